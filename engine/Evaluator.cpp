@@ -1,0 +1,364 @@
+#include "engine/Evaluator.h"
+
+#include <array>
+#include <limits>
+
+#include "engine/Builtins.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/Maths.h"
+#include "runtime/MessageBox.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/NumberText.h"
+
+namespace evalcalc {
+
+namespace {
+
+struct ErrorTextRow {
+    std::uint8_t code;
+    std::string_view text;
+};
+
+constexpr std::array<ErrorTextRow, 4> kErrorTexts{{
+    {errDecimalSeparator, "Error: Wrong decimal separator placement!"},
+    {errSyntax, "Error: Wrong syntax!"},
+    {errSignOrBracket, "Error: Wrong sign or bracket placement!"},
+    {errBracket, "Error: Wrong bracket placement!"},
+}};
+
+constexpr std::uint32_t kUnclosed = std::numeric_limits<std::uint32_t>::max();
+
+// Upper case in the 8-bit (Latin-1) code page: a to z, and the accented
+// lower-case letters à to þ except the division sign.
+char UpperCase(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if ((code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7)) {
+        return static_cast<char>(code - 0x20);
+    }
+    return c;
+}
+
+bool IsDigit(char c) { return IsNumericText(std::string_view(&c, 1)); }
+
+}  // namespace
+
+std::string_view ErrorTextFor(std::uint8_t code) {
+    for (const auto& row : kErrorTexts) {
+        if (row.code == code) {
+            return row.text;
+        }
+    }
+    return {};
+}
+
+Evaluator::Evaluator() : Evaluator(ProgramBuild()) {}
+
+Evaluator::Evaluator(Build build) : build(build) {}
+
+double Evaluator::Evaluate(std::string_view text, bool silent) {
+    expression = Prepare(text);
+    Calculate();
+    if (!silent) {
+        if (errorCode != errNone) {
+            ShowMessageBox("Eval Error", ErrorText(), BoxIcon::Error);
+        } else {
+            ShowMessageBox("Eval Result", "Result: " + FormatNumber(value, DecimalSeparator()),
+                           BoxIcon::Warning);
+        }
+    }
+    return value;
+}
+
+std::string Evaluator::Prepare(std::string_view text) {
+    std::string prepared = RemoveSpaces(text);
+    for (char& c : prepared) {
+        c = UpperCase(c);
+    }
+    return ReplaceAll(prepared, ".", ",");
+}
+
+std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }
+
+// One pass from left to right. Rescanning from the start after each
+// replacement gives the same text for every replacement the engine makes
+// (none can form the search text again), but would be quadratic.
+std::string Evaluator::ReplaceAll(std::string_view text, std::string_view search,
+                                  std::string_view replacement) {
+    if (search.empty()) {
+        return std::string(text);
+    }
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(search); at != std::string_view::npos;
+         at = text.find(search, from)) {
+        result.append(text.substr(from, at - from));
+        result.append(replacement);
+        from = at + search.size();
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+double Evaluator::Calculate() {
+    errorCode = errNone;
+    nesting = 0;
+    MatchBrackets();
+    // The outermost sum has no guard: an overflow of its additions leaves
+    // here as a fault, and value keeps the previous evaluation's number.
+    const double result = EvaluateSum(expression);
+    value = result;
+    return result;
+}
+
+void Evaluator::MatchBrackets() {
+    closingBracket.assign(expression.size(), kUnclosed);
+    std::vector<std::uint32_t> open;
+    for (std::size_t i = 0; i < expression.size(); ++i) {
+        if (expression[i] == '(') {
+            open.push_back(static_cast<std::uint32_t>(i));
+        } else if (expression[i] == ')' && !open.empty()) {
+            closingBracket[open.back()] = static_cast<std::uint32_t>(i);
+            open.pop_back();
+        }
+    }
+}
+
+// The ")" that closes the "(" at index open of text, searched within text
+// only. A "(" closes at the first place where the count of brackets from it
+// returns to zero, whatever lies before it, so the match found once for the
+// whole expression holds for every piece cut from it.
+std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) const {
+    const auto offset = static_cast<std::size_t>(text.data() - expression.data());
+    const std::uint32_t close = closingBracket[offset + open];
+    if (close == kUnclosed || close >= offset + text.size()) {
+        return kNoPosition;
+    }
+    return close - offset;
+}
+
+double Evaluator::EvaluateSum(std::string_view text) {
+    double total = 0;
+    for (const std::string_view piece : SplitTopLevel(text, '+', '-')) {
+        total = GuardedAdd(total, EvaluateProduct(piece));
+    }
+    return total;
+}
+
+std::vector<std::string_view> Evaluator::SplitTopLevel(std::string_view text, char a, char b) {
+    std::vector<std::string_view> pieces;
+    std::string_view rest = text;
+    for (std::size_t k = FindSeparator(rest, a, b); k > 0; k = FindSeparator(rest, a, b)) {
+        pieces.push_back(rest.substr(0, k - 1));
+        rest.remove_prefix(k - 1);
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
+
+// Position (from 1) of the next a or b outside brackets, or 0. A separator at
+// position 1 is never a cut: it is a leading sign, or the separator that the
+// previous cut left in front. A ")" with no "(" before it is code 8. A "("
+// that does not close keeps every later character inside it, so nothing
+// after it can be a cut.
+std::size_t Evaluator::FindSeparator(std::string_view text, char a, char b) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == a || c == b) {
+            if (i > 0) {
+                return i + 1;
+            }
+        } else if (c == '(') {
+            const std::size_t close = ClosingBracket(text, i);
+            if (close == kNoPosition) {
+                return 0;
+            }
+            i = close;
+        } else if (c == ')') {
+            errorCode = errBracket;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+double Evaluator::EvaluateProduct(std::string_view term) {
+    if (errorCode != errNone) {
+        return 0;
+    }
+    try {
+        double result = 0;
+        char productOperator = kNoOperator;
+        for (const std::string_view piece : SplitTopLevel(term, '*', '/')) {
+            const double v = EvaluateFactor(piece, productOperator);
+            switch (productOperator) {
+                case '+':
+                    result = GuardedAdd(result, v);
+                    break;
+                case '*':
+                    result = GuardedMultiply(result, v);
+                    break;
+                case '/':
+                    result = GuardedDivide(result, v);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return result;
+    } catch (const FloatingPointFault&) {
+        errorCode = errFault;
+        return 0;
+    }
+}
+
+// A factor: an optional leading "-" (applied after the power) or operator,
+// an operand, and optionally one "^" with a second operand. The character
+// after the first operand is removed and the second operand read before the
+// character is looked at: in 2*3X/4 the factor 3X reads 3, takes "X" as that
+// character, reads an empty operand (code 2) and then sets code 4 because
+// "X" is not "^".
+double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator) {
+    if (errorCode != errNone) {
+        return 0;
+    }
+    try {
+        productOperator = '+';
+        std::string_view remaining = factor;
+        bool negative = false;
+        if (!remaining.empty()) {
+            const char first = remaining.front();
+            if (first == '-') {
+                negative = true;
+                remaining.remove_prefix(1);
+            } else if (first == '+' || first == '*' || first == '/') {
+                productOperator = first;
+                remaining.remove_prefix(1);
+            }
+        }
+        const double base = ReadOperand(remaining);
+        double r = base;
+        if (!remaining.empty()) {
+            const char o = remaining.front();
+            remaining.remove_prefix(1);
+            const double exponent = ReadOperand(remaining);
+            if (o == '^') {
+                r = Power(base, exponent, build);
+            } else {
+                errorCode = errSignOrBracket;
+                r = 0;
+            }
+        }
+        if (!remaining.empty()) {
+            errorCode = errSyntax;
+        }
+        return negative ? -r : r;
+    } catch (const FloatingPointFault&) {
+        errorCode = errFault;
+        return 0;
+    }
+}
+
+// An operand never carries a sign of its own: a "-" here falls through to
+// the function-call branch, which finds no name and fails.
+double Evaluator::ReadOperand(std::string_view& remaining) {
+    if (!remaining.empty() && remaining.front() == '(') {
+        return EvaluateNested(ExtractBracket(remaining));
+    }
+    if (!remaining.empty() && IsDigit(remaining.front())) {
+        return ReadNumber(remaining);
+    }
+    std::string_view name;
+    std::string_view argument;
+    SplitFunctionCall(remaining, name, argument);
+    return CallFunction(name, argument);
+}
+
+// A bracket's content or a call's argument, one level deeper.
+double Evaluator::EvaluateNested(std::string_view text) {
+    if (nesting >= kMaxNesting) {
+        errorCode = errSyntax;
+        return 0;
+    }
+    ++nesting;
+    struct Leave {
+        int& nesting;
+        ~Leave() { --nesting; }
+    } leave{nesting};
+    return EvaluateSum(text);
+}
+
+double Evaluator::ReadNumber(std::string_view& remaining) {
+    std::string digits;
+    bool seen = false;
+    std::size_t consumed = 0;
+    for (const char c : remaining) {
+        if (IsDigit(c)) {
+            digits.push_back(c);
+        } else if (c == ',' && !seen) {
+            digits.push_back('.');
+            seen = true;
+        } else {
+            if (c == ',') {
+                errorCode = errDecimalSeparator;
+            }
+            break;
+        }
+        ++consumed;
+    }
+    remaining.remove_prefix(consumed);
+    // The digits always carry "." as their point, so they are read with "."
+    // as the locale separator: the value must not depend on the user's
+    // locale, whatever separator it has.
+    return TextValue(digits, build, ".");
+}
+
+std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
+    const std::size_t close = ClosingBracket(remaining, 0);
+    if (close == kNoPosition) {
+        errorCode = errBracket;
+        return remaining.substr(0, 0);
+    }
+    const std::string_view inner = remaining.substr(1, close - 1);
+    remaining.remove_prefix(close + 1);
+    return inner;
+}
+
+void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view& name,
+                                  std::string_view& argument) {
+    const std::size_t open = remaining.find('(');
+    if (open == std::string_view::npos) {
+        errorCode = errSyntax;
+        name = remaining.substr(0, 0);
+        argument = name;
+        return;
+    }
+    name = remaining.substr(0, open);
+    remaining.remove_prefix(open);
+    argument = ExtractBracket(remaining);
+}
+
+// The argument is reduced before the name is looked at, and a code that it
+// sets stays set while the function is still applied: PI() is pi with
+// code 2, because the empty argument does not reduce.
+double Evaluator::CallFunction(std::string_view name, std::string_view argument) {
+    if (errorCode != errNone) {
+        return 0;
+    }
+    try {
+        double result = 0;
+        const double x = EvaluateNested(argument);
+        if (const Builtin* row = FindBuiltin(name)) {
+            result = row->formula(x, build);
+        } else {
+            errorCode = errSyntax;
+        }
+        return result;
+    } catch (const FloatingPointFault&) {
+        errorCode = errFault;
+        return 0;
+    }
+}
+
+}  // namespace evalcalc

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Build.h"
+
+namespace evalcalc {
+
+// Error codes of an evaluation. Single bits, but always stored by plain
+// assignment: the last one assigned during an evaluation is the final one.
+enum ErrorCodes : std::uint8_t {
+    errNone = 0,
+    errDecimalSeparator = 1,
+    errSyntax = 2,
+    errSignOrBracket = 4,
+    errBracket = 8,
+    errFault = 16,
+};
+
+// The message shown for a code; empty for 0, 16 and any unknown value.
+std::string_view ErrorTextFor(std::uint8_t code);
+
+// Prepares one line of text and reduces it to a number by recursive descent
+// over the text itself. Problems in the text are recorded as an error code,
+// never thrown; the reduction always runs to its end and the partial number
+// is kept. The one exception: an overflow in the additions of the outermost
+// sum leaves Evaluate as a FloatingPointFault, which the caller must catch.
+class Evaluator {
+public:
+    Evaluator();
+    explicit Evaluator(Build build);
+
+    // silent false shows the outcome in an "Eval Result" or "Eval Error" box.
+    double Evaluate(std::string_view text, bool silent);
+    std::uint8_t ErrorCode() const { return errorCode; }
+    std::string ErrorText() const { return std::string(ErrorTextFor(errorCode)); }
+
+    const std::string& Expression() const { return expression; }
+    double Value() const { return value; }
+    Build BuildKind() const { return build; }
+
+    // Brackets and calls nest at most this deep; a deeper one is a syntax
+    // error instead of an exhausted stack.
+    static constexpr int kMaxNesting = 1000;
+
+    static std::string Prepare(std::string_view text);
+    static std::string RemoveSpaces(std::string_view text);
+    static std::string ReplaceAll(std::string_view text, std::string_view search,
+                                  std::string_view replacement);
+
+private:
+    // The product's pending operator; kNoOperator until a factor sets one.
+    static constexpr char kNoOperator = '\0';
+    static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+
+    double Calculate();
+    double EvaluateSum(std::string_view text);
+    double EvaluateProduct(std::string_view term);
+    double EvaluateFactor(std::string_view factor, char& productOperator);
+    std::vector<std::string_view> SplitTopLevel(std::string_view text, char a, char b);
+    std::size_t FindSeparator(std::string_view text, char a, char b);
+    double ReadOperand(std::string_view& remaining);
+    double ReadNumber(std::string_view& remaining);
+    std::string_view ExtractBracket(std::string_view& remaining);
+    void SplitFunctionCall(std::string_view& remaining, std::string_view& name,
+                           std::string_view& argument);
+    double CallFunction(std::string_view name, std::string_view argument);
+    double EvaluateNested(std::string_view text);
+
+    void MatchBrackets();
+    std::size_t ClosingBracket(std::string_view text, std::size_t open) const;
+
+    std::string expression;
+    double value = 0;
+    std::uint8_t errorCode = errNone;
+
+    Build build;
+    // For each "(" of the prepared text, the index of its ")" (kNoPosition
+    // when it has none). Lets every cut skip a bracket in one step, so that
+    // the reduction stays linear in the length of the text.
+    std::vector<std::uint32_t> closingBracket;
+    int nesting = 0;
+};
+
+}  // namespace evalcalc

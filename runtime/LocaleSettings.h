@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace evalcalc {
+
+// The user's decimal separator, as the platform layer reads it at start and
+// after every locale change ("." until then). Nothing here consults the C
+// library's locale: the platform toolkit changes that behind our back.
+const std::string& DecimalSeparator();
+void SetDecimalSeparator(std::string separator);
+
+}  // namespace evalcalc

@@ -1,0 +1,34 @@
+#include "runtime/MessageBox.h"
+
+#include <iostream>
+#include <utility>
+
+namespace evalcalc {
+
+namespace {
+MessageBoxFunction& Installed() {
+    static MessageBoxFunction function;
+    return function;
+}
+}  // namespace
+
+void ShowMessageBox(const std::string& caption, const std::string& text, BoxIcon icon) {
+    if (Installed()) {
+        Installed()(caption, text, icon);
+        return;
+    }
+    std::cerr << caption << ": " << text << '\n';
+}
+
+std::string WithFullStop(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + '.';
+    }
+    return message;
+}
+
+MessageBoxFunction SetMessageBoxFunction(MessageBoxFunction function) {
+    return std::exchange(Installed(), std::move(function));
+}
+
+}  // namespace evalcalc

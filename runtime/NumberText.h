@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "runtime/Build.h"
+
+namespace evalcalc {
+
+// The lenient reader of a number at the front of a text. Never fails: a text
+// it cannot read gives 0. The two builds read differently (the first stops a
+// number at ","; the second accepts the locale separator and refuses a text
+// with a stray sign).
+double TextValue(std::string_view text, Build build, std::string_view localeSeparator);
+
+// Octal digits from the front of a text, in wrapping 32-bit arithmetic.
+int32_t OctalDigitsValue(std::string_view text);
+
+// Whether a text has the form of a number (signs, one point, &H and &O forms).
+bool IsNumericText(std::string_view text);
+
+// The strict, locale-aware text-to-number conversion: optional sign, digits
+// with the locale separator, optional exponent; the whole text must match.
+// Answers nothing for a text it refuses.
+std::optional<long double> StrictTextToNumber(std::string_view text,
+                                              std::string_view localeSeparator);
+
+}  // namespace evalcalc

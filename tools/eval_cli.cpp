@@ -1,0 +1,138 @@
+// eval-cli: the expression engine for scripts and tests. Evaluates each
+// argument (or each line of standard input) in one Evaluator, in order, and
+// prints what the evaluator window's result field would show.
+
+#include <clocale>
+#include <iostream>
+#include <langinfo.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Evaluator.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/MessageBox.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/RuntimeErrors.h"
+
+namespace {
+
+using namespace evalcalc;
+
+constexpr std::string_view kUsage =
+    "usage: eval-cli [--second-build] [--decimal=SEP] [--table] [EXPRESSION ...]";
+
+struct Options {
+    Build build = Build::First;
+    std::string decimal;
+    bool decimalGiven = false;
+    bool table = false;
+    std::vector<std::string> expressions;
+};
+
+// The user's decimal separator, as the locale settings of the environment
+// give it; the C library's locale is put back to "C" afterwards.
+std::string UserDecimalSeparator() {
+    std::string separator = ".";
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        separator = nl_langinfo(RADIXCHAR);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return separator.empty() ? "." : separator;
+}
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        // Expressions may begin with "-" (-2^2), so only "--" starts an option.
+        if (optionsEnded || !argument.starts_with("--")) {
+            options.expressions.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--second-build") {
+            options.build = Build::Second;
+        } else if (argument == "--table") {
+            options.table = true;
+        } else if (argument.starts_with("--decimal=")) {
+            options.decimal = std::string(argument.substr(10));
+            options.decimalGiven = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Evaluates one expression and prints its line; answers whether it ended
+// with code 0.
+bool EvaluateOne(Evaluator& evaluator, const std::string& expression, const Options& options,
+                 std::vector<std::string>& boxes) {
+    boxes.clear();
+    std::string code;
+    std::string shown;
+    bool succeeded = false;
+    try {
+        const double result = evaluator.Evaluate(expression, true);
+        code = std::to_string(evaluator.ErrorCode());
+        if (evaluator.ErrorCode() != errNone) {
+            shown = evaluator.ErrorText();
+        } else {
+            shown = FormatNumber(result, DecimalSeparator());
+            succeeded = true;
+        }
+    } catch (const PlatformError& fault) {
+        code = "fault";
+        shown = fault.what();
+        if (!options.table) {
+            std::cerr << WithFullStop(fault.what()) << '\n';
+            shown.clear();
+        }
+    }
+    if (options.table) {
+        std::string joined;
+        for (const auto& box : boxes) {
+            joined += (joined.empty() ? "" : "|") + box;
+        }
+        std::cout << code << '\t' << shown << '\t' << joined << '\n';
+    } else {
+        for (const auto& box : boxes) {
+            std::cerr << box << '\n';
+        }
+        std::cout << shown << '\n';
+    }
+    return succeeded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseArguments(argc, argv, options)) {
+        std::cerr << kUsage << '\n';
+        return 2;
+    }
+    SetProgramBuild(options.build);
+    SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
+
+    std::vector<std::string> boxes;
+    SetRuntimeErrorReporter([&boxes](const std::string& text) { boxes.push_back(text); });
+
+    Evaluator evaluator(options.build);
+    bool allSucceeded = true;
+    if (!options.expressions.empty()) {
+        for (const auto& expression : options.expressions) {
+            allSucceeded = EvaluateOne(evaluator, expression, options, boxes) && allSucceeded;
+        }
+    } else {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            allSucceeded = EvaluateOne(evaluator, line, options, boxes) && allSucceeded;
+        }
+    }
+    return allSucceeded ? 0 : 1;
+}
