@@ -1,14 +1,331 @@
+// The reduction's results and final codes, in both builds. Rows that differ
+// between the builds say so in their own columns.
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/Evaluator.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/MessageBox.h"
+#include "runtime/RuntimeErrors.h"
 
 namespace evalcalc {
 namespace {
 
-TEST(EvaluatorTest, DefaultTextGivesTenAndAHalf) {
+constexpr Build kBothBuilds[] = {Build::First, Build::Second};
+
+const char* BuildName(Build build) { return build == Build::First ? "first" : "second"; }
+
+// Records runtime-error reports and message boxes for the life of a test.
+class Recorder {
+public:
+    Recorder() {
+        previousReporter = SetRuntimeErrorReporter(
+            [this](const std::string& text) { runtimeErrors.push_back(text); });
+        previousBoxes = SetMessageBoxFunction(
+            [this](const std::string& caption, const std::string& text, BoxIcon icon) {
+                boxes.push_back({caption, text, icon});
+            });
+    }
+    ~Recorder() {
+        SetRuntimeErrorReporter(previousReporter);
+        SetMessageBoxFunction(previousBoxes);
+    }
+
+    struct Box {
+        std::string caption;
+        std::string text;
+        BoxIcon icon;
+    };
+    std::vector<std::string> runtimeErrors;
+    std::vector<Box> boxes;
+
+private:
+    RuntimeErrorReporter previousReporter;
+    MessageBoxFunction previousBoxes;
+};
+
+struct Row {
+    const char* text;
+    int code;
+    // The returned number, where the row states one.
+    std::optional<double> value;
+};
+
+void CheckRows(const std::vector<Row>& rows) {
+    for (const Build build : kBothBuilds) {
+        for (const Row& row : rows) {
+            Recorder recorder;
+            Evaluator evaluator(build);
+            const double result = evaluator.Evaluate(row.text, true);
+            SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build) + " build");
+            EXPECT_EQ(evaluator.ErrorCode(), row.code);
+            if (row.value) {
+                EXPECT_EQ(result, *row.value);
+            }
+            EXPECT_EQ(result, evaluator.Value());
+        }
+    }
+}
+
+TEST(ReductionTest, ValuesOfTypedExpressions) {
+    CheckRows({
+        {"1+2+3+4+(1*2*3^(3-1)/18-1/2)", 0, 10.5},
+        {"2+3*4", 0, 14},
+        {"2*3+4*5", 0, 26},
+        {"8/2/2", 0, 2},
+        {"100/10/10", 0, 1},
+        {"2-3-4", 0, -5},
+        {"10/4", 0, 2.5},
+        {"2^2*3", 0, 12},
+        {"3*2^2", 0, 12},
+        {"2^10", 0, 1024},
+        {"-2^2", 0, -4},
+        {"(-2)^2", 0, 4},
+        {"(-2)^3", 0, -8},
+        {"-(-2)", 0, 2},
+        {"9-(-1)", 0, 10},
+        {"-(2+3)", 0, -5},
+        {"(2^3)^2", 0, 64},
+        {"2^(3^2)", 0, 512},
+        {"2*(-3)", 0, -6},
+        {"2^(-2)", 0, 0.25},
+        {"2^0.5", 0, 1.4142135623730951},
+        {"*5", 0, 0},
+        {"/5", 0, 0},
+        {"+5", 0, 5},
+        {"1,5+1.5", 0, 3},
+        {"5.", 0, 5},
+        {"1,", 0, 1},
+        {"(((1)))", 0, 1},
+        {"2 + 3", 0, 5},
+        {"1.5", 0, 1.5},
+        {"1,5", 0, 1.5},
+        {"0.1+0.2", 0, 0.1 + 0.2},
+        {"123456789012345678901234567890", 0, 123456789012345678901234567890.0},
+    });
+}
+
+TEST(ReductionTest, FinalCodesOfMalformedTexts) {
+    CheckRows({
+        {"2)", errBracket, std::nullopt},
+        {"(2))", errBracket, std::nullopt},
+        {"1+2)", errBracket, std::nullopt},
+        {"(2", errSignOrBracket, std::nullopt},
+        {"((2)", errSignOrBracket, std::nullopt},
+        {"3*(2", errSignOrBracket, std::nullopt},
+        {"SIN(1", errSignOrBracket, std::nullopt},
+        {"2^(3", errSyntax, 1},
+        {"(1+2", errSyntax, std::nullopt},
+        {"1.2.3", errSignOrBracket, std::nullopt},
+        {"1,2,", errSignOrBracket, std::nullopt},
+        {"2^1.2.3", errSyntax, std::nullopt},
+        {"2(3)", errSyntax, std::nullopt},
+        {"(2)3", errSignOrBracket, std::nullopt},
+        {"X", errSignOrBracket, std::nullopt},
+        {"SIN0", errSyntax, std::nullopt},
+        {"FOO(1)", errSyntax, 0},
+        {"&H10", errSyntax, std::nullopt},
+        {"5+", errSyntax, 5},
+        {"5*", errSyntax, std::nullopt},
+        {"2^3^2", errSyntax, 8},
+        {"", errSyntax, 0},
+        {"   ", errSyntax, 0},
+        {"2*-3", errSyntax, std::nullopt},
+        {"-2*-2", errSyntax, std::nullopt},
+        {"5--3", errSyntax, std::nullopt},
+        {"2^-2", errSyntax, std::nullopt},
+        {".5", errSignOrBracket, std::nullopt},
+        {"1E5", errSignOrBracket, std::nullopt},
+        {"PI", errSyntax, 0},
+        {"1*X", errSignOrBracket, std::nullopt},
+        {"2*3X/4", errSignOrBracket, std::nullopt},
+        {"4/2^3^2", errSyntax, 0.5},
+        {"1/0", errFault, std::nullopt},
+        {"0/0", errFault, std::nullopt},
+        {"1/(1-1)", errFault, std::nullopt},
+        {"5/", errFault, std::nullopt},
+        {"1/X", errFault, std::nullopt},
+        {"4/2^3^2*5", errFault, std::nullopt},
+        {"10^308*10", errFault, std::nullopt},
+        {"(10^308+10^308)", errFault, std::nullopt},
+        {"\t1", errSignOrBracket, std::nullopt},
+        {"\t1", errSignOrBracket, std::nullopt},
+    });
+}
+
+TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
+    struct PowerRow {
+        const char* text;
+        int firstCode;
+        double firstValue;
+        const char* firstReport;
+        int secondCode;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const PowerRow rows[] = {
+        {"10^400", 0, infinity, "pow: OVERFLOW error", errFault},
+        {"0^0", 0, 1, "pow: DOMAIN error", 0},
+        {"0^(0-1)", 0, infinity, "pow: DOMAIN error", errFault},
+        {"(0-2)^0.5", 0, std::numeric_limits<double>::quiet_NaN(), "pow: DOMAIN error", errFault},
+        {"10^(0-400)", 0, 0, nullptr, 0},
+        {"(10^400-10^400)", errFault, 0, "pow: OVERFLOW error|pow: OVERFLOW error", errFault},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        {
+            Recorder recorder;
+            Evaluator evaluator(Build::First);
+            const double result = evaluator.Evaluate(row.text, true);
+            EXPECT_EQ(evaluator.ErrorCode(), row.firstCode);
+            if (std::isnan(row.firstValue)) {
+                EXPECT_TRUE(std::isnan(result));
+            } else {
+                EXPECT_EQ(result, row.firstValue);
+            }
+            std::string joined;
+            for (const auto& text : recorder.runtimeErrors) {
+                joined += (joined.empty() ? "" : "|") + text;
+            }
+            EXPECT_EQ(joined, row.firstReport ? row.firstReport : "");
+        }
+        {
+            Recorder recorder;
+            Evaluator evaluator(Build::Second);
+            evaluator.Evaluate(row.text, true);
+            EXPECT_EQ(evaluator.ErrorCode(), row.secondCode);
+            EXPECT_TRUE(recorder.runtimeErrors.empty());
+        }
+    }
+}
+
+TEST(ReductionTest, OverflowOfTheOutermostSumLeavesEvaluateAsAFault) {
+    for (const Build build : kBothBuilds) {
+        SCOPED_TRACE(BuildName(build));
+        Evaluator evaluator(build);
+        evaluator.Evaluate("7", true);
+        EXPECT_THROW(evaluator.Evaluate("10^308+10^308", true), FloatOverflowError);
+        EXPECT_EQ(evaluator.Expression(), "10^308+10^308");
+        EXPECT_EQ(evaluator.Value(), 7);
+        EXPECT_EQ(evaluator.ErrorCode(), 0);
+        try {
+            evaluator.Evaluate("10^308+10^308", true);
+        } catch (const PlatformError& fault) {
+            EXPECT_STREQ(fault.what(), "Floating point overflow");
+        }
+    }
+}
+
+TEST(ReductionTest, AFaultKeepsTheCodeSetBeforeIt) {
+    // The bracket of the second term sets code 2 while its product is under
+    // way; that product still returns 8E307, and adding it overflows.
+    Evaluator evaluator(Build::Second);
+    EXPECT_THROW(evaluator.Evaluate("10^308+(8*10^307+(5+)*0)", true), FloatOverflowError);
+    EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
+}
+
+TEST(ReductionTest, EachEvaluationStartsFromCodeZero) {
     Evaluator evaluator(Build::First);
-    EXPECT_EQ(evaluator.Evaluate("1+2+3+4+(1*2*3^(3-1)/18-1/2)", true), 10.5);
+    EXPECT_EQ(evaluator.Evaluate("5+", true), 5);
+    EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
+    EXPECT_EQ(evaluator.Evaluate("5", true), 5);
     EXPECT_EQ(evaluator.ErrorCode(), 0);
+}
+
+TEST(ReductionTest, ReadsNumbersTheSameInEveryLocale) {
+    for (const char* separator : {".", ",", "\xC2\xB7"}) {
+        SetDecimalSeparator(separator);
+        for (const Build build : kBothBuilds) {
+            Evaluator evaluator(build);
+            EXPECT_EQ(evaluator.Evaluate("1.5+2,25", true), 3.75) << separator;
+        }
+    }
+    SetDecimalSeparator(".");
+}
+
+TEST(ReductionTest, NestingUpToTheLimitEvaluates) {
+    const int depth = Evaluator::kMaxNesting;
+    const std::string brackets = std::string(depth, '(') + "1+2" + std::string(depth, ')');
+    for (const Build build : kBothBuilds) {
+        Evaluator evaluator(build);
+        EXPECT_EQ(evaluator.Evaluate(brackets, true), 3);
+        EXPECT_EQ(evaluator.ErrorCode(), 0);
+    }
+}
+
+TEST(ReductionTest, DeeperNestingIsASyntaxError) {
+    for (const int depth : {Evaluator::kMaxNesting + 1, 100'000}) {
+        const std::string brackets = std::string(depth, '(') + "1" + std::string(depth, ')');
+        Evaluator evaluator(Build::First);
+        EXPECT_EQ(evaluator.Evaluate(brackets, true), 0);
+        EXPECT_EQ(evaluator.ErrorCode(), errSyntax) << depth;
+    }
+}
+
+TEST(ReductionTest, ManyUnclosedBracketsDoNotTurnIntoAnotherCode) {
+    Evaluator evaluator(Build::First);
+    evaluator.Evaluate(std::string(40'000, '(') + "1", true);
+    EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
+    evaluator.Evaluate(std::string(70'000, ')'), true);
+    EXPECT_EQ(evaluator.ErrorCode(), errBracket);
+}
+
+TEST(ReductionTest, LongFlatSumsEvaluate) {
+    std::string text = "1";
+    for (int i = 0; i < 200'000; ++i) {
+        text += "+1";
+    }
+    Evaluator evaluator(Build::First);
+    EXPECT_EQ(evaluator.Evaluate(text, true), 200'001);
+    EXPECT_EQ(evaluator.ErrorCode(), 0);
+}
+
+TEST(EvaluateTest, PrepareRemovesSpacesUpperCasesAndTurnsPointsIntoCommas) {
+    EXPECT_EQ(Evaluator::Prepare("sin(1.5) + 2"), "SIN(1,5)+2");
+    EXPECT_EQ(Evaluator::Prepare("a\tb"), "A\tB");
+    EXPECT_EQ(Evaluator::Prepare("\xE9t\xE9"), "\xC9T\xC9");
+    EXPECT_EQ(Evaluator::Prepare(std::string(100'000, ' ')), "");
+    EXPECT_EQ(Evaluator::ReplaceAll("a..b.", ".", ","), "a,,b,");
+    EXPECT_EQ(Evaluator::ReplaceAll("aaa", "aa", "a"), "aa");
+    EXPECT_EQ(Evaluator::RemoveSpaces(" 1 2 "), "12");
+}
+
+TEST(EvaluateTest, EveryCodeHasItsText) {
+    EXPECT_EQ(ErrorTextFor(errNone), "");
+    EXPECT_EQ(ErrorTextFor(errDecimalSeparator), "Error: Wrong decimal separator placement!");
+    EXPECT_EQ(ErrorTextFor(errSyntax), "Error: Wrong syntax!");
+    EXPECT_EQ(ErrorTextFor(errSignOrBracket), "Error: Wrong sign or bracket placement!");
+    EXPECT_EQ(ErrorTextFor(errBracket), "Error: Wrong bracket placement!");
+    EXPECT_EQ(ErrorTextFor(errFault), "");
+    EXPECT_EQ(ErrorTextFor(3), "");
+}
+
+TEST(EvaluateTest, NonSilentEvaluateShowsItsBox) {
+    for (const char* separator : {".", ","}) {
+        SetDecimalSeparator(separator);
+        Recorder recorder;
+        Evaluator evaluator(Build::First);
+        evaluator.Evaluate("1+2+3+4+(1*2*3^(3-1)/18-1/2)", false);
+        evaluator.Evaluate("2)", false);
+        evaluator.Evaluate("1/0", false);
+        evaluator.Evaluate("1", true);
+        ASSERT_EQ(recorder.boxes.size(), 3u);
+        EXPECT_EQ(recorder.boxes[0].caption, "Eval Result");
+        EXPECT_EQ(recorder.boxes[0].text, std::string("Result: 10") + separator + "5");
+        EXPECT_EQ(recorder.boxes[0].icon, BoxIcon::Warning);
+        EXPECT_EQ(recorder.boxes[1].caption, "Eval Error");
+        EXPECT_EQ(recorder.boxes[1].text, "Error: Wrong bracket placement!");
+        EXPECT_EQ(recorder.boxes[1].icon, BoxIcon::Error);
+        EXPECT_EQ(recorder.boxes[2].caption, "Eval Error");
+        EXPECT_EQ(recorder.boxes[2].text, "");
+    }
+    SetDecimalSeparator(".");
 }
 
 }  // namespace

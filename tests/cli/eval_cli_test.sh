@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# eval-cli as scripts use it: output lines, table lines, exit status, usage.
+set -u
+cli=$1
+failures=0
+passes=0
+
+# check NAME EXPECTED_STATUS EXPECTED_STDOUT -- ARGS...   (stdin from $STDIN when set)
+check() {
+  local name=$1 want_status=$2 want_out=$3
+  shift 4
+  local out status
+  if [ -n "${STDIN+x}" ]; then
+    out=$(printf '%s' "$STDIN" | "$cli" "$@" 2>/dev/null); status=$?
+  else
+    out=$("$cli" "$@" 2>/dev/null </dev/null); status=$?
+  fi
+  if [ "$out" == "$want_out" ] && [ "$status" == "$want_status" ]; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    printf 'FAIL %s: args [%s]\n  want status %s, output:\n%s\n  got status %s, output:\n%s\n' \
+      "$name" "$*" "$want_status" "$want_out" "$status" "$out"
+  fi
+}
+
+tab=$'\t'
+STDIN=$'1+2+3+4+(1*2*3^(3-1)/18-1/2)\n' check "default text from stdin" 0 "10.5" -- --decimal=.
+STDIN=$'1+1\r\n2)\n' check "stdin lines, CRLF, a failure" 1 $'2\nError: Wrong bracket placement!' -- --decimal=.
+check "comma separator" 0 "10,5" -- --decimal=, '1+2+3+4+(1*2*3^(3-1)/18-1/2)'
+check "outermost overflow is a fault" 1 "fault${tab}Floating point overflow${tab}" -- --table '10^308+10^308'
+check "fault prints an empty line" 1 "" -- '10^308+10^308'
+check "division by an error's zero" 1 "16${tab}${tab}" -- --table '4/2^3^2*5'
+check "first build power overflow" 0 "0${tab}INF${tab}pow: OVERFLOW error" -- --table '10^400'
+check "second build power overflow" 1 "16${tab}${tab}" -- --table --second-build '10^400'
+check "code 16 shows an empty line" 1 "" -- '1/0'
+check "leading minus is an expression" 0 "-4" -- '-2^2'
+check "several arguments in order" 1 $'5\nError: Wrong syntax!\n5' -- --decimal=. '2+3' '5+' '5'
+check "unknown option" 2 "" -- --bogus '1'
+check "after -- everything is an expression" 1 "Error: Wrong syntax!" -- -- '--1'
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
