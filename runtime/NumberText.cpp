@@ -36,7 +36,9 @@ constexpr int64_t kSurelyUnderflows = -400;
 // few million digits, so the saturation never changes which bound is crossed.
 constexpr int64_t kExponentSaturation = 1'000'000'000'000;
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The C library's notion of white space, which the first builds' scans skip.
 bool IsScanSpace(char c) {
@@ -80,28 +82,25 @@ DecimalValue ValueOf(const DecimalText& number) {
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
                                             : std::numeric_limits<double>::infinity();
 
+    // The digits from the first non-zero one to the last, point removed.
     std::string significant;
     int64_t leadingZeros = 0;
-    bool inLeadingZeros = true;
-    std::size_t lastNonZero = 0;
-    significant.reserve(number.integerDigits.size() + number.fractionDigits.size());
-    for (std::string_view part : {number.integerDigits, number.fractionDigits}) {
-        for (char digit : part) {
-            if (inLeadingZeros && digit == '0') {
-                ++leadingZeros;
-                continue;
-            }
-            inLeadingZeros = false;
-            significant.push_back(digit);
-            if (digit != '0') {
-                lastNonZero = significant.size();
-            }
+    const std::size_t integerStart = number.integerDigits.find_first_not_of('0');
+    if (integerStart != std::string_view::npos) {
+        leadingZeros = static_cast<int64_t>(integerStart);
+        significant.reserve(number.integerDigits.size() - integerStart +
+                            number.fractionDigits.size());
+        significant.append(number.integerDigits.substr(integerStart));
+        significant.append(number.fractionDigits);
+    } else {
+        const std::size_t fractionStart = number.fractionDigits.find_first_not_of('0');
+        if (fractionStart == std::string_view::npos) {
+            return {zero, false};
         }
+        leadingZeros = static_cast<int64_t>(number.integerDigits.size() + fractionStart);
+        significant.append(number.fractionDigits.substr(fractionStart));
     }
-    significant.resize(lastNonZero);
-    if (significant.empty()) {
-        return {zero, false};
-    }
+    significant.resize(significant.find_last_not_of('0') + 1);
 
     int64_t exponent = 0;
     for (char digit : number.exponentDigits) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Faults.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 
@@ -37,7 +39,10 @@ TEST(FormatNumberTest, Table) {
         {10.5L, ".", "10.5"},
         {10.5L, ",", "10,5"},
         {-2.5L, ",", "-2,5"},
-        {10.5L, "\xD9\xAB", "10\xD9\xAB" "5", "a separator of more than one byte"},
+        {10.5L, "\xD9\xAB",
+         "10\xD9\xAB"
+         "5",
+         "a separator of more than one byte"},
         {0.05L, ".", "0.05"},
         {0.001L, ".", "0.001"},
         {0.0001L, ".", "0.0001"},
@@ -75,9 +80,11 @@ TEST(FormatNumberTest, Table) {
         const auto end =
             std::to_chars(exact, exact + sizeof exact, row.value, std::chars_format::scientific, 20)
                 .ptr;
-        SCOPED_TRACE("value " + std::string(exact, end) + ", separator \"" + row.separator +
-                     "\" " + row.note);
+        SCOPED_TRACE("value " + std::string(exact, end) + ", separator \"" + row.separator + "\" " +
+                     row.note);
+        ClearFaultFlags();
         EXPECT_EQ(FormatNumber(row.value, row.separator), row.expected);
+        EXPECT_EQ(std::fetestexcept(kFaultFlags), 0);
     }
 }
 
@@ -88,14 +95,13 @@ TEST(FormatNumberTest, Table) {
 TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
     const long double value = 1.2345678901234549975L;
     char digits[64];
-    auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific,
-                             18)
-                   .ptr;
+    auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 18).ptr;
     ASSERT_EQ(std::string_view(digits, end).substr(0, 19), "1.23456789012345499")
         << "the 80-bit value must lie just below the 16-digit midpoint";
     ASSERT_GE(digits[19], '5');
-    end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14)
-              .ptr;
+    end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
     ASSERT_EQ(std::string_view(digits, end), "1.23456789012345e+00");
 
     EXPECT_EQ(FormatNumber(value, "."), "1.23456789012346");
@@ -108,8 +114,8 @@ TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
 double ExpectedReading(double value, bool& roundedThroughEighteen) {
     // 767 significant digits are enough for every double's exact expansion.
     std::vector<char> buffer(900);
-    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                    std::fabs(value), std::chars_format::scientific, 800)
+    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                    std::chars_format::scientific, 800)
                           .ptr;
     const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     const std::size_t exponentAt = text.find('e');

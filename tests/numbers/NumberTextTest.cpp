@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/Faults.h"
 #include "runtime/NumberText.h"
 
 namespace evalcalc {
@@ -67,8 +69,8 @@ const std::vector<TextValueRow> kTextValueRows = {
     {"1.7976931348623158e308", std::numeric_limits<double>::max(),
      std::numeric_limits<double>::max(), "rounds down to the largest double"},
     {"1.7976931348623159e308", kInfinity, kInfinity, "rounds up beyond the range"},
-    {"3e-324", std::numeric_limits<double>::denorm_min(),
-     std::numeric_limits<double>::denorm_min(), "rounds to the smallest denormal"},
+    {"3e-324", std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min(),
+     "rounds to the smallest denormal"},
     {"2e-324", 0, 0, "rounds to zero"},
     {"1e-310", 1e-310, 1e-310, "denormal"},
     {"123E99999999999999999999", kInfinity, kInfinity, "huge exponent"},
@@ -80,8 +82,12 @@ TEST(TextValueTest, TableInBothBuildsAndLocales) {
         for (const std::string& separator : kLocaleSeparators) {
             SCOPED_TRACE("text \"" + row.text + "\", locale separator \"" + separator + "\" " +
                          row.note);
+            ClearFaultFlags();
             EXPECT_EQ(TextValue(row.text, Build::First, separator), row.first);
             EXPECT_EQ(TextValue(row.text, Build::Second, separator), row.second);
+            // An overflowing text reads as an infinity without tripping the
+            // guards of the arithmetic that follows.
+            EXPECT_EQ(std::fetestexcept(kFaultFlags), 0);
         }
     }
 }
@@ -93,9 +99,8 @@ TEST(TextValueTest, OnlyTheFirstOtherSeparatorIsReplaced) {
         double second;
     };
     const std::vector<Row> rows = {
-        {"0.5", ",", 0.5},     {"0,5", ".", 0.5},      {"1.5,", ",", 0},
-        {"1,5.", ".", 0},      {"1.5e-1", ",", 0.15},  {"2,5E+1", ".", 25},
-        {"1.5", ";", 0},       {"1;5", ";", 1},
+        {"0.5", ",", 0.5},     {"0,5", ".", 0.5},   {"1.5,", ",", 0}, {"1,5.", ".", 0},
+        {"1.5e-1", ",", 0.15}, {"2,5E+1", ".", 25}, {"1.5", ";", 0},  {"1;5", ";", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("text \"" + row.text + "\", locale separator \"" + row.separator + "\"");
@@ -140,9 +145,9 @@ TEST(OctalDigitsValueTest, Table) {
         int32_t expected;
     };
     const std::vector<Row> rows = {
-        {"", 0},         {"17", 15},           {"9", 0},          {"0777", 511},
-        {"123x7", 83},   {"37777777777", -1},  {"40000000000", 0}, {"20000000000", -2147483647 - 1},
-        {" 7", 0},       {"-7", 0},
+        {"", 0},       {"17", 15},          {"9", 0},           {"0777", 511},
+        {"123x7", 83}, {"37777777777", -1}, {"40000000000", 0}, {"20000000000", -2147483647 - 1},
+        {" 7", 0},     {"-7", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("text \"" + row.text + "\"");
@@ -152,12 +157,13 @@ TEST(OctalDigitsValueTest, Table) {
 
 TEST(IsNumericTextTest, Examples) {
     const std::vector<std::string> numeric = {
-        "12", " -1,5 ", "1 2", " 1 2 ", "+.5", "5.", "\t7", "\t1", " \t 1",
-        "&H1F", "&hff", "&O17", "&O9", "&o89", "- 1", "&HaBcDeF", "1,", ",5",
+        "12",   " -1,5 ", "1 2",  " 1 2 ", "+.5",  "5.",  "\t7",      "\t1", " \t 1",
+        "&H1F", "&hff",   "&O17", "&O9",   "&o89", "- 1", "&HaBcDeF", "1,",  ",5",
     };
     const std::vector<std::string> notNumeric = {
-        "", ".", "-", "1e5", "1.2.3", "1-", "7\t", "1\t", "&", "&H", "-&H1", "&H-1", "&H1.5",
-        "&O1F", "1&H1", ".&H1", "&X1", "&H&H1", "+-1", "1,2.3", "abc", "\t", " ", "&H\t1",
+        "",    ".",     "-",    "1e5",   "1.2.3", "1-",   "7\t",  "1\t",
+        "&",   "&H",    "-&H1", "&H-1",  "&H1.5", "&O1F", "1&H1", ".&H1",
+        "&X1", "&H&H1", "+-1",  "1,2.3", "abc",   "\t",   " ",    "&H\t1",
     };
     for (const std::string& text : numeric) {
         EXPECT_TRUE(IsNumericText(text)) << "text \"" << text << "\"";
@@ -193,7 +199,9 @@ TEST(StrictTextToNumberTest, Table) {
         {"1E+2", ".", 100.0L},
         {"1e-2", ".", static_cast<long double>(0.01)},
         {"007", ".", 7.0L},
-        {"1\xD9\xAB" "5", "\xD9\xAB", 1.5L},
+        {"1\xD9\xAB"
+         "5",
+         "\xD9\xAB", 1.5L},
         {"", ".", refused},
         {".", ".", refused},
         {"+", ".", refused},
