@@ -11,7 +11,8 @@ namespace evalcalc {
 // The lenient reader of a number at the front of a text. Never fails: a text
 // it cannot read gives 0. The two builds read differently (the first stops a
 // number at ","; the second accepts the locale separator and refuses a text
-// with a stray sign).
+// with a stray sign). A number beyond the double range reads as an infinity
+// of its sign, one below it as zero (or a denormal, correctly rounded).
 double TextValue(std::string_view text, Build build, std::string_view localeSeparator);
 
 // Octal digits from the front of a text, in wrapping 32-bit arithmetic.
@@ -22,7 +23,8 @@ bool IsNumericText(std::string_view text);
 
 // The strict, locale-aware text-to-number conversion: optional sign, digits
 // with the locale separator, optional exponent; the whole text must match.
-// Answers nothing for a text it refuses.
+// Answers nothing for a text it refuses, and also for a number beyond the
+// double range. The value is correctly rounded to a double, then widened.
 std::optional<long double> StrictTextToNumber(std::string_view text,
                                               std::string_view localeSeparator);
 
