@@ -1,0 +1,26 @@
+# Sanitizer and fuzzing builds; scripts/harden.sh turns both on in build-asan.
+option(EVALCALC_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(EVALCALC_FUZZ "Build the libFuzzer targets in fuzz/ (clang only; implies EVALCALC_SANITIZE)" OFF)
+
+if(EVALCALC_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "EVALCALC_FUZZ needs clang (configure with CXX=clang++)")
+  endif()
+  set(EVALCALC_SANITIZE ON CACHE BOOL "" FORCE)
+endif()
+
+if(EVALCALC_SANITIZE)
+  # Division by zero of doubles is how the engine meets a fault, so the
+  # float-divide-by-zero check stays off (neither compiler puts it under
+  # "undefined"). Every other finding stops the program: a test or a fuzz
+  # run must not pass over it.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(EVALCALC_FUZZ)
+  # Coverage for every library the fuzz targets link; only the targets
+  # themselves link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Writes the fuzz targets' seed corpora into OUT/<target>/, one file per
+# input: the texts of the test tables (the first string of every table row
+# and every text handed to Evaluate in the tests), plus the hand-picked
+# inputs in fuzz/seeds/.
+# usage: seeds.sh OUT
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$1
+
+# C++ string literals at the places named by PATTERN in FILES, unescaped.
+literals() {
+  local pattern=$1
+  shift
+  grep -ohE "$pattern\"([^\"\\\\]|\\\\.)*\"" "$@" 2>/dev/null |
+    sed -E "s/^$pattern\"//; s/\"\$//; s/\\\\\"/\"/g" || true
+}
+
+# One corpus file per line of standard input; \t, \xHH and \\ are unescaped.
+write_corpus() {
+  local dir=$out/$1 line
+  mkdir -p "$dir"
+  while IFS= read -r line; do
+    local file
+    file=$dir/$(printf '%s' "$line" | md5sum | cut -c1-16)
+    printf '%b' "$line" >"$file"
+  done
+}
+
+mapfile -t engine_tests < <(find "$root/tests" -path '*hostile*' -prune -o \
+  \( -path '*engine*' -o -path '*builtins*' -o -path '*eval_window*' \) -name '*.cpp' -print)
+{
+  literals '\{' "${engine_tests[@]}"
+  literals 'Evaluate\(' "${engine_tests[@]}"
+  cat "$root/fuzz/seeds/evaluate.txt"
+} | write_corpus evaluate
+
+mapfile -t number_tests < <(find "$root/tests/numbers" -name '*.cpp')
+{
+  literals '\{' "${number_tests[@]}"
+  cat "$root/fuzz/seeds/number_text.txt"
+} | write_corpus number_text
+
+grep -v '^#' "$root/fuzz/seeds/format_number.txt" | write_corpus format_number
+
+for dir in "$out"/*/; do
+  echo "seeds: $(find "$dir" -type f | wc -l) in $dir"
+done

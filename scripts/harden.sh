@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The hardening run: builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang, build dir build-asan), runs the whole
+# test suite under them with LeakSanitizer on, then builds and runs each
+# libFuzzer target for a bounded time. Exits non-zero on any test failure,
+# sanitizer report, leak or fuzz finding.
+#
+#   bash scripts/harden.sh
+#
+# Environment:
+#   FUZZ_SECONDS   seconds per fuzz target (default 60; 0 skips fuzzing)
+#   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
+#   BUILD_DIR      build folder (default build-asan)
+# Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/; a finding is kept as
+# $BUILD_DIR/fuzz-artifacts/<target>-crash-*, and replays with
+#   $BUILD_DIR/bin/<target> <that file>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-asan}
+fuzz_seconds=${FUZZ_SECONDS:-60}
+jobs=$(nproc)
+
+bash "$root/scripts/setup.sh"
+
+# Leaks are reported at the exit of every test program; the suppressions
+# cover only libraries outside the project (see the file).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+echo "== harden: build ($build)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+echo "== harden: test suite under ASan+UBSan+LSan"
+log=$build/harden-ctest.log
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" --output-log "$log") || status=1
+asan=$(grep -c 'ERROR: AddressSanitizer' "$log" || true)
+ubsan=$(grep -c 'runtime error:' "$log" || true)
+leaks=$(grep -c 'ERROR: LeakSanitizer' "$log" || true)
+summary=$(grep -E 'tests passed|tests failed' "$log" | tail -1)
+echo "sanitizers: $summary; AddressSanitizer reports: $asan; UndefinedBehaviorSanitizer reports: $ubsan"
+echo "leak check: LeakSanitizer reports: $leaks"
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  echo "== harden: fuzzing, ${fuzz_seconds} s per target"
+  seeds=$build/fuzz-seeds
+  rm -rf "$seeds"
+  bash "$root/fuzz/seeds.sh" "$seeds" >/dev/null
+  mkdir -p "$build/fuzz-artifacts"
+  targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
+  for target in $targets; do
+    name=${target#fuzz_}
+    corpus=$build/fuzz-corpus/$name
+    mkdir -p "$corpus"
+    target_log=$build/fuzz-$name.log
+    # -timeout: one input may take at most 10 s (a hang is a finding);
+    # inputs up to 64 KiB reach the engine's deeper paths.
+    fuzz_status=0
+    "$build/bin/$target" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" \
+      "$corpus" "$seeds/$name" >"$target_log" 2>&1 || fuzz_status=$?
+    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" || echo 0)
+    size=$(find "$corpus" -type f | wc -l)
+    if [ "$fuzz_status" -eq 0 ]; then
+      echo "fuzz $target: $runs executions, corpus $size inputs, no finding"
+    else
+      status=1
+      echo "fuzz $target: FINDING after $runs executions (log $target_log):"
+      grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' "$target_log" | head -8
+    fi
+  done
+fi
+
+if [ "$status" -ne 0 ]; then
+  echo "harden: FAILED"
+else
+  echo "harden: all clean"
+fi
+exit "$status"
