@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   # window tests under a real X server, screenshots, fonts
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
+  # sanitizer and fuzzing builds (scripts/harden.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()
