@@ -50,13 +50,16 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Runs a 64-bit platform function of the first build on an 80-bit argument.
+// The one flag test after the argument's rounding throws both a fault still
+// pending from the formula's earlier steps and an overflow of the rounding
+// itself; past it, the flags are free of faults, and they are put back as
+// they were so that the cases the function handles leave nothing behind.
 template <class Function>
 long double FirstBuildCall(long double argument, Function function) {
+    volatile double x = static_cast<double>(argument);
     ThrowIfFaultFlagged();
     std::fexcept_t before;
     std::fegetexceptflag(&before, FE_ALL_EXCEPT);
-    volatile double x = static_cast<double>(argument);
-    ThrowIfFaultFlagged();
     volatile double result = function(x);
     std::fesetexceptflag(&before, FE_ALL_EXCEPT);
     return result;
