@@ -102,9 +102,6 @@ TEST(HelpersTest, ThirtyTwoBitWholePartsRefuseWhatNoSixtyFourBitIntegerHolds) {
 }
 
 TEST(HelpersTest, RoundTextToIntRoundsHalvesAwayFromZero) {
-    if (!StrictTextToNumber("1", ".")) {
-        GTEST_SKIP() << "the strict text-to-number conversion is not available in this tree";
-    }
     struct Row {
         std::string_view text;
         std::string_view separator;
