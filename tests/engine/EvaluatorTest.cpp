@@ -259,6 +259,22 @@ TEST(ReductionTest, NestingUpToTheLimitEvaluates) {
     }
 }
 
+TEST(ReductionTest, NestedCallsUpToTheLimitEvaluate) {
+    std::string calls;
+    for (int i = 0; i < Evaluator::kMaxNesting; ++i) {
+        calls += "abs(";
+    }
+    const std::string within = calls + "0-2" + std::string(Evaluator::kMaxNesting, ')');
+    const std::string beyond = "abs(" + within + ")";
+    for (const Build build : kBothBuilds) {
+        Evaluator evaluator(build);
+        EXPECT_EQ(evaluator.Evaluate(within, true), 2);
+        EXPECT_EQ(evaluator.ErrorCode(), 0);
+        EXPECT_EQ(evaluator.Evaluate(beyond, true), 0);
+        EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
+    }
+}
+
 TEST(ReductionTest, DeeperNestingIsASyntaxError) {
     for (const int depth : {Evaluator::kMaxNesting + 1, 100'000}) {
         const std::string brackets = std::string(depth, '(') + "1" + std::string(depth, ')');
