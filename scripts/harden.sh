@@ -10,6 +10,7 @@
 # Environment:
 #   FUZZ_SECONDS   seconds per fuzz target (default 60; 0 skips fuzzing)
 #   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
+#   HARDEN_TESTS   0 skips the test suite (to fuzz only)
 #   BUILD_DIR      build folder (default build-asan)
 # Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/; a finding is kept as
 # $BUILD_DIR/fuzz-artifacts/<target>-crash-*, and replays with
@@ -36,16 +37,19 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
-echo "== harden: test suite under ASan+UBSan+LSan"
-log=$build/harden-ctest.log
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --output-log "$log") || status=1
-asan=$(grep -c 'ERROR: AddressSanitizer' "$log" || true)
-ubsan=$(grep -c 'runtime error:' "$log" || true)
-leaks=$(grep -c 'ERROR: LeakSanitizer' "$log" || true)
-summary=$(grep -E 'tests passed|tests failed' "$log" | tail -1)
-echo "sanitizers: $summary; AddressSanitizer reports: $asan; UndefinedBehaviorSanitizer reports: $ubsan"
-echo "leak check: LeakSanitizer reports: $leaks"
+if [ "${HARDEN_TESTS:-1}" != 0 ]; then
+  echo "== harden: test suite under ASan+UBSan+LSan"
+  log=$build/harden-ctest.log
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --output-log "$log") >/dev/null || status=1
+  grep -E '^[0-9]+/[0-9]+ Test .*(Failed|Exception|Timeout|Not Run)' "$log" || true
+  asan=$(grep -c 'ERROR: AddressSanitizer' "$log" || true)
+  ubsan=$(grep -c 'runtime error:' "$log" || true)
+  leaks=$(grep -c 'ERROR: LeakSanitizer' "$log" || true)
+  summary=$(grep -E 'tests passed|tests failed' "$log" | tail -1)
+  echo "sanitizers: $summary; AddressSanitizer reports: $asan; UndefinedBehaviorSanitizer reports: $ubsan"
+  echo "leak check: LeakSanitizer reports: $leaks (log $log)"
+fi
 
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== harden: fuzzing, ${fuzz_seconds} s per target"
@@ -61,8 +65,10 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     target_log=$build/fuzz-$name.log
     # -timeout: one input may take at most 10 s (a hang is a finding);
     # inputs up to 64 KiB reach the engine's deeper paths.
+    dict=()
+    [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
     fuzz_status=0
-    "$build/bin/$target" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
+    "$build/bin/$target" "${dict[@]}" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" \
       "$corpus" "$seeds/$name" >"$target_log" 2>&1 || fuzz_status=$?
     runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" || echo 0)
