@@ -11,7 +11,8 @@ extern "C" {
 // 0x20000); a new sound stops the one still playing, and a null name only
 // stops it. Playback is always asynchronous: the programs ask for nothing
 // else. Answers 0 when nothing was started: a missing, unreadable or non-wave
-// file, a name that is not a file name, or no running QCoreApplication.
+// file (PCM of 8, 16 or 32 bits, or 32-bit float), a name that is not a file
+// name, no output device, or no running QCoreApplication.
 // `module` is unused. Call from the GUI thread.
 int PlaySoundA(const char* name, void* module, std::uint32_t flags);
 

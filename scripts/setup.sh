@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
   # the end-to-end tests' window closer (Xlib)
   libx11-dev
+  # the end-to-end sound tests: a private sound server with a null sink
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -140,23 +140,26 @@ TEST(LibraryTest, LoadWaveFunctionsBindsTheLibraryBesideTheProgram) {
     FreeLibraryFile(library);
 }
 
+// A readable wave file starts playing only where an output device exists
+// (the end-to-end sound tests provide one); the rest never starts.
 TEST(WaveOutTest, PlaySoundAnswersWhetherASoundStarted) {
+    const bool device = waveOutGetNumDevs() > 0;
     const std::string sounds = BinFolder() + "/Sounds/";
     const struct {
         std::string name;
         std::uint32_t flags;
-        int started;
+        bool playable;
     } rows[] = {
-        {sounds + "pff.Wav", 0x20003, 1},
-        {sounds + "flip.wav", 0x20003, 1},
-        {sounds + "missing.wav", 0x20003, 0},
-        {sounds + "PFF.WAV", 0x20003, 0},
-        {BinFolder() + "/libwaveout.so", 0x20003, 0},
-        {sounds + "flip.wav", 0x3, 0},
+        {sounds + "pff.Wav", 0x20003, true},
+        {sounds + "flip.wav", 0x20003, true},
+        {sounds + "missing.wav", 0x20003, false},
+        {sounds + "PFF.WAV", 0x20003, false},
+        {BinFolder() + "/libwaveout.so", 0x20003, false},
+        {sounds + "flip.wav", 0x3, false},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(PlaySoundA(row.name.c_str(), nullptr, row.flags) != 0, row.started != 0)
-            << row.name << " flags " << row.flags;
+        EXPECT_EQ(PlaySoundA(row.name.c_str(), nullptr, row.flags) != 0, row.playable && device)
+            << row.name << " flags " << row.flags << (device ? " with" : " without") << " device";
     }
     EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0) << "a null name stops the sound";
 }
