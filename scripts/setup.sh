@@ -13,6 +13,10 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   # window tests under a real X server, screenshots, fonts
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
+  # the end-to-end tests' window closer (Xlib)
+  libx11-dev
+  # the end-to-end sound tests: a private sound server with a null sink
+  pulseaudio pulseaudio-utils
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "runtime/MessageBox.h"
+
+namespace evalcalc {
+
+// Installs the QMessageBox-backed MessageBoxFunction (modal, one OK button,
+// owned by the active window). Application's constructor calls it; tests
+// replace it with a recorder through SetMessageBoxFunction. Without a
+// QApplication the box is written to standard error instead.
+void InstallMessageBoxes();
+
+// The first builds' maths error box: the reporter's text ("sqrt: DOMAIN
+// error"), stop icon, the program's file name as caption. Installed as the
+// RuntimeErrorReporter.
+void InstallRuntimeErrorBox();
+
+// The application's error box: caption ApplicationTitle(), stop icon, text
+// WithFullStop(message).
+void ShowErrorBox(const std::string& message);
+
+// The run time's last-chance text: "Exception <class> in module <module> at
+// <address>." followed by a line break and the message, with a full stop
+// added unless the message is empty or already ends with ".".
+std::string LastChanceText(const std::string& className, const std::string& moduleName,
+                           std::uintptr_t address, const std::string& message);
+
+// Shows the last-chance box ("Application Error", stop icon) for a thrown
+// object: its demangled class name, the program file's name as module, and
+// its message when it is a std::exception. Where an error arose is not
+// recorded on this platform, so the address is 0.
+void ShowLastChanceBox(std::exception_ptr error);
+
+}  // namespace evalcalc

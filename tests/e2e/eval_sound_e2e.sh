@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Proves that the evaluator's sounds really play (run under xvfb-run): a
+# private PulseAudio server with a null sink is the only wave output device;
+# its monitor is recorded while Evaluate is clicked and keys are typed into
+# Text1; each recording must be loud. Skipped (exit 77) when
+# PulseAudio is not installed.
+#   eval_sound_e2e.sh PROGRAM CLOSE_WINDOW
+set -euo pipefail
+program=$1 closer=$2
+
+command -v pulseaudio >/dev/null && command -v parec >/dev/null || {
+    echo "SKIP: pulseaudio or parec missing"
+    exit 77
+}
+
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
+recording=$XDG_RUNTIME_DIR/recording.raw
+pid= recorder=
+
+cleanup() {
+    [ -n "$recorder" ] && kill "$recorder" 2>/dev/null || true
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    pulseaudio -k 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Polls a command until it succeeds and prints something, for up to 10 s.
+wait_for_output() {
+    local out
+    for _ in $(seq 100); do
+        out=$("$@" 2>/dev/null || true)
+        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The loudest sample recorded after byte $1 (16-bit little-endian mono).
+peak_since() {
+    tail -c +"$(($1 + 1))" "$recording" | od -An -v -t d2 |
+        awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
+}
+
+# Waits for the recording after byte $1 to get loud, for up to 10 s; prints
+# the peak.
+wait_until_loud_since() {
+    for _ in $(seq 100); do
+        [ "$(peak_since "$1")" -ge 3000 ] && break
+        sleep 0.1
+    done
+    peak_since "$1"
+}
+
+recorded_bytes() { stat -c %s "$recording"; }
+
+pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=nullsink" 2>/dev/null || fail "no sound server"
+wait_for_output pactl list short sinks >/dev/null || fail "sound server does not answer"
+
+parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=44100 \
+    --latency-msec=20 >"$recording" &
+recorder=$!
+wait_for_output pactl list short source-outputs >/dev/null || fail "recorder does not start"
+
+"$program" &
+pid=$!
+wid=$(wait_for_output xdotool search --onlyvisible --name '^Expression evaluator$') ||
+    fail "no window"
+wid=$(head -1 <<<"$wid")
+xdotool windowfocus --sync "$wid"
+xdotool mousemove 210 22 click 1
+
+mark=$(recorded_bytes)
+xdotool key 1
+key_peak=$(wait_until_loud_since "$mark")
+[ "$key_peak" -ge 3000 ] || fail "the key sound played nothing (peak $key_peak)"
+
+mark=$(recorded_bytes)
+xdotool mousemove 210 62 click 1
+evaluate_peak=$(wait_until_loud_since "$mark")
+[ "$evaluate_peak" -ge 3000 ] || fail "Evaluate played nothing (peak $evaluate_peak)"
+
+"$closer" "$wid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "PASS: $(basename "$program"): key sound peak $key_peak, Evaluate sound peak $evaluate_peak (of 32767)"
