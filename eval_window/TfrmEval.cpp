@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/NumberFormat.h"
@@ -55,7 +56,8 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
     setWindowIcon(EvalIcon());
 
     PressOnEnter(cmdEval);
-    connect(cmdEval, &QPushButton::clicked, this, [this] { cmdEvalClick(cmdEval); });
+    connect(cmdEval, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { cmdEvalClick(cmdEval); }); });
     Text1->installEventFilter(this);
     cmdEval->setFocus();
 

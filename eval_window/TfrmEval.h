@@ -16,8 +16,8 @@ namespace evalcalc {
 
 // The evaluator's window: the expression in Text1, the Evaluate button, the
 // outcome in txtResult, and the sounds of typing and evaluating. An error
-// that leaves Evaluate (an overflow of the outermost sum) is not caught here:
-// it ends the click and reaches the application's error box.
+// that leaves Evaluate (an overflow of the outermost sum) ends cmdEvalClick
+// and reaches the application's error box (RunHandler).
 class TfrmEval : public QWidget {
     Q_OBJECT
   public:

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <cctype>
+#include <exception>
 
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
@@ -21,6 +22,16 @@ Application* runningApplication = nullptr;
 void ReleaseMouseCapture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) {
         grabber->releaseMouse();
+    }
+}
+
+void ShowEscapedError(std::exception_ptr escaped) {
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const PlatformError& error) {
+        ShowErrorBox(error.what());
+    } catch (...) {
+        ShowLastChanceBox(std::current_exception());
     }
 }
 
@@ -49,14 +60,19 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     try {
         return QApplication::notify(receiver, event);
-    } catch (const PlatformError& error) {
-        ReleaseMouseCapture();
-        ShowErrorBox(error.what());
     } catch (...) {
         ReleaseMouseCapture();
-        ShowLastChanceBox(std::current_exception());
+        ShowEscapedError(std::current_exception());
     }
     return false;
+}
+
+void RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowEscapedError(std::current_exception());
+    }
 }
 
 std::string ApplicationTitle() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 #include <string>
 
 namespace evalcalc {
@@ -12,7 +13,9 @@ namespace evalcalc {
 // Its notify() is the message loop's handler around every event: an error of
 // the PlatformError family that escapes an event handler is shown in the
 // error box (ShowErrorBox); any other thrown object in the last-chance box
-// (ShowLastChanceBox). Either way the program carries on.
+// (ShowLastChanceBox). Either way the program carries on. The windows' own
+// handlers run through RunHandler, which does the same before the error
+// reaches Qt; notify() catches only what other code lets through.
 class Application : public QApplication {
     Q_OBJECT
   public:
@@ -29,6 +32,12 @@ class Application : public QApplication {
   private:
     std::string title;
 };
+
+// Runs one of a window's event handlers and shows an error that escapes it
+// as notify() would. Qt's widget code is built without exception cleanup: an
+// error unwinding through it leaks the events on its stack and leaves the
+// event in progress half done (the rest of a click is never delivered).
+void RunHandler(const std::function<void()>& handler);
 
 // The title of the running Application; the default title when none runs.
 std::string ApplicationTitle();

@@ -133,6 +133,18 @@ TEST_P(EvalWindowTest, OverflowOfTheOutermostSumReachesTheErrorBox) {
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
+// The error is shown before it can unwind through Qt's click handling, so
+// the click ends as usual: whatever else listens to it still hears it.
+TEST_P(EvalWindowTest, AnErrorLeavingTheClickHandlerEndsTheClickNormally) {
+    int clicksHeardAfterTheHandler = 0;
+    QObject::connect(window->cmdEval, &QPushButton::clicked, window.get(),
+                     [&] { ++clicksHeardAfterTheHandler; });
+    Evaluate("10^308+10^308");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(clicksHeardAfterTheHandler, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_P(EvalWindowTest, EvaluatePlaysItsSoundBeforeEvaluating) {
     window->txtResult->setText("before");
     QString shownAtSound;

@@ -17,6 +17,7 @@
 #include "platform/StartUp.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
+#include "support/QtUnwindLeaks.h"
 #include "support/Recorders.h"
 
 namespace evalcalc {
@@ -107,7 +108,10 @@ TEST(ApplicationTest, ErrorEscapingAHandlerReleasesTheMouseGrab) {
     GrabbingButton button;
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
-    QTest::mousePress(&button, Qt::LeftButton);
+    {
+        testing::QtUnwindLeaks throughQt;
+        QTest::mousePress(&button, Qt::LeftButton);
+    }
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(recorder.boxes.size(), 1u);
     QTest::mouseRelease(&button, Qt::LeftButton);
