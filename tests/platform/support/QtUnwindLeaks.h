@@ -24,12 +24,16 @@ namespace evalcalc::testing {
 
 class QtUnwindLeaks {
   public:
+    QtUnwindLeaks() {
 #ifdef EVALCALC_LEAK_CHECKED
-    QtUnwindLeaks() { __lsan_disable(); }
-    ~QtUnwindLeaks() { __lsan_enable(); }
-#else
-    QtUnwindLeaks() = default;
+        __lsan_disable();
 #endif
+    }
+    ~QtUnwindLeaks() {
+#ifdef EVALCALC_LEAK_CHECKED
+        __lsan_enable();
+#endif
+    }
     QtUnwindLeaks(const QtUnwindLeaks&) = delete;
     QtUnwindLeaks& operator=(const QtUnwindLeaks&) = delete;
 };
