@@ -1,14 +1,105 @@
 #include "runtime/NumberFormat.h"
 
-// Placeholder until the writer is done.
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
 
 namespace evalcalc {
 
-std::string FormatNumber(long double value, std::string_view) {
+namespace {
+
+constexpr int kRoundingDigits = 18;
+constexpr int kShownDigits = 15;
+
+// The significant digits d1 … dn and the exponent E of 0.d1…dn × 10^E.
+struct ShownDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Rounds the exact magnitude to 18 digits, then that digit string to 15.
+// The second rounding looks at the 16th digit only: 0.1234567890123454996
+// becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
+ShownDigits RoundedDigits(long double magnitude) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
-    return buffer;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, kRoundingDigits - 1);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+
+    // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
+    ShownDigits shown;
+    shown.digits.reserve(kRoundingDigits);
+    shown.digits.push_back(text[0]);
+    shown.digits.append(text.substr(2, kRoundingDigits - 1));
+    int scientificExponent = 0;
+    const std::string_view exponentText = text.substr(text.find('e') + 1);
+    std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), scientificExponent);
+    shown.exponent = scientificExponent + 1;
+
+    const bool roundUp = shown.digits[kShownDigits] >= '5';
+    shown.digits.resize(kShownDigits);
+    if (roundUp) {
+        int position = kShownDigits - 1;
+        while (position >= 0 && shown.digits[position] == '9') {
+            shown.digits[position] = '0';
+            --position;
+        }
+        if (position < 0) {
+            shown.digits[0] = '1';
+            ++shown.exponent;
+        } else {
+            ++shown.digits[position];
+        }
+    }
+    const std::size_t lastNonZero = shown.digits.find_last_not_of('0');
+    shown.digits.resize(lastNonZero + 1);
+    return shown;
+}
+
+}  // namespace
+
+std::string FormatNumber(long double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+
+    const ShownDigits shown = RoundedDigits(std::fabs(value));
+    const std::string& digits = shown.digits;
+    const int exponent = shown.exponent;
+    const int count = static_cast<int>(digits.size());
+
+    std::string text = value < 0 ? "-" : "";
+    if (exponent > 15 || exponent < -3) {
+        text += digits[0];
+        if (count > 1) {
+            text += decimalSeparator;
+            text.append(digits, 1);
+        }
+        text += 'E';
+        text += std::to_string(exponent - 1);
+    } else if (exponent <= 0) {
+        text += '0';
+        text += decimalSeparator;
+        text.append(static_cast<std::size_t>(-exponent), '0');
+        text += digits;
+    } else {
+        if (count <= exponent) {
+            text += digits;
+            text.append(static_cast<std::size_t>(exponent - count), '0');
+        } else {
+            text.append(digits, 0, static_cast<std::size_t>(exponent));
+            text += decimalSeparator;
+            text.append(digits, static_cast<std::size_t>(exponent));
+        }
+    }
+    return text;
 }
 
 }  // namespace evalcalc

@@ -1,19 +1,379 @@
 #include "runtime/NumberText.h"
 
-// Placeholder until the readers are written: reads plain decimal digits only.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
 
 namespace evalcalc {
 
-double TextValue(std::string_view text, Build, std::string_view) {
-    double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
+namespace {
+
+// A decimal number as written: its sign, the digits on each side of the
+// point and the exponent's digits. Views into the caller's text.
+struct DecimalText {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    bool exponentNegative = false;
+    std::string_view exponentDigits;
+};
+
+struct DecimalValue {
+    double value = 0;
+    bool overflow = false;
+};
+
+// Decimal exponents beyond these bounds are out of the double range whatever
+// the digits; the conversion is not even asked.
+constexpr int64_t kSurelyOverflows = 400;
+constexpr int64_t kSurelyUnderflows = -400;
+// Exponent digits beyond this magnitude are saturated; a text has at most a
+// few million digits, so the saturation never changes which bound is crossed.
+constexpr int64_t kExponentSaturation = 1'000'000'000'000;
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C library's notion of white space, which the first builds' scans skip.
+bool IsScanSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-int32_t OctalDigitsValue(std::string_view) { return 0; }
+
+std::size_t SkipDigits(std::string_view text, std::size_t position) {
+    while (position < text.size() && IsDecimalDigit(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+// Reads "e", an optional sign and at least one digit at position; answers the
+// position after it, or position itself when no exponent is written there.
+std::size_t ReadExponent(std::string_view text, std::size_t position, DecimalText& number) {
+    if (position >= text.size() || (text[position] != 'e' && text[position] != 'E')) {
+        return position;
+    }
+    std::size_t digitsStart = position + 1;
+    bool negative = false;
+    if (digitsStart < text.size() && (text[digitsStart] == '+' || text[digitsStart] == '-')) {
+        negative = text[digitsStart] == '-';
+        ++digitsStart;
+    }
+    const std::size_t digitsEnd = SkipDigits(text, digitsStart);
+    if (digitsEnd == digitsStart) {
+        return position;
+    }
+    number.exponentNegative = negative;
+    number.exponentDigits = text.substr(digitsStart, digitsEnd - digitsStart);
+    return digitsEnd;
+}
+
+// The value of a decimal text, correctly rounded to a double. std::from_chars
+// answers "out of range" without a value, so the direction is decided here
+// from the exponent of the first significant digit: 1E400 and 0.0…01E700
+// overflow, 1E-400 and 1000E-330 underflow to zero.
+DecimalValue ValueOf(const DecimalText& number) {
+    const double zero = number.negative ? -0.0 : 0.0;
+    const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
+                                            : std::numeric_limits<double>::infinity();
+
+    std::string significant;
+    int64_t leadingZeros = 0;
+    bool inLeadingZeros = true;
+    std::size_t lastNonZero = 0;
+    significant.reserve(number.integerDigits.size() + number.fractionDigits.size());
+    for (std::string_view part : {number.integerDigits, number.fractionDigits}) {
+        for (char digit : part) {
+            if (inLeadingZeros && digit == '0') {
+                ++leadingZeros;
+                continue;
+            }
+            inLeadingZeros = false;
+            significant.push_back(digit);
+            if (digit != '0') {
+                lastNonZero = significant.size();
+            }
+        }
+    }
+    significant.resize(lastNonZero);
+    if (significant.empty()) {
+        return {zero, false};
+    }
+
+    int64_t exponent = 0;
+    for (char digit : number.exponentDigits) {
+        exponent = std::min(exponent * 10 + (digit - '0'), kExponentSaturation);
+    }
+    if (number.exponentNegative) {
+        exponent = -exponent;
+    }
+    // 123.45E2 has the significant digits 12345 and its first digit at 10^4.
+    const int64_t firstDigitExponent =
+        static_cast<int64_t>(number.integerDigits.size()) - leadingZeros - 1 + exponent;
+    if (firstDigitExponent > kSurelyOverflows) {
+        return {infinity, true};
+    }
+    if (firstDigitExponent < kSurelyUnderflows) {
+        return {zero, false};
+    }
+
+    const int64_t lastDigitExponent =
+        firstDigitExponent - static_cast<int64_t>(significant.size()) + 1;
+    significant.push_back('e');
+    significant += std::to_string(lastDigitExponent);
+    double magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(significant.data(), significant.data() + significant.size(), magnitude);
+    if (error == std::errc::result_out_of_range) {
+        return firstDigitExponent > 0 ? DecimalValue{infinity, true} : DecimalValue{zero, false};
+    }
+    return {number.negative ? -magnitude : magnitude, false};
+}
+
+// The first builds' "%lg": optional white space and sign, digits with an
+// optional "." (digits on at least one side), optional exponent. Only "."
+// is a point; the longest prefix of this form is read.
+double ScanFloat(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size() && IsScanSpace(text[position])) {
+        ++position;
+    }
+    DecimalText number;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        number.negative = text[position] == '-';
+        ++position;
+    }
+    const std::size_t integerEnd = SkipDigits(text, position);
+    number.integerDigits = text.substr(position, integerEnd - position);
+    position = integerEnd;
+    if (position < text.size() && text[position] == '.') {
+        const std::size_t fractionEnd = SkipDigits(text, position + 1);
+        number.fractionDigits = text.substr(position + 1, fractionEnd - position - 1);
+        position = fractionEnd;
+    }
+    if (number.integerDigits.empty() && number.fractionDigits.empty()) {
+        return 0;
+    }
+    ReadExponent(text, position, number);
+    return ValueOf(number).value;
+}
+
+int DigitValue(char c, int radix) {
+    int digit = radix;
+    if (IsDecimalDigit(c)) {
+        digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+        digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+    }
+    return digit < radix ? digit : -1;
+}
+
+// The first builds' "%x" and "%o" into a 32-bit integer: white space, an
+// optional sign, for hexadecimal an optional "0x", then digits of the radix;
+// the low 32 bits of the value are kept.
+int32_t ScanInteger(std::string_view text, int radix) {
+    std::size_t position = 0;
+    while (position < text.size() && IsScanSpace(text[position])) {
+        ++position;
+    }
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        negative = text[position] == '-';
+        ++position;
+    }
+    if (radix == 16 && position + 2 < text.size() && text[position] == '0' &&
+        (text[position + 1] == 'x' || text[position + 1] == 'X') &&
+        DigitValue(text[position + 2], 16) >= 0) {
+        position += 2;
+    }
+    uint32_t value = 0;
+    for (; position < text.size(); ++position) {
+        const int digit = DigitValue(text[position], radix);
+        if (digit < 0) {
+            break;
+        }
+        value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(digit);
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<int32_t>(value);
+}
+
+double FirstBuildTextValue(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) {
+        ++position;
+    }
+    text.remove_prefix(position);
+    if (!text.empty() && text[0] == '&') {
+        const char marker = text.size() > 1 ? text[1] : '\0';
+        if (marker == 'h' || marker == 'H') {
+            return ScanInteger(text.substr(2), 16);
+        }
+        if (marker == 'o' || marker == 'O') {
+            return ScanInteger(text.substr(2), 8);
+        }
+        return ScanInteger(text.substr(1), 8);
+    }
+    return ScanFloat(text);
+}
+
+// The second builds' hexadecimal conversion of "0x" and the digits: it stops
+// at the first character that is not a hexadecimal digit, and before a digit
+// that would carry the value beyond 32 bits (&H123456789 reads 0x12345678).
+int32_t HexDigitsValue(std::string_view digits) {
+    uint32_t value = 0;
+    for (char c : digits) {
+        const int digit = DigitValue(c, 16);
+        if (digit < 0 || value > (std::numeric_limits<uint32_t>::max() >> 4)) {
+            break;
+        }
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    return static_cast<int32_t>(value);
+}
+
+constexpr std::size_t kRadixDigitsTaken = 33;
+
+// Parses the strict form; answers nothing when the whole text is not of it.
+std::optional<DecimalValue> StrictValue(std::string_view text, std::string_view localeSeparator) {
+    DecimalText number;
+    std::size_t position = 0;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        number.negative = text[position] == '-';
+        ++position;
+    }
+    const std::size_t integerEnd = SkipDigits(text, position);
+    number.integerDigits = text.substr(position, integerEnd - position);
+    position = integerEnd;
+    if (!localeSeparator.empty() && text.substr(position).starts_with(localeSeparator)) {
+        const std::size_t fractionStart = position + localeSeparator.size();
+        const std::size_t fractionEnd = SkipDigits(text, fractionStart);
+        number.fractionDigits = text.substr(fractionStart, fractionEnd - fractionStart);
+        position = fractionEnd;
+    }
+    if (number.integerDigits.empty() && number.fractionDigits.empty()) {
+        return std::nullopt;
+    }
+    position = ReadExponent(text, position, number);
+    if (position != text.size()) {
+        return std::nullopt;
+    }
+    return ValueOf(number);
+}
+
+double SecondBuildTextValue(std::string_view text, std::string_view localeSeparator) {
+    std::size_t position = 0;
+    while (position < text.size() && static_cast<unsigned char>(text[position]) <= 32) {
+        ++position;
+    }
+    text.remove_prefix(position);
+    if (text.empty()) {
+        return 0;
+    }
+    if (text[0] == '&') {
+        const char marker = text.size() > 1 ? text[1] : '\0';
+        if (marker == 'h' || marker == 'H') {
+            return HexDigitsValue(text.substr(2, kRadixDigitsTaken));
+        }
+        const std::size_t start = (marker == 'o' || marker == 'O') ? 2 : 1;
+        return OctalDigitsValue(text.substr(start, kRadixDigitsTaken));
+    }
+
+    const std::size_t prefixLength = text.find_first_not_of("0123456789.,+-eE");
+    std::string prefix(text.substr(0, prefixLength));
+    if (localeSeparator == "," || localeSeparator == ".") {
+        const char other = localeSeparator == "," ? '.' : ',';
+        const std::size_t first = prefix.find(other);
+        if (first != std::string::npos) {
+            prefix[first] = localeSeparator[0];
+        }
+    }
+    // Beyond the double range the reading gives an infinity rather than the
+    // refusal's 0, as the first builds do.
+    const std::optional<DecimalValue> number = StrictValue(prefix, localeSeparator);
+    return number ? number->value : 0;
+}
+
+}  // namespace
+
+double TextValue(std::string_view text, Build build, std::string_view localeSeparator) {
+    return build == Build::First ? FirstBuildTextValue(text)
+                                 : SecondBuildTextValue(text, localeSeparator);
+}
+
+int32_t OctalDigitsValue(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '7') {
+            break;
+        }
+        value = value * 8 + static_cast<uint32_t>(c - '0');
+    }
+    return static_cast<int32_t>(value);
+}
+
 bool IsNumericText(std::string_view text) {
-    return text.size() == 1 && text[0] >= '0' && text[0] <= '9';
+    bool signSeen = false;
+    bool digitSeen = false;
+    bool pointSeen = false;
+    int radix = 0;
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        const char c = text[position];
+        if (c == ' ') {
+            continue;
+        }
+        if (c == '\t') {
+            if (digitSeen || pointSeen || radix != 0) {
+                return false;
+            }
+        } else if (c == '+' || c == '-') {
+            if (signSeen || digitSeen || pointSeen || radix != 0) {
+                return false;
+            }
+            signSeen = true;
+        } else if (IsDecimalDigit(c) || (radix == 16 && DigitValue(c, 16) >= 0)) {
+            digitSeen = true;
+        } else if (c == '.' || c == ',') {
+            if (pointSeen || radix != 0) {
+                return false;
+            }
+            pointSeen = true;
+        } else if (c == '&') {
+            if (radix != 0 || position + 1 == text.size()) {
+                return false;
+            }
+            const char marker = text[++position];
+            if (marker == 'H' || marker == 'h') {
+                radix = 16;
+            } else if (marker == 'O' || marker == 'o') {
+                radix = 8;
+            } else {
+                return false;
+            }
+            if (signSeen || digitSeen || pointSeen) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return digitSeen;
 }
-std::optional<long double> StrictTextToNumber(std::string_view, std::string_view) { return {}; }
+
+std::optional<long double> StrictTextToNumber(std::string_view text,
+                                              std::string_view localeSeparator) {
+    const std::optional<DecimalValue> number = StrictValue(text, localeSeparator);
+    if (!number || number->overflow) {
+        return std::nullopt;
+    }
+    return number->value;
+}
 
 }  // namespace evalcalc
