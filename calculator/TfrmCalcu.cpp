@@ -73,8 +73,19 @@ TfrmCalcu::TfrmCalcu(Build build, QWidget* parent) : QMainWindow(parent), build(
     ConnectHandlers();
     cmdEqual->setFocus();
     adjustSize();
+}
+
+// Centred when first shown, once the frame around the window is known.
+void TfrmCalcu::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placedOnScreen) {
+        return;
+    }
+    placedOnScreen = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
     }
 }
 

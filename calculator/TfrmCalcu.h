@@ -26,6 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -65,6 +66,7 @@ private:
     // While a paste runs, the edit field is brought up to date once at its
     // end (and before a box opens) instead of after every character.
     bool pasteInProgress = false;
+    bool placedOnScreen = false;
 
     bool NewNumber = false;
     double FirstOperand = 0;
