@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "runtime/Build.h"
+#include "runtime/Maths.h"
 
 namespace evalcalc {
 
-// One row of the table of built-in names: the value of the row for the
-// argument value x. A formula may throw a FloatingPointFault, which the
-// caller's guard turns into code 16.
-using BuiltinFormula = double (*)(double x, Build build);
+// One row's value for the argument value x, in 80 bits, computed with the
+// maths functions of the build at hand. A formula may ignore x.
+using BuiltinFormula = long double (*)(const FormulaMaths& maths, long double x);
 
 struct Builtin {
     std::string_view name;
@@ -22,5 +22,10 @@ std::span<const Builtin> BuiltinTable();
 
 // The first row whose name equals name exactly, or nullptr.
 const Builtin* FindBuiltin(std::string_view name);
+
+// The row's value for x in the given build, rounded once to 64 bits. Throws a
+// FloatingPointFault for a division by zero, an invalid operation or an
+// overflow of the formula, which the caller's guard turns into code 16.
+double EvaluateBuiltin(const Builtin& row, double x, Build build);
 
 }  // namespace evalcalc

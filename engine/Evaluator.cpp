@@ -350,7 +350,7 @@ double Evaluator::CallFunction(std::string_view name, std::string_view argument)
         double result = 0;
         const double x = EvaluateNested(argument);
         if (const Builtin* row = FindBuiltin(name)) {
-            result = row->formula(x, build);
+            result = EvaluateBuiltin(*row, x, build);
         } else {
             errorCode = errSyntax;
         }

@@ -1,3 +1,57 @@
 #pragma once
 
-namespace evalcalc {}  // namespace evalcalc
+#include <cstdint>
+#include <functional>
+
+namespace evalcalc {
+
+// A date-time value: the whole part counts days since 1899-12-30, the
+// fraction is the time of day (0.25 is 06:00). Before that day the whole part
+// is negative and the fraction still counts forward from midnight:
+// -1.25 is 1899-12-29 06:00.
+struct DateTime {
+    double value = 0;
+};
+
+// A local calendar time as the clock reads it, to the millisecond.
+struct LocalTime {
+    int year = 1899;
+    int month = 12;  // 1..12
+    int day = 30;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+DateTime EncodeDateTime(const LocalTime& time);
+
+int YearOfDate(DateTime date);
+int MonthOfDate(DateTime date);
+int DayOfDate(DateTime date);
+// 1 = Sunday, 2 = Monday, ..., 7 = Saturday.
+int DayOfWeek(DateTime date);
+int HourOfTime(DateTime time);
+int MinuteOfTime(DateTime time);
+// The whole second: milliseconds are dropped, not rounded.
+int SecondOfTime(DateTime time);
+
+// The source of the local time. Every read asks it anew; the default reads
+// the system clock in the local time zone. Tests install a fixed instant.
+using ClockSource = std::function<LocalTime()>;
+
+// Installs a source (an empty one restores the system clock) and returns the
+// one it replaces.
+ClockSource SetClockSource(ClockSource source);
+
+// The current local date and time.
+DateTime CurrentDateTime();
+// The current local time of day alone: a value in [0, 1).
+DateTime CurrentTimeOfDay();
+
+// The current time of day in seconds, rounded to the nearest 32-bit float:
+// 0 at midnight, 86400 from 23:59:59.997 on, in steps of 1/256 s from
+// 09:06:08 (32768 s) and of 1/128 s from 18:12:16 (65536 s).
+double SecondsSinceMidnight();
+
+}  // namespace evalcalc

@@ -44,6 +44,92 @@ double FirstBuildPower(double base, double exponent) {
     return result;
 }
 
+constexpr long double kTrigonometricLimit = 9007199254740992.0L;  // 2^53
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Runs a 64-bit platform function of the first build on an 80-bit argument.
+// The one flag test after the argument's rounding throws both a fault still
+// pending from the formula's earlier steps and an overflow of the rounding
+// itself; past it, the flags are free of faults, and they are put back as
+// they were so that the cases the function handles leave nothing behind.
+template <class Function>
+long double FirstBuildCall(long double argument, Function function) {
+    volatile double x = static_cast<double>(argument);
+    ThrowIfFaultFlagged();
+    std::fexcept_t before;
+    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
+    volatile double result = function(x);
+    std::fesetexceptflag(&before, FE_ALL_EXCEPT);
+    return result;
+}
+
+double FirstBuildSqrt(double x) {
+    if (std::isless(x, 0.0)) {
+        ReportRuntimeError("sqrt", "DOMAIN");
+        return kNotANumber;
+    }
+    return std::sqrt(x);
+}
+
+double FirstBuildLog(double x) {
+    if (x == 0) {
+        ReportRuntimeError("log", "SING");
+        return -kInfinity;
+    }
+    if (std::isless(x, 0.0)) {
+        ReportRuntimeError("log", "DOMAIN");
+        return kNotANumber;
+    }
+    return std::log(x);
+}
+
+double FirstBuildExp(double x) {
+    const double result = std::exp(x);
+    if (std::isinf(result) && std::isfinite(x)) {
+        ReportRuntimeError("exp", "OVERFLOW");
+        return kInfinity;
+    }
+    if (std::isless(result, std::numeric_limits<double>::min())) {
+        return 0;
+    }
+    return result;
+}
+
+// From 2^53 on (infinities included) the first build's sine, cosine and
+// tangent answer not-a-number instead of a value, and say nothing.
+template <double (*Function)(double)>
+double FirstBuildTrigonometric(double x) {
+    if (!std::isless(std::fabs(x), static_cast<double>(kTrigonometricLimit))) {
+        return kNotANumber;
+    }
+    return Function(x);
+}
+
+// The floating-point unit refuses sine, cosine and tangent arguments of this
+// size, which the second build takes as an invalid operation.
+long double SecondBuildTrigonometricArgument(long double x) {
+    if (!std::isless(std::fabs(x), kTrigonometricLimit)) {
+        std::feraiseexcept(FE_INVALID);
+        return std::numeric_limits<long double>::quiet_NaN();
+    }
+    return x;
+}
+
+double Sine(double x) {
+    return std::sin(x);
+}
+double Cosine(double x) {
+    return std::cos(x);
+}
+double Tangent(double x) {
+    return std::tan(x);
+}
+double Arctangent(double x) {
+    return std::atan(x);
+}
+
 }  // namespace
 
 double Power(double base, double exponent, Build build) {
@@ -54,6 +140,42 @@ double Power(double base, double exponent, Build build) {
     volatile double result = std::pow(base, exponent);
     ThrowIfFaultFlagged();
     return result;
+}
+
+
+long double FormulaMaths::Sqrt(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildSqrt) : std::sqrt(x);
+}
+
+long double FormulaMaths::Log(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildLog) : std::log(x);
+}
+
+long double FormulaMaths::Exp(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildExp) : std::exp(x);
+}
+
+long double FormulaMaths::Atan(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, Arctangent) : std::atan(x);
+}
+
+long double FormulaMaths::Sin(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Sine>)
+                                 : std::sin(SecondBuildTrigonometricArgument(x));
+}
+
+long double FormulaMaths::Cos(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Cosine>)
+                                 : std::cos(SecondBuildTrigonometricArgument(x));
+}
+
+long double FormulaMaths::Tan(long double x) const {
+    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Tangent>)
+                                 : std::tan(SecondBuildTrigonometricArgument(x));
+}
+
+long double RightAngle() {
+    return 2 * std::atan(1.0L);
 }
 
 }  // namespace evalcalc

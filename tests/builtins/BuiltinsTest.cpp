@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Evaluator.h"
+#include "runtime/Clock.h"
+#include "runtime/Faults.h"
+#include "runtime/Random.h"
+#include "runtime/RuntimeErrors.h"
+
+namespace evalcalc {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct Outcome {
+    int code;
+    double value;
+    std::vector<std::string> reports;
+};
+
+bool SameNumber(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+std::string Describe(Build build) {
+    return build == Build::First ? "first build" : "second build";
+}
+
+class BuiltinsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearFaultFlags();
+        ResetRandomSequences();
+        previousReporter =
+            SetRuntimeErrorReporter([this](const std::string& text) { reports.push_back(text); });
+        previousClock = SetClockSource([] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; });
+    }
+
+    void TearDown() override {
+        SetRuntimeErrorReporter(previousReporter);
+        SetClockSource(previousClock);
+    }
+
+    Outcome Run(Build build, std::string_view text) {
+        reports.clear();
+        Evaluator evaluator(build);
+        const double value = evaluator.Evaluate(text, true);
+        return {evaluator.ErrorCode(), value, reports};
+    }
+
+    std::vector<std::string> reports;
+    RuntimeErrorReporter previousReporter;
+    ClockSource previousClock;
+};
+
+// The first column holds the first build's values. The second build rounds
+// the formula's 80-bit value once, which gives the correctly rounded result
+// of the exact formula in every row here; where that differs from the first
+// build (always in the last bit or two) the second column says so.
+struct ValueRow {
+    std::string_view text;
+    double firstBuild;
+    double secondBuild;
+};
+
+constexpr ValueRow kValues[] = {
+    {"ABS(-5)", 5, 5},
+    {"SQR(16)", 4, 4},
+    {"SQR(2)", 1.4142135623730951, 1.4142135623730951},
+    {"EXP(1)", 2.718281828459045, 2.718281828459045},
+    {"LOG(10)", 2.302585092994046, 2.302585092994046},
+    {"ATN(1)*4", 3.141592653589793, 3.141592653589793},
+    {"COS(PI(0))", -1, -1},
+    {"TAN(1)", 1.5574077246549023, 1.5574077246549023},
+    {"SEC(1)", 1.8508157176809255, 1.8508157176809257},
+    {"COSEC(1)", 1.1883951057781212, 1.1883951057781212},
+    {"COTAN(1)", 0.6420926159343306, 0.6420926159343308},
+    {"ARCSIN(0,5)", 0.5235987755982989, 0.5235987755982989},
+    {"ARCCOS(0,5)", 1.0471975511965976, 1.0471975511965979},
+    {"ARCCOS(0)", 1.5707963267948966, 1.5707963267948966},
+    {"ARCSEC(2)", 2.4278682746450277, 2.4278682746450277},
+    {"ARCSEC(-2)", -2.4278682746450277, -2.4278682746450277},
+    {"ARCCOSEC(2)", 0.8570719478501311, 0.857071947850131},
+    {"ARCCOSEC(-2)", -3.9986646014399243, -3.9986646014399243},
+    {"ARCCOTAN(1)", 2.356194490192345, 2.356194490192345},
+    {"ARCCOTAN(0)", 1.5707963267948966, 1.5707963267948966},
+    {"HSIN(1)", 1.1752011936438014, 1.1752011936438014},
+    {"HCOS(1)", 1.5430806348152437, 1.5430806348152437},
+    {"HTAN(1)", 0.7615941559557649, 0.7615941559557649},
+    {"HSEC(1)", 0.6480542736638855, 0.6480542736638853},
+    {"HCOSEC(1)", 0.8509181282393216, 0.8509181282393216},
+    {"HCOTAN(1)", 1.3130352854993312, 1.3130352854993312},
+    {"HARCSIN(1)", 0.8813735870195429, 0.881373587019543},
+    {"HARCCOS(2)", 1.3169578969248166, 1.3169578969248168},
+    {"HARCTAN(0,5)", 0.5493061443340549, 0.5493061443340549},
+    {"HARCSEC(0,5)", 1.3169578969248166, 1.3169578969248168},
+    // The first build loses two bits in sgn(x) * sqrt(2) + 1 = 1 - 1.414...
+    {"HARCCOSEC(-1)", -0.8813735870195428, -0.881373587019543},
+    {"HARCCOTAN(2)", 0.5493061443340549, 0.5493061443340549},
+    {"FIX(2,7)", 2, 2},
+    {"FIX(-2,7)", -2, -2},
+    {"INT(2,7)", 2, 2},
+    {"INT(-2,7)", -3, -3},
+    {"INT(-3)", -3, -3},
+    {"SGN(-3)", -1, -1},
+    {"SGN(0)", 0, 0},
+    {"SGN(0,001)", 1, 1},
+    {"PI(0)", 3.14159265358979, 3.14159265358979},
+    {"E(0)", 2.71828182845905, 2.71828182845905},
+    {"ZERO(0)", 0, 0},
+    {"PI(1+1)", 3.14159265358979, 3.14159265358979},
+    {"E(SQR(4))", 2.71828182845905, 2.71828182845905},
+    {"sin(0)", 0, 0},
+    // Whole parts are exact, not wrapped to 32 bits.
+    {"INT(3000000000)", 3e9, 3e9},
+    {"FIX(-100000000000000000000)", -1e20, -1e20},
+    {"INT(-(2^40)-0,5)", -1099511627777, -1099511627777},
+    // Only the first build flushes an exponential below the smallest normal
+    // number to 0.
+    {"EXP(-709)", 0, 1.216780750623423e-308},
+    {"EXP(-1000)", 0, 0},
+};
+
+TEST_F(BuiltinsTest, ValuesOfBothBuilds) {
+    for (const ValueRow& row : kValues) {
+        for (const Build build : {Build::First, Build::Second}) {
+            const Outcome outcome = Run(build, row.text);
+            const double expected = build == Build::First ? row.firstBuild : row.secondBuild;
+            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << Describe(build);
+            EXPECT_EQ(outcome.value, expected) << row.text << " in the " << Describe(build);
+            EXPECT_TRUE(outcome.reports.empty()) << row.text << " in the " << Describe(build);
+        }
+    }
+}
+
+// The value agrees with the text to as many significant digits as the text
+// gives.
+void ExpectDigits(double value, std::string_view text, std::string_view context) {
+    int digits = 0;
+    for (const char c : text.substr(0, text.find('E'))) {
+        digits += (c >= '0' && c <= '9') ? 1 : 0;
+    }
+    const double expected = std::stod(std::string(text));
+    char shown[64];
+    char wanted[64];
+    std::snprintf(shown, sizeof shown, "%.*e", digits - 1, value);
+    std::snprintf(wanted, sizeof wanted, "%.*e", digits - 1, expected);
+    EXPECT_STREQ(shown, wanted) << context;
+}
+
+TEST_F(BuiltinsTest, SineOfTheShortPiIsNotZero) {
+    for (const Build build : {Build::First, Build::Second}) {
+        const Outcome outcome = Run(build, "SIN(PI(0))");
+        EXPECT_EQ(outcome.code, 0);
+        ExpectDigits(outcome.value, "3.2310891488652E-15", Describe(build));
+    }
+}
+
+TEST_F(BuiltinsTest, ConstantsAreTheFifteenDigitDecimals) {
+    struct Row {
+        std::string_view text;
+        std::uint64_t bits;
+    };
+    constexpr Row kRows[] = {{"PI(0)", 0x400921FB54442D11}, {"E(0)", 0x4005BF0A8B145774}};
+    for (const Row& row : kRows) {
+        for (const Build build : {Build::First, Build::Second}) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(Run(build, row.text).value), row.bits)
+                << row.text << " in the " << Describe(build);
+        }
+    }
+}
+
+// What one build gives for one text: the final code, the returned value
+// (not-a-number matches not-a-number) and the runtime-error reports in order.
+struct BuildOutcome {
+    int code;
+    double value;
+    std::vector<std::string_view> reports;
+};
+
+struct CodeRow {
+    std::string_view text;
+    BuildOutcome first;
+    BuildOutcome second;
+};
+
+const std::vector<CodeRow>& CodeRows() {
+    static const std::vector<CodeRow> rows = {
+        {"FOO(1)", {2, 0, {}}, {2, 0, {}}},
+        {"SIN2(1)", {2, 0, {}}, {2, 0, {}}},
+        {"PI()", {2, 3.14159265358979, {}}, {2, 3.14159265358979, {}}},
+        {"PI", {2, 0, {}}, {2, 0, {}}},
+        {"COSEC(0)", {16, 0, {}}, {16, 0, {}}},
+        {"COTAN(0)", {16, 0, {}}, {16, 0, {}}},
+        {"HCOSEC(0)", {16, 0, {}}, {16, 0, {}}},
+        {"HCOTAN(0)", {16, 0, {}}, {16, 0, {}}},
+        {"ARCSIN(1)", {16, 0, {}}, {16, 0, {}}},
+        {"ARCCOS(-1)", {16, 0, {}}, {16, 0, {}}},
+        {"ARCSEC(1)", {16, 0, {}}, {16, 0, {}}},
+        {"ARCCOSEC(-1)", {16, 0, {}}, {16, 0, {}}},
+        {"HARCTAN(1)", {16, 0, {}}, {16, 0, {}}},
+        {"HARCCOTAN(1)", {16, 0, {}}, {16, 0, {}}},
+        {"HARCSEC(0)", {16, 0, {}}, {16, 0, {}}},
+        {"HARCCOSEC(0)", {16, 0, {}}, {16, 0, {}}},
+        {"SQR(-1)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"LOG(0)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
+        {"LOG(-1)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
+        {"ARCSIN(2)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"HARCCOS(0)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"HARCCOS(-2)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
+        {"HARCTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
+        // The logarithm of -0 is a singularity too.
+        {"HARCCOTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
+        {"HARCSEC(-0,5)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
+        {"EXP(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}},
+        {"HSIN(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {0, 1.1169973830808555e308, {}}},
+        {"HSIN(1000)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}},
+        {"HTAN(1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, 1, {}}},
+        {"HCOTAN(-1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, -1, {}}},
+        // 1e18 + 1 rounds to 1e18 in 64 bits, so the first build takes the
+        // logarithm of 0; in 80 bits the root lands 9 units of 2^-34 above
+        // 1e9, so the second build gives ln(9 * 2^-34), about -21.4.
+        {"HARCSIN(-(10^9))", {0, -kInfinity, {"log: SING error"}}, {0, -21.36977956170192, {}}},
+        // An argument beyond the 64-bit range is rounded for the first
+        // build's root: overflow. The second build keeps it in 80 bits.
+        {"HARCSIN(10^200)", {16, 0, {}}, {0, 461.2101657793691, {}}},
+        {"SIN(1/0)", {16, 0, {}}, {16, 0, {}}},
+        {"SIN(2^53)", {0, kNaN, {}}, {16, 0, {}}},
+        {"COS(-(2^53))", {0, kNaN, {}}, {16, 0, {}}},
+        {"TAN(2^60)", {0, kNaN, {}}, {16, 0, {}}},
+        {"SEC(2^53)", {0, kNaN, {}}, {16, 0, {}}},
+        {"SIN(2^53-1)", {0, -0.013949324588032911, {}}, {0, -0.013949324588032911, {}}},
+        {"RND(10^39)", {16, 0, {}}, {0, 0, {}}},
+        // A not-a-number or infinity from an earlier report passes through
+        // later functions without a second report.
+        {"SQR(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"LOG(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        // In the second build the inner fault leaves 0 as the argument, and the
+        // outer function is still applied to it.
+        {"EXP(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 1, {}}},
+        {"SIN(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"EXP(LOG(0))", {0, 0, {"log: SING error"}}, {16, 1, {}}},
+        {"ATN(10^400)", {0, 1.5707963267948966, {"pow: OVERFLOW error"}}, {16, 0, {}}},
+        {"FIX(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        {"INT(-(10^400))", {0, -kInfinity, {"pow: OVERFLOW error"}}, {16, 0, {}}},
+        {"SGN(SQR(-1))", {0, -1, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        // inf + -inf is invalid before the logarithm is reached: the
+        // logarithm must keep that flag, so the formula still faults.
+        {"HARCSIN(-(10^400))", {16, 0, {"pow: OVERFLOW error"}}, {16, 0, {}}},
+    };
+    return rows;
+}
+
+TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
+    for (const CodeRow& row : CodeRows()) {
+        for (const Build build : {Build::First, Build::Second}) {
+            const BuildOutcome& expected = build == Build::First ? row.first : row.second;
+            const Outcome outcome = Run(build, row.text);
+            const std::string context = std::string(row.text) + " in the " + Describe(build);
+            EXPECT_EQ(outcome.code, expected.code) << context;
+            EXPECT_TRUE(SameNumber(outcome.value, expected.value))
+                << context << ": got " << outcome.value << ", expected " << expected.value;
+            EXPECT_EQ(outcome.reports,
+                      std::vector<std::string>(expected.reports.begin(), expected.reports.end()))
+                << context;
+        }
+    }
+}
+
+TEST_F(BuiltinsTest, FaultFlagsDoNotOutliveAnEvaluation) {
+    for (const CodeRow& row : CodeRows()) {
+        for (const Build build : {Build::First, Build::Second}) {
+            Run(build, row.text);
+            EXPECT_EQ(std::fetestexcept(kFaultFlags), 0)
+                << row.text << " in the " << Describe(build);
+            ClearFaultFlags();
+        }
+    }
+}
+
+// The first build converts the argument before it draws, so a refused
+// argument leaves the sequence where it was.
+TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
+    struct Row {
+        Build build;
+        std::vector<std::string_view> texts;
+        std::vector<double> values;
+        std::vector<int> codes;
+    };
+    const Row rows[] = {
+        {Build::First,
+         {"RND(10^39)", "RND(0)", "RND(7)"},
+         {0, 346.0 / 32767, 130.0 / 32767},
+         {16, 0, 0}},
+        {Build::Second,
+         {"RND(10^39)", "RND(0)", "RND(-(10^300))"},
+         {0, static_cast<double>(0.031f), static_cast<double>(0.861f)},
+         {0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        ResetRandomSequences();
+        Evaluator evaluator(row.build);
+        for (std::size_t i = 0; i < row.texts.size(); ++i) {
+            EXPECT_EQ(evaluator.Evaluate(row.texts[i], true), row.values[i])
+                << row.texts[i] << " in the " << Describe(row.build);
+            EXPECT_EQ(evaluator.ErrorCode(), row.codes[i])
+                << row.texts[i] << " in the " << Describe(row.build);
+        }
+    }
+}
+
+TEST_F(BuiltinsTest, ClockRowsAtAFixedInstant) {
+    struct Row {
+        LocalTime instant;
+        std::string_view text;
+        double value;
+    };
+    constexpr Row kRows[] = {
+        {{2024, 6, 2, 10, 30, 45, 250}, "WEEKDAY(0)", 1},  // a Sunday
+        {{2024, 6, 1, 23, 59, 59, 999}, "WEEKDAY(0)", 7},  // a Saturday
+        {{2024, 2, 29, 23, 59, 59, 999}, "YEAR(0)", 2024},
+        {{2024, 2, 29, 23, 59, 59, 999}, "MONTH(0)", 2},
+        {{2024, 2, 29, 23, 59, 59, 999}, "DAY(0)", 29},
+        {{2024, 2, 29, 23, 59, 59, 999}, "HOUR(0)", 23},
+        {{2024, 2, 29, 23, 59, 59, 999}, "MINUTE(0)", 59},
+        {{2024, 2, 29, 23, 59, 59, 999}, "SECOND(0)", 59},
+        {{1999, 12, 31, 0, 0, 0, 0}, "TIMER(0)", 0},
+        {{1999, 12, 31, 0, 0, 0, 0}, "HOUR(0)+MINUTE(0)+SECOND(0)", 0},
+        {{1999, 12, 31, 23, 59, 59, 997}, "TIMER(0)", 86400},
+        {{1999, 12, 31, 9, 6, 8, 2}, "TIMER(0)", 32768 + 1.0 / 256},
+    };
+    for (const Row& row : kRows) {
+        SetClockSource([instant = row.instant] { return instant; });
+        for (const Build build : {Build::First, Build::Second}) {
+            const Outcome outcome = Run(build, row.text);
+            EXPECT_EQ(outcome.value, row.value) << row.text << " in the " << Describe(build);
+            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << Describe(build);
+        }
+    }
+}
+
+TEST_F(BuiltinsTest, EachClockRowReadsTheClockAnew) {
+    int reads = 0;
+    SetClockSource([&reads] {
+        ++reads;
+        return LocalTime{2024, 6, 2, 10, 30, reads, 0};
+    });
+    const Outcome outcome = Run(Build::First, "SECOND(0)*100+SECOND(0)");
+    EXPECT_EQ(outcome.value, 102);
+    EXPECT_EQ(reads, 2);
+}
+
+}  // namespace
+}  // namespace evalcalc
