@@ -41,9 +41,9 @@ void PasteDigits(benchmark::State& state) {
         state.SkipWithError("the display does not hold the pasted digits");
     }
     // Seconds per character, shown with an SI prefix ("1.2u" is 1.2 µs).
-    state.counters["per_char"] = benchmark::Counter(
-        static_cast<double>(length) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] =
+        benchmark::Counter(static_cast<double>(length) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace evalcalc {
 
-QIcon CalculatorIcon() { return QIcon(QPixmap(kCalculatorIcon)); }
+QIcon CalculatorIcon() {
+    return QIcon(QPixmap(kCalculatorIcon));
+}
 
 }  // namespace evalcalc

@@ -11,7 +11,7 @@ namespace evalcalc {
 // character must not cost the length of the text: the text keeps a count of
 // each character it holds.
 class DisplayText {
-public:
+  public:
     const QString& Text() const { return text; }
     qsizetype Size() const { return text.size(); }
     bool Is(const QString& other) const { return text == other; }
@@ -23,7 +23,7 @@ public:
     void Append(const QString& tail);
     void RemoveLast();
 
-private:
+  private:
     void Count(QChar character, qsizetype change);
 
     QString text;

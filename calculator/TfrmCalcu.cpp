@@ -13,6 +13,7 @@
 
 #include "platform/Buttons.h"
 #include "runtime/Faults.h"
+#include "runtime/Helpers.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
 #include "runtime/NumberFormat.h"
@@ -37,13 +38,14 @@ constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 constexpr char kBackspace = '\b';
 
-bool IsDigit(char key) { return key >= '0' && key <= '9'; }
+bool IsDigit(char key) {
+    return key >= '0' && key <= '9';
+}
 
-// The value of a digit key.
-std::int16_t DigitValue(char key) { return static_cast<std::int16_t>(key - '0'); }
-
-// The code of a pasted 8-bit character.
-char16_t CharacterCode(char32_t character) { return static_cast<char16_t>(character); }
+// The value of a digit key, through its one-character text.
+std::int16_t DigitValue(char key) {
+    return static_cast<std::int16_t>(RoundTextToInt(std::string(1, key)));
+}
 
 // Keys that Qt gives a text but that are not typed characters here: Enter and
 // Space press the focused button, Tab moves the focus.
@@ -148,7 +150,9 @@ void TfrmCalcu::numero_Click(std::int16_t Index) {
     cmdEqual->setFocus();
 }
 
-void TfrmCalcu::cmdDotClick() { cmdDot_Click(); }
+void TfrmCalcu::cmdDotClick() {
+    cmdDot_Click();
+}
 
 void TfrmCalcu::cmdDot_Click() {
     if (!NewNumber) {
@@ -202,7 +206,9 @@ void TfrmCalcu::operator_Click(std::int16_t Index) {
     cmdEqual->setFocus();
 }
 
-void TfrmCalcu::cmdEqualClick() { cmdEqual_Click(); }
+void TfrmCalcu::cmdEqualClick() {
+    cmdEqual_Click();
+}
 
 void TfrmCalcu::cmdEqual_Click() {
     SecondOperand = DisplayValue();
@@ -351,9 +357,13 @@ void TfrmCalcu::txtDisplayKeyDown(int& Key) {
     }
 }
 
-void TfrmCalcu::mnuCopyClick() { QGuiApplication::clipboard()->setText(display.Text()); }
+void TfrmCalcu::mnuCopyClick() {
+    QGuiApplication::clipboard()->setText(display.Text());
+}
 
-void TfrmCalcu::mnuPasteClick() { PasteText(); }
+void TfrmCalcu::mnuPasteClick() {
+    PasteText();
+}
 
 void TfrmCalcu::PasteText() {
     QString text = QGuiApplication::clipboard()->text();
@@ -361,8 +371,7 @@ void TfrmCalcu::PasteText() {
     pasteInProgress = true;
     try {
         for (char32_t character : text.toUcs4()) {
-            cmdEqual_KeyPress(character <= 0xFF ? CharacterCode(character)
-                                                : kReplacementCharacter);
+            cmdEqual_KeyPress(character <= 0xFF ? CharacterCode(character) : kReplacementCharacter);
         }
     } catch (...) {
         pasteInProgress = false;
@@ -371,6 +380,12 @@ void TfrmCalcu::PasteText() {
     }
     pasteInProgress = false;
     ShowDisplay();
+}
+
+// The code of a pasted 8-bit character, through its one-character text.
+char16_t TfrmCalcu::CharacterCode(char32_t character) const {
+    return static_cast<char16_t>(
+        FirstCharCode(std::string(1, static_cast<char>(character)), build));
 }
 
 void TfrmCalcu::TypeText(const QString& text) {
@@ -430,7 +445,9 @@ std::string TfrmCalcu::DisplayWithPoint() const {
     return text;
 }
 
-double TfrmCalcu::DisplayValue() const { return TextValue(DisplayWithPoint(), build, "."); }
+double TfrmCalcu::DisplayValue() const {
+    return TextValue(DisplayWithPoint(), build, ".");
+}
 
 double TfrmCalcu::DisplayStrictValue() const {
     const std::string text = DisplayWithPoint();
@@ -467,6 +484,8 @@ void TfrmCalcu::RemoveLastDisplayCharacter() {
     }
 }
 
-void TfrmCalcu::ShowDisplay() { txtDisplay->setText(display.Text()); }
+void TfrmCalcu::ShowDisplay() {
+    txtDisplay->setText(display.Text());
+}
 
 }  // namespace evalcalc

@@ -21,14 +21,14 @@ namespace evalcalc {
 // operations through the key handler of "=", which keeps the focus.
 class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
     Q_OBJECT
-public:
+  public:
     explicit TfrmCalcu(Build build, QWidget* parent = nullptr);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void ConnectHandlers();
 
@@ -60,6 +60,7 @@ private:
     void RemoveLastDisplayCharacter();
     void ShowDisplay();
     void TypeText(const QString& text);
+    char16_t CharacterCode(char32_t character) const;
 
     Build build;
     DisplayText display;

@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   # window tests under a real X server, screenshots, fonts
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
+  # the end-to-end tests' window closer (Xlib)
+  libx11-dev
 )
 
 missing=()

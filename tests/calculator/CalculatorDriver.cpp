@@ -89,8 +89,8 @@ void CalculatorDriver::Click(const QString& caption) {
 
 void CalculatorDriver::Type(const QString& text) {
     for (QChar character : text) {
-        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), Qt::Key_unknown, QString(character),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), Qt::Key_unknown,
+                            QString(character), Qt::NoModifier);
     }
 }
 

@@ -23,7 +23,7 @@ namespace evalcalc::testing {
 // and reads what the user sees: the display, the memory indicator and the
 // focused control, named by its caption ("=", "Back") or "display".
 class CalculatorDriver {
-public:
+  public:
     explicit CalculatorDriver(Build build);
 
     void Perform(std::string_view steps);
@@ -34,7 +34,7 @@ public:
 
     TfrmCalcu& Window() { return window; }
 
-private:
+  private:
     void PerformStep(std::string_view step);
     void Click(const QString& caption);
     void Type(const QString& text);

@@ -122,7 +122,10 @@ const std::vector<Row> kOperationRows = {
     {"5 MS + MR 3", "3", "M", "=", {}, "MR leaves NewNumber true"},
     {"type:a MS", "", "M", "MS", {"Calculator|'' is not a valid floating point value."}},
     {"5 +/- Back MS", "-", "M", "MS", {"Calculator|'-' is not a valid floating point value."}},
-    {"5 MS C 9 * 9 = = = = = = = = = MS MR", "5", "M", "MR",
+    {"5 MS C 9 * 9 = = = = = = = = = MS MR",
+     "5",
+     "M",
+     "MR",
      {kOverflowBox, "Calculator|'Error' is not a valid floating point value."}},
 };
 
@@ -182,10 +185,8 @@ const std::vector<PasteRow> kPasteRows = {
 };
 
 const std::vector<CopyRow> kCopyRows = {
-    {"1 2 3 <Ctrl+C>", "123"},
-    {kNinthSquaring + " <Ctrl+C>", "Error"},
-    {"type:a <Ctrl+C>", ""},
-    {"1 2 3 @display <Ctrl+C>", "123"},
+    {"1 2 3 <Ctrl+C>", "123"},       {kNinthSquaring + " <Ctrl+C>", "Error"},
+    {"type:a <Ctrl+C>", ""},         {"1 2 3 @display <Ctrl+C>", "123"},
     {"1 / 4 = MS <Ctrl+C>", "0.25"},
 };
 
@@ -216,10 +217,12 @@ const std::vector<Row> kSecondBuildRows = {
     {"5 +/- Sqrt", "-5", "", "Sqrt", {"Calculator|Invalid floating point operation."}},
 };
 
-const char* BuildName(Build build) { return build == Build::First ? "calculator" : "calculator-b"; }
+const char* BuildName(Build build) {
+    return build == Build::First ? "calculator" : "calculator-b";
+}
 
 class CalculatorWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ClearFaultFlags();
         SetDecimalSeparator(".");
@@ -275,13 +278,21 @@ protected:
     MessageBoxFunction previousBoxes;
 };
 
-TEST_F(CalculatorWindowTest, NumberEntry) { CheckBothBuilds(kEntryRows); }
+TEST_F(CalculatorWindowTest, NumberEntry) {
+    CheckBothBuilds(kEntryRows);
+}
 
-TEST_F(CalculatorWindowTest, Operations) { CheckBothBuilds(kOperationRows); }
+TEST_F(CalculatorWindowTest, Operations) {
+    CheckBothBuilds(kOperationRows);
+}
 
-TEST_F(CalculatorWindowTest, Keyboard) { CheckBothBuilds(kKeyboardRows); }
+TEST_F(CalculatorWindowTest, Keyboard) {
+    CheckBothBuilds(kKeyboardRows);
+}
 
-TEST_F(CalculatorWindowTest, Paste) { CheckBothBuilds(kPasteRows); }
+TEST_F(CalculatorWindowTest, Paste) {
+    CheckBothBuilds(kPasteRows);
+}
 
 TEST_F(CalculatorWindowTest, Copy) {
     for (const CopyRow& row : kCopyRows) {
@@ -318,24 +329,26 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    {"txtDisplay", "0", 8, 8, 236, 24},  {"lblMem", "", 8, 40, 33, 33},
-    {"cmdCancel_0", "Back", 49, 40, 66, 33}, {"cmdCancel_2", "CE", 121, 40, 58, 33},
-    {"cmdCancel_1", "C", 186, 40, 58, 33},   {"cmdMemory_0", "MC", 8, 81, 33, 33},
-    {"numero_7", "7", 49, 81, 33, 33},       {"numero_8", "8", 89, 81, 33, 33},
-    {"numero_9", "9", 129, 81, 33, 33},      {"operator_0", "/", 170, 81, 33, 33},
+    {"txtDisplay", "0", 8, 8, 236, 24},         {"lblMem", "", 8, 40, 33, 33},
+    {"cmdCancel_0", "Back", 49, 40, 66, 33},    {"cmdCancel_2", "CE", 121, 40, 58, 33},
+    {"cmdCancel_1", "C", 186, 40, 58, 33},      {"cmdMemory_0", "MC", 8, 81, 33, 33},
+    {"numero_7", "7", 49, 81, 33, 33},          {"numero_8", "8", 89, 81, 33, 33},
+    {"numero_9", "9", 129, 81, 33, 33},         {"operator_0", "/", 170, 81, 33, 33},
     {"cmdFunction_3", "Sqrt", 210, 81, 33, 33}, {"cmdMemory_3", "MR", 8, 121, 33, 33},
-    {"numero_4", "4", 49, 121, 33, 33},      {"numero_5", "5", 89, 121, 33, 33},
-    {"numero_6", "6", 129, 121, 33, 33},     {"operator_3", "*", 170, 121, 33, 33},
-    {"cmdFunction_2", "%", 210, 121, 33, 33}, {"cmdMemory_2", "MS", 8, 162, 33, 33},
-    {"numero_1", "1", 49, 162, 33, 33},      {"numero_2", "2", 89, 162, 33, 33},
-    {"numero_3", "3", 129, 162, 33, 33},     {"operator_2", "-", 170, 162, 33, 33},
+    {"numero_4", "4", 49, 121, 33, 33},         {"numero_5", "5", 89, 121, 33, 33},
+    {"numero_6", "6", 129, 121, 33, 33},        {"operator_3", "*", 170, 121, 33, 33},
+    {"cmdFunction_2", "%", 210, 121, 33, 33},   {"cmdMemory_2", "MS", 8, 162, 33, 33},
+    {"numero_1", "1", 49, 162, 33, 33},         {"numero_2", "2", 89, 162, 33, 33},
+    {"numero_3", "3", 129, 162, 33, 33},        {"operator_2", "-", 170, 162, 33, 33},
     {"cmdFunction_1", "1/X", 210, 162, 33, 33}, {"cmdMemory_1", "M+", 8, 202, 33, 33},
-    {"numero_0", "0", 49, 202, 33, 33},      {"cmdDot", ".", 89, 202, 33, 33},
+    {"numero_0", "0", 49, 202, 33, 33},         {"cmdDot", ".", 89, 202, 33, 33},
     {"cmdFunction_0", "+/-", 129, 202, 33, 33}, {"operator_1", "+", 170, 202, 33, 33},
     {"cmdEqual", "=", 210, 202, 33, 33},
 };
 
-bool Near(int actual, int designUnits) { return std::abs(actual - designUnits * 0.8) <= 1; }
+bool Near(int actual, int designUnits) {
+    return std::abs(actual - designUnits * 0.8) <= 1;
+}
 
 TEST_F(CalculatorWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     CalculatorDriver calculator(Build::First);
@@ -346,8 +359,7 @@ TEST_F(CalculatorWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         const QRect box = control->geometry();
         EXPECT_TRUE(Near(box.x(), placement.x) && Near(box.y(), placement.y) &&
                     Near(box.width(), placement.width) && Near(box.height(), placement.height))
-            << "at " << box.x() << "," << box.y() << " size " << box.width() << "x"
-            << box.height();
+            << "at " << box.x() << "," << box.y() << " size " << box.width() << "x" << box.height();
         QString caption;
         if (const auto* button = qobject_cast<const QPushButton*>(control)) {
             caption = button->text();
@@ -364,12 +376,12 @@ TEST_F(CalculatorWindowTest, ControlsSitWhereTheLayoutPutsThem) {
 
 TEST_F(CalculatorWindowTest, TabOrderStartsAtEqual) {
     const std::vector<std::string> expected = {
-        "cmdEqual",    "numero_0",    "numero_1",      "numero_2",      "numero_3",
-        "numero_4",    "numero_5",    "numero_6",      "numero_7",      "numero_8",
-        "numero_9",    "operator_0",  "operator_1",    "operator_2",    "operator_3",
-        "txtDisplay",  "cmdMemory_0", "cmdMemory_1",   "cmdMemory_2",   "cmdMemory_3",
+        "cmdEqual",    "numero_0",      "numero_1",      "numero_2",      "numero_3",
+        "numero_4",    "numero_5",      "numero_6",      "numero_7",      "numero_8",
+        "numero_9",    "operator_0",    "operator_1",    "operator_2",    "operator_3",
+        "txtDisplay",  "cmdMemory_0",   "cmdMemory_1",   "cmdMemory_2",   "cmdMemory_3",
         "cmdDot",      "cmdFunction_0", "cmdFunction_1", "cmdFunction_2", "cmdFunction_3",
-        "cmdCancel_0", "cmdCancel_1", "cmdCancel_2"};
+        "cmdCancel_0", "cmdCancel_1",   "cmdCancel_2"};
     CalculatorDriver calculator(Build::First);
     EXPECT_EQ(calculator.Focus(), "=");
     std::vector<std::string> order;

@@ -1,0 +1,20 @@
+// eval: the evaluator's first build. It binds the sound functions by name
+// before anything else, shows the maths run time's error boxes, and shows an
+// error escaping the start-up in the error box before ending with 0.
+
+#include <optional>
+
+#include "platform/MessageBoxes.h"
+#include "platform/StartUp.h"
+#include "runtime/Build.h"
+#include "runtime/PlayWave.h"
+#include "runtime/entries/EvalStartUp.h"
+
+int main(int argc, char** argv) {
+    using namespace evalcalc;
+    SetProgramBuild(Build::First);
+    LoadWaveFunctions();
+    InstallRuntimeErrorBox();
+    std::optional<Application> app;
+    return RunGuardedStartUp([&] { return StartEval(app, argc, argv); });
+}

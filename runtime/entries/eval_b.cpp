@@ -1,0 +1,18 @@
+// eval-b: the evaluator's second build. The sound library is linked; an
+// error escaping the start-up reaches the last-chance box and exit code 1.
+
+#include <optional>
+
+#include "platform/StartUp.h"
+#include "platform/WaveOut.h"
+#include "runtime/Build.h"
+#include "runtime/PlayWave.h"
+#include "runtime/entries/EvalStartUp.h"
+
+int main(int argc, char** argv) {
+    using namespace evalcalc;
+    SetProgramBuild(Build::Second);
+    SetWaveFunctions({&PlaySoundA, &waveOutGetNumDevs});
+    std::optional<Application> app;
+    return RunWithLastChance([&] { return StartEval(app, argc, argv); });
+}

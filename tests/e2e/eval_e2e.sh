@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Drives a real evaluator program on an X server (run under xvfb-run):
+# types an expression, clicks Evaluate, copies the result field through the
+# clipboard, lets an overflow raise the application's error box and closes
+# it, then closes the window and expects exit code 0.
+#   eval_e2e.sh PROGRAM CLOSE_WINDOW EXPRESSION EXPECTED [SCREENSHOT_FOLDER]
+set -euo pipefail
+program=$1 closer=$2 expression=$3 expected=$4 shots=${5:-}
+
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
+
+# Polls a command until it prints something, for up to 10 s.
+wait_for_output() {
+    local out
+    for _ in $(seq 100); do
+        out=$("$@" 2>/dev/null || true)
+        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Without a window manager the window sits undecorated at 0,0: these are
+# the centres of the controls in logical pixels.
+click_evaluate() { xdotool mousemove 210 62 click 1; }
+click_text1() { xdotool mousemove 210 22 click 1; }
+click_result() { xdotool mousemove 210 106 click 1; }
+
+read_result() {
+    xclip -selection clipboard -i /dev/null
+    click_result
+    xdotool key ctrl+a ctrl+c
+    wait_for_output xclip -o -selection clipboard
+}
+
+"$program" &
+pid=$!
+wid=$(wait_for_output xdotool search --onlyvisible --name '^Expression evaluator$') ||
+    fail "no window"
+wid=$(head -1 <<<"$wid")
+xdotool windowfocus --sync "$wid"
+
+click_text1
+xdotool key ctrl+a
+xdotool type --delay 20 "$expression"
+click_evaluate
+shown=$(read_result) || fail "nothing copied from the result field"
+[ "$shown" = "$expected" ] || fail "$expression shows '$shown', expected '$expected'"
+[ -n "$shots" ] && import -window root "$shots/$(basename "$program")-window.png"
+
+click_text1
+xdotool key ctrl+a
+xdotool type --delay 20 '10^308+10^308'
+click_evaluate
+box=$(wait_for_output xdotool search --onlyvisible --name '^Eval$') || fail "no error box"
+box=$(head -1 <<<"$box")
+[ -n "$shots" ] && import -window root "$shots/$(basename "$program")-error-box.png"
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do
+    xdotool search --onlyvisible --name '^Eval$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool windowfocus --sync "$wid"
+shown=$(read_result) || fail "nothing copied after the error box"
+[ "$shown" = "$expected" ] || fail "the overflow changed the result to '$shown'"
+
+"$closer" "$wid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: exit code $status" >&2; exit 1; }
+echo "PASS: $(basename "$program"): $expression = $shown, error box, exit code 0"

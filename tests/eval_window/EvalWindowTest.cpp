@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "eval_window/TfrmEval.h"
+#include "platform/Application.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramFile.h"
+#include "runtime/Build.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/PlayWave.h"
+#include "support/Recorders.h"
+
+namespace evalcalc {
+namespace {
+
+using testing::BoxRecorder;
+using testing::RecordedBox;
+using testing::ReporterGuard;
+using testing::SoundRecorder;
+
+constexpr char kDefaultText[] = "1+2+3+4+(1*2*3^(3-1)/18-1/2)";
+constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC;
+
+// The real window, shown and active on the offscreen platform, with boxes
+// and sounds recorded. The program's start-up steps that the window relies
+// on are repeated here: the title and, in the first build, the maths box.
+class EvalWindowTest : public ::testing::TestWithParam<Build> {
+protected:
+    void SetUp() override {
+        SetProgramBuild(GetParam());
+        SetDecimalSeparator(".");
+        static_cast<Application*>(QCoreApplication::instance())->SetTitle("Eval");
+        if (GetParam() == Build::First) {
+            InstallRuntimeErrorBox();
+        }
+        ClearFaultFlags();
+        window = std::make_unique<TfrmEval>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void TearDown() override {
+        window.reset();
+        SetProgramBuild(Build::First);
+        SetDecimalSeparator(".");
+    }
+
+    void ClickEvaluate() { QTest::mouseClick(window->cmdEval, Qt::LeftButton); }
+
+    void Evaluate(const QString& text) {
+        window->Text1->setText(text);
+        ClickEvaluate();
+    }
+
+    // A key as the X server delivers it: Qt's key code with the typed text.
+    void Press(Qt::Key key, const QString& text = {},
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, text, modifiers);
+    }
+
+    ReporterGuard keepReporter;
+    BoxRecorder boxes;
+    SoundRecorder sounds;
+    std::unique_ptr<TfrmEval> window;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, EvalWindowTest,
+                         ::testing::Values(Build::First, Build::Second),
+                         [](const auto& info) { return std::string(info.param == Build::First
+                                                                           ? "First"
+                                                                           : "Second"); });
+
+TEST_P(EvalWindowTest, EvaluateShowsTheOutcomeInTheResultField) {
+    const struct {
+        const char* text;
+        const char* separator;
+        const char* shown;
+    } rows[] = {
+        {kDefaultText, ".", "10.5"},
+        {kDefaultText, ",", "10,5"},
+        {"5+5", ",", "10"},
+        {"1/2", ",", "0,5"},
+        {"1/0", ".", ""},
+        {"2+", ".", "Error: Wrong syntax!"},
+        {"(1", ".", "Error: Wrong sign or bracket placement!"},
+        {"1)", ".", "Error: Wrong bracket placement!"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.text << " with separator " << row.separator);
+        SetDecimalSeparator(row.separator);
+        window->txtResult->setText("typed by the user");
+        Evaluate(row.text);
+        EXPECT_EQ(window->txtResult->text().toStdString(), row.shown);
+        EXPECT_EQ(window->Text1->text().toStdString(), row.text);
+        EXPECT_EQ(QApplication::focusWidget(), window->cmdEval);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+}
+
+TEST_P(EvalWindowTest, PowerOverflowOfEachBuild) {
+    Evaluate("10^400");
+    if (GetParam() == Build::First) {
+        const std::vector<RecordedBox> expected{
+            {ProgramFileName(), "pow: OVERFLOW error", BoxIcon::Error}};
+        EXPECT_EQ(boxes.boxes, expected);
+        EXPECT_EQ(window->txtResult->text().toStdString(), "INF");
+    } else {
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(window->txtResult->text().toStdString(), "");
+    }
+}
+
+TEST_P(EvalWindowTest, OverflowOfTheOutermostSumReachesTheErrorBox) {
+    window->txtResult->setText("before");
+    Evaluate("10^308+10^308");
+    const std::vector<RecordedBox> expected{{"Eval", "Floating point overflow.", BoxIcon::Error}};
+    EXPECT_EQ(boxes.boxes, expected);
+    EXPECT_EQ(window->txtResult->text().toStdString(), "before");
+    EXPECT_EQ(window->Text1->text().toStdString(), "10^308+10^308");
+
+    Evaluate("1+1");
+    EXPECT_EQ(window->txtResult->text().toStdString(), "2");
+    Press(Qt::Key_Return, "\r");
+    EXPECT_EQ(window->txtResult->text().toStdString(), "2");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_P(EvalWindowTest, EvaluatePlaysItsSoundBeforeEvaluating) {
+    window->txtResult->setText("before");
+    QString shownAtSound;
+    sounds.onPlay = [&] { shownAtSound = window->txtResult->text(); };
+    Evaluate("2*3");
+    ASSERT_EQ(sounds.sounds.size(), 1u);
+    EXPECT_EQ(sounds.sounds[0].name, SoundPath("Sounds/pff.Wav"));
+    EXPECT_EQ(sounds.sounds[0].flags, kCallersFlags);
+    EXPECT_EQ(shownAtSound, "before");
+    EXPECT_EQ(window->txtResult->text(), "6");
+}
+
+TEST_P(EvalWindowTest, EveryCharacterTypedIntoText1PlaysTheKeySound) {
+    const struct {
+        const char* label;
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        int sounds;
+    } rows[] = {
+        {"letter", Qt::Key_A, "a", Qt::NoModifier, 1},
+        {"digit", Qt::Key_5, "5", Qt::NoModifier, 1},
+        {"sign", Qt::Key_Plus, "+", Qt::ShiftModifier, 1},
+        {"Space", Qt::Key_Space, " ", Qt::NoModifier, 1},
+        {"Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 1},
+        {"Enter", Qt::Key_Return, "\r", Qt::NoModifier, 1},
+        {"keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, 1},
+        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 1},
+        {"Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 1},
+        {"Ctrl+V", Qt::Key_V, "\x16", Qt::ControlModifier, 1},
+        {"Ctrl+X", Qt::Key_X, "\x18", Qt::ControlModifier, 1},
+        {"Left", Qt::Key_Left, "", Qt::NoModifier, 0},
+        {"Home", Qt::Key_Home, "", Qt::NoModifier, 0},
+        {"End", Qt::Key_End, "", Qt::NoModifier, 0},
+        {"Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier, 0},
+        {"Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 0},
+        {"F1", Qt::Key_F1, "", Qt::NoModifier, 0},
+        {"Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        window->Text1->setFocus();
+        window->Text1->setText("1+2");
+        window->txtResult->setText("before");
+        sounds.sounds.clear();
+        Press(row.key, QString::fromLatin1(row.text), row.modifiers);
+        ASSERT_EQ(static_cast<int>(sounds.sounds.size()), row.sounds);
+        for (const auto& sound : sounds.sounds) {
+            EXPECT_EQ(sound.name, SoundPath("Sounds/flip.wav"));
+            EXPECT_EQ(sound.flags, kCallersFlags);
+        }
+        EXPECT_EQ(window->txtResult->text(), "before") << "no key in Text1 evaluates";
+    }
+}
+
+TEST_P(EvalWindowTest, TypedCharactersStillReachText1) {
+    window->Text1->setFocus();
+    window->Text1->setText("");
+    for (const char c : std::string("12+3")) {
+        Press(Qt::Key(QChar(c).unicode()), QString(QChar(c)));
+    }
+    Press(Qt::Key_Backspace, "\b");
+    EXPECT_EQ(window->Text1->text(), "12+");
+    EXPECT_EQ(sounds.sounds.size(), 5u);
+}
+
+TEST_P(EvalWindowTest, WithoutADeviceNothingIsPlayed) {
+    sounds.devices = 0;
+    ClickEvaluate();
+    window->Text1->setFocus();
+    Press(Qt::Key_1, "1");
+    Press(Qt::Key_Return, "\r");
+    EXPECT_GE(sounds.deviceQueries, 3);
+    EXPECT_TRUE(sounds.sounds.empty());
+    EXPECT_EQ(window->txtResult->text(), "10.5");
+}
+
+TEST_P(EvalWindowTest, FocusStartsOnEvaluateAndEnterOrSpacePressIt) {
+    EXPECT_EQ(QApplication::focusWidget(), window->cmdEval);
+    Press(Qt::Key_Return, "\r");
+    EXPECT_EQ(window->txtResult->text(), "10.5");
+
+    window->Text1->setText("2*3");
+    Press(Qt::Key_Space, " ");
+    EXPECT_EQ(window->txtResult->text(), "6");
+
+    window->Text1->setText("7+1");
+    Press(Qt::Key_Return, "\r", Qt::ControlModifier);
+    EXPECT_EQ(window->txtResult->text(), "6") << "Ctrl+Enter does not press the button";
+
+    const QWidget* tabOrder[] = {window->Text1, window->txtResult, window->cmdEval};
+    for (const QWidget* next : tabOrder) {
+        Press(Qt::Key_Tab, "\t");
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    QTest::mouseClick(window->Text1, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), window->Text1);
+    ClickEvaluate();
+    EXPECT_EQ(QApplication::focusWidget(), window->cmdEval);
+    window->Text1->setText("9-1");
+    Press(Qt::Key_Enter, "\r", Qt::KeypadModifier);
+    EXPECT_EQ(window->txtResult->text(), "8");
+}
+
+TEST_P(EvalWindowTest, TextTypedIntoTheResultIsOverwritten) {
+    window->txtResult->setFocus();
+    for (const char c : std::string("xyz")) {
+        Press(Qt::Key(QChar(c).toUpper().unicode()), QString(QChar(c)));
+    }
+    EXPECT_EQ(window->txtResult->text(), "xyz");
+    EXPECT_TRUE(sounds.sounds.empty()) << "only Text1 has the key sound";
+    ClickEvaluate();
+    EXPECT_EQ(window->txtResult->text(), "10.5");
+}
+
+TEST_P(EvalWindowTest, WindowDescription) {
+    EXPECT_EQ(window->windowTitle(), "Expression evaluator");
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->font().family(), "MS Sans Serif");
+    EXPECT_EQ(window->cmdEval->text(), "Evaluate");
+    EXPECT_FALSE(window->cmdEval->isDefault());
+    EXPECT_EQ(window->Text1->text(), kDefaultText);
+    EXPECT_EQ(window->txtResult->text(), "");
+    EXPECT_FALSE(window->txtResult->isReadOnly());
+    EXPECT_EQ(window->windowIcon().availableSizes(),
+              (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+
+    // Design units of 120 dpi times 0.8.
+    const struct {
+        const char* name;
+        QWidget* control;
+        QRect designed;
+    } rows[] = {
+        {"cmdEval", window->cmdEval, QRect(154, 57, 219, 41)},
+        {"Text1", window->Text1, QRect(8, 8, 511, 40)},
+        {"txtResult", window->txtResult, QRect(8, 113, 511, 40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect& actual = row.control->geometry();
+        EXPECT_NEAR(actual.x(), row.designed.x() * 0.8, 1);
+        EXPECT_NEAR(actual.y(), row.designed.y() * 0.8, 1);
+        EXPECT_NEAR(actual.width(), row.designed.width() * 0.8, 1);
+        EXPECT_NEAR(actual.height(), row.designed.height() * 0.8, 1);
+    }
+    for (QLineEdit* edit : {window->Text1, window->txtResult}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Base), QColor(64, 64, 64));
+        EXPECT_EQ(edit->palette().color(QPalette::Inactive, QPalette::Text), QColor(0, 192, 0));
+        EXPECT_EQ(edit->font().family(), "Arial");
+        EXPECT_TRUE(edit->font().bold());
+        EXPECT_EQ(edit->maxLength(), INT_MAX);
+    }
+
+    const QRect before = window->Text1->geometry();
+    window->resize(window->width() + 100, window->height() + 60);
+    EXPECT_EQ(window->Text1->geometry(), before) << "controls stay anchored";
+}
+
+}  // namespace
+}  // namespace evalcalc

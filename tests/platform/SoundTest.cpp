@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/LibraryLoading.h"
+#include "platform/ProgramFile.h"
+#include "platform/WaveOut.h"
+#include "runtime/PlayWave.h"
+#include "support/Recorders.h"
+
+namespace evalcalc {
+namespace {
+
+using testing::SoundRecorder;
+
+std::string BinFolder() { return std::filesystem::path(ProgramFilePath()).parent_path(); }
+
+TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
+    const struct {
+        const char* program;
+        const char* sound;
+        const char* path;
+    } rows[] = {
+        {"/usr/bin/eval", "Sounds/flip.wav", "/usr/bin/Sounds/flip.wav"},
+        {"/eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
+        {"/opt/a b/eval-b", "Sounds/pff.Wav", "/opt/a b/Sounds/pff.Wav"},
+        {"/opt/x.y/eval", "Sounds/pff.Wav", "/opt/x.y/Sounds/pff.Wav"},
+        {"//eval", "Sounds/flip.wav", "//Sounds/flip.wav"},
+        {"/tools//eval", "Sounds/flip.wav", "/tools//Sounds/flip.wav"},
+        {"eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
+        {"", "Sounds/flip.wav", "/Sounds/flip.wav"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PathBesideProgram(row.program, row.sound), row.path)
+            << "program " << row.program;
+    }
+    EXPECT_EQ(SoundPath("Sounds/flip.wav"), BinFolder() + "/Sounds/flip.wav");
+}
+
+TEST(PlayWaveTest, FlagsAndAnswer) {
+    const struct {
+        bool asynchronous;
+        std::uint32_t flags;
+        std::uint16_t extra;
+        int answer;
+        std::uint32_t passed;
+        bool result;
+    } rows[] = {
+        {true, SND_FILENAME, 0, 1, 0x20003, true},
+        {false, SND_FILENAME, 0, 1, 0x20002, true},
+        {true, 0, 0x10, 1, 0x13, true},
+        {true, SND_FILENAME, 0, 0, 0x20003, false},
+        {true, SND_FILENAME, 0, 7, 0x20003, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "async " << row.asynchronous << " flags " << row.flags
+                                          << " extra " << row.extra << " answer " << row.answer);
+        SoundRecorder recorder;
+        recorder.playAnswer = row.answer;
+        EXPECT_EQ(PlayWave("/x/Sounds/flip.wav", row.asynchronous, row.flags, row.extra),
+                  row.result);
+        ASSERT_EQ(recorder.sounds.size(), 1u);
+        EXPECT_EQ(recorder.sounds[0].name, "/x/Sounds/flip.wav");
+        EXPECT_EQ(recorder.sounds[0].flags, row.passed);
+    }
+}
+
+TEST(PlayWaveTest, CanPlayWaveAsksTheDeviceCountEveryTime) {
+    SoundRecorder recorder(0);
+    EXPECT_FALSE(CanPlayWave());
+    recorder.devices = 2;
+    EXPECT_TRUE(CanPlayWave());
+    recorder.devices = 0;
+    EXPECT_FALSE(CanPlayWave());
+    EXPECT_EQ(recorder.deviceQueries, 3);
+}
+
+TEST(PlayWaveTest, EmptyEntriesAreNeverCalled) {
+    SoundRecorder recorder;
+    const WaveFunctions fake = BoundWaveFunctions();
+    const struct {
+        const char* label;
+        WaveFunctions entries;
+    } rows[] = {
+        {"both empty", {}},
+        {"device count empty", {fake.playSound, nullptr}},
+    };
+    for (const auto& row : rows) {
+        SetWaveFunctions(row.entries);
+        EXPECT_FALSE(CanPlayWave()) << row.label;
+    }
+    SetWaveFunctions({nullptr, fake.waveOutGetNumDevs});
+    EXPECT_FALSE(PlayWave("/x/Sounds/flip.wav", true, SND_FILENAME, 0));
+    EXPECT_TRUE(recorder.sounds.empty());
+}
+
+TEST(LibraryTest, FindLibraryEntry) {
+    const std::string library = BinFolder() + "/" + kWaveLibraryFile;
+    const struct {
+        std::string file;
+        const char* entry;
+        bool found;
+    } rows[] = {
+        {library, "PlaySoundA", true},
+        {library, "waveOutGetNumDevs", true},
+        {library, "NoSuchEntry", false},
+        {BinFolder() + "/no-such-library.so", "PlaySoundA", false},
+        {BinFolder() + "/Sounds/pff.Wav", "PlaySoundA", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file + " " + row.entry);
+        LibraryHandle handle = &handle;
+        void* entry = FindLibraryEntry(row.file, row.entry, &handle);
+        EXPECT_EQ(entry != nullptr, row.found);
+        EXPECT_EQ(handle != nullptr, row.found);
+        EXPECT_EQ(FindLibraryEntry(row.file, row.entry) != nullptr, row.found);
+        FreeLibraryFile(handle);
+    }
+}
+
+TEST(LibraryTest, LoadWaveFunctionsBindsTheLibraryBesideTheProgram) {
+    const WaveFunctions previous = BoundWaveFunctions();
+    SetWaveFunctions({});
+    LoadWaveFunctions();
+    const WaveFunctions bound = BoundWaveFunctions();
+    SetWaveFunctions(previous);
+    ASSERT_NE(bound.playSound, nullptr);
+    ASSERT_NE(bound.waveOutGetNumDevs, nullptr);
+    LibraryHandle library = LoadLibraryFile(BinFolder() + "/" + kWaveLibraryFile);
+    EXPECT_EQ(reinterpret_cast<void*>(bound.playSound), FindLibrarySymbol(library, "PlaySoundA"));
+    EXPECT_EQ(reinterpret_cast<void*>(bound.waveOutGetNumDevs),
+              FindLibrarySymbol(library, "waveOutGetNumDevs"));
+    FreeLibraryFile(library);
+}
+
+TEST(WaveOutTest, PlaySoundAnswersWhetherASoundStarted) {
+    const std::string sounds = BinFolder() + "/Sounds/";
+    const struct {
+        std::string name;
+        std::uint32_t flags;
+        int started;
+    } rows[] = {
+        {sounds + "pff.Wav", 0x20003, 1},
+        {sounds + "flip.wav", 0x20003, 1},
+        {sounds + "missing.wav", 0x20003, 0},
+        {sounds + "PFF.WAV", 0x20003, 0},
+        {BinFolder() + "/libwaveout.so", 0x20003, 0},
+        {sounds + "flip.wav", 0x3, 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PlaySoundA(row.name.c_str(), nullptr, row.flags) != 0, row.started != 0)
+            << row.name << " flags " << row.flags;
+    }
+    EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0) << "a null name stops the sound";
+}
+
+struct WaveHeader {
+    std::uint16_t format = 0, channels = 0, bitsPerSample = 0;
+    std::uint32_t sampleRate = 0, dataBytes = 0;
+    std::int16_t peak = 0;
+};
+
+WaveHeader ReadWave(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    WaveHeader header;
+    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) != 0 ||
+        std::memcmp(bytes.data() + 36, "data", 4) != 0) {
+        return header;
+    }
+    std::memcpy(&header.format, bytes.data() + 20, 2);
+    std::memcpy(&header.channels, bytes.data() + 22, 2);
+    std::memcpy(&header.sampleRate, bytes.data() + 24, 4);
+    std::memcpy(&header.bitsPerSample, bytes.data() + 34, 2);
+    std::memcpy(&header.dataBytes, bytes.data() + 40, 4);
+    if (bytes.size() != 44 + header.dataBytes) {
+        header.dataBytes = 0;
+    }
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes.data() + i, 2);
+        header.peak = std::max<std::int16_t>(header.peak, static_cast<std::int16_t>(std::abs(sample)));
+    }
+    return header;
+}
+
+TEST(WaveOutTest, GeneratedSoundsArePcmWavesOfTheirLength) {
+    const struct {
+        const char* file;
+        double seconds;
+    } rows[] = {{"pff.Wav", 0.2}, {"flip.wav", 0.05}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const WaveHeader wave = ReadWave(BinFolder() + "/Sounds/" + row.file);
+        EXPECT_EQ(wave.format, 1);
+        EXPECT_EQ(wave.channels, 1);
+        EXPECT_EQ(wave.bitsPerSample, 16);
+        ASSERT_GT(wave.sampleRate, 0u);
+        const double seconds = wave.dataBytes / 2.0 / wave.sampleRate;
+        EXPECT_NEAR(seconds, row.seconds, 0.005);
+        EXPECT_GT(wave.peak, 3000) << "audible";
+    }
+}
+
+TEST(ProgramFileTest, LinksAreResolvedToTheRealProgram) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string real = BinFolder() + "/print_program_file";
+    const std::string link = folder.path().toStdString() + "/linked-eval";
+    std::filesystem::create_symlink(real, link);
+    QProcess process;
+    process.start(QString::fromStdString(link), {});
+    ASSERT_TRUE(process.waitForFinished());
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0].toStdString(), real);
+    EXPECT_EQ(lines[1].toStdString(), "print_program_file");
+    EXPECT_EQ(lines[2].toStdString(), BinFolder() + "/Sounds/flip.wav");
+}
+
+}  // namespace
+}  // namespace evalcalc
