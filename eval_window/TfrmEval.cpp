@@ -64,7 +64,9 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
 TfrmEval::~TfrmEval() = default;
 
-void TfrmEval::FormCreate(QObject*) { objEvaluator = std::make_unique<Evaluator>(); }
+void TfrmEval::FormCreate(QObject*) {
+    objEvaluator = std::make_unique<Evaluator>();
+}
 
 void TfrmEval::cmdEvalClick(QObject*) {
     PlaySoundBesideProgram(kEvaluateSound);
@@ -72,12 +74,14 @@ void TfrmEval::cmdEvalClick(QObject*) {
     if (objEvaluator->ErrorCode() != errNone) {
         txtResult->setText(QString::fromStdString(objEvaluator->ErrorText()));
     } else {
-        txtResult->setText(
-            QString::fromStdString(FormatNumber(static_cast<long double>(value), DecimalSeparator())));
+        txtResult->setText(QString::fromStdString(
+            FormatNumber(static_cast<long double>(value), DecimalSeparator())));
     }
 }
 
-void TfrmEval::Text1KeyPress(QObject*, QChar) { PlaySoundBesideProgram(kKeySound); }
+void TfrmEval::Text1KeyPress(QObject*, QChar) {
+    PlaySoundBesideProgram(kKeySound);
+}
 
 bool TfrmEval::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {

@@ -20,7 +20,7 @@ namespace evalcalc {
 // it ends the click and reaches the application's error box.
 class TfrmEval : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TfrmEval(QWidget* parent = nullptr);
     ~TfrmEval() override;
 
@@ -32,10 +32,10 @@ public:
     void cmdEvalClick(QObject* sender);
     void Text1KeyPress(QObject* sender, QChar key);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::unique_ptr<Ui::TfrmEval> ui;
     std::unique_ptr<Evaluator> objEvaluator;
 };

@@ -39,7 +39,9 @@ Application::~Application() {
     }
 }
 
-void Application::SetTitle(const std::string& newTitle) { title = newTitle; }
+void Application::SetTitle(const std::string& newTitle) {
+    title = newTitle;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
@@ -71,6 +73,8 @@ std::string DefaultTitle(const std::string& programFileName) {
     return title;
 }
 
-void ReadDecimalSeparator() { SetDecimalSeparator(QLocale::system().decimalPoint().toStdString()); }
+void ReadDecimalSeparator() {
+    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
+}
 
 }  // namespace evalcalc

@@ -15,7 +15,7 @@ namespace evalcalc {
 // (ShowLastChanceBox). Either way the program carries on.
 class Application : public QApplication {
     Q_OBJECT
-public:
+  public:
     Application(int& argc, char** argv);
     ~Application() override;
 
@@ -26,7 +26,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-private:
+  private:
     std::string title;
 };
 

@@ -9,10 +9,10 @@ namespace evalcalc {
 namespace {
 
 class EnterPressesButton : public QObject {
-public:
+  public:
     explicit EnterPressesButton(QAbstractButton* button) : QObject(button), button(button) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == button && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -27,7 +27,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     QAbstractButton* button;
 };
 

@@ -50,12 +50,13 @@ std::string Demangled(const char* name) {
 
 }  // namespace
 
-void InstallMessageBoxes() { SetMessageBoxFunction(ShowQtMessageBox); }
+void InstallMessageBoxes() {
+    SetMessageBoxFunction(ShowQtMessageBox);
+}
 
 void InstallRuntimeErrorBox() {
-    SetRuntimeErrorReporter([](const std::string& text) {
-        ShowMessageBox(ProgramFileName(), text, BoxIcon::Error);
-    });
+    SetRuntimeErrorReporter(
+        [](const std::string& text) { ShowMessageBox(ProgramFileName(), text, BoxIcon::Error); });
 }
 
 void ShowErrorBox(const std::string& message) {

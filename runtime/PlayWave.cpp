@@ -13,9 +13,13 @@ Entry AsEntry(void* address) {
 }
 }  // namespace
 
-void SetWaveFunctions(const WaveFunctions& functions) { boundFunctions = functions; }
+void SetWaveFunctions(const WaveFunctions& functions) {
+    boundFunctions = functions;
+}
 
-const WaveFunctions& BoundWaveFunctions() { return boundFunctions; }
+const WaveFunctions& BoundWaveFunctions() {
+    return boundFunctions;
+}
 
 bool CanPlayWave() {
     return boundFunctions.waveOutGetNumDevs != nullptr && boundFunctions.waveOutGetNumDevs() != 0;

@@ -17,14 +17,14 @@ namespace {
 constexpr int kSampleRate = 22050;
 
 class Noise {
-public:
+  public:
     // Uniform in [-1, 1).
     double Next() {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
     }
 
-private:
+  private:
     std::uint64_t state = 0x5eed;
 };
 
@@ -69,13 +69,13 @@ bool WriteWave(const std::string& path, const std::vector<double>& samples) {
     out.write("RIFF", 4);
     PutLittleEndian(out, 36 + dataBytes, 4);
     out.write("WAVEfmt ", 8);
-    PutLittleEndian(out, 16, 4);              // format chunk size
-    PutLittleEndian(out, 1, 2);               // PCM
-    PutLittleEndian(out, 1, 2);               // mono
+    PutLittleEndian(out, 16, 4);  // format chunk size
+    PutLittleEndian(out, 1, 2);   // PCM
+    PutLittleEndian(out, 1, 2);   // mono
     PutLittleEndian(out, kSampleRate, 4);
-    PutLittleEndian(out, kSampleRate * 2, 4); // bytes per second
-    PutLittleEndian(out, 2, 2);               // bytes per frame
-    PutLittleEndian(out, 16, 2);              // bits per sample
+    PutLittleEndian(out, kSampleRate * 2, 4);  // bytes per second
+    PutLittleEndian(out, 2, 2);                // bytes per frame
+    PutLittleEndian(out, 16, 2);               // bits per sample
     out.write("data", 4);
     PutLittleEndian(out, dataBytes, 4);
     for (double sample : samples) {

@@ -33,7 +33,7 @@ constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC
 // and sounds recorded. The program's start-up steps that the window relies
 // on are repeated here: the title and, in the first build, the maths box.
 class EvalWindowTest : public ::testing::TestWithParam<Build> {
-protected:
+  protected:
     void SetUp() override {
         SetProgramBuild(GetParam());
         SetDecimalSeparator(".");
@@ -73,11 +73,10 @@ protected:
     std::unique_ptr<TfrmEval> window;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, EvalWindowTest,
-                         ::testing::Values(Build::First, Build::Second),
-                         [](const auto& info) { return std::string(info.param == Build::First
-                                                                           ? "First"
-                                                                           : "Second"); });
+INSTANTIATE_TEST_SUITE_P(BothBuilds, EvalWindowTest, ::testing::Values(Build::First, Build::Second),
+                         [](const auto& info) {
+                             return std::string(info.param == Build::First ? "First" : "Second");
+                         });
 
 TEST_P(EvalWindowTest, EvaluateShowsTheOutcomeInTheResultField) {
     const struct {
@@ -260,8 +259,7 @@ TEST_P(EvalWindowTest, WindowDescription) {
     EXPECT_EQ(window->Text1->text(), kDefaultText);
     EXPECT_EQ(window->txtResult->text(), "");
     EXPECT_FALSE(window->txtResult->isReadOnly());
-    EXPECT_EQ(window->windowIcon().availableSizes(),
-              (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
 
     // Design units of 120 dpi times 0.8.
     const struct {

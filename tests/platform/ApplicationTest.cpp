@@ -25,7 +25,9 @@ namespace {
 using testing::BoxRecorder;
 using testing::RecordedBox;
 
-Application& App() { return *static_cast<Application*>(QCoreApplication::instance()); }
+Application& App() {
+    return *static_cast<Application*>(QCoreApplication::instance());
+}
 
 std::string LastChanceFor(const std::string& className, const std::string& message) {
     return "Exception " + className + " in module " + ProgramFileName() + " at 0000000000000000." +
@@ -34,11 +36,11 @@ std::string LastChanceFor(const std::string& className, const std::string& messa
 
 // An object whose handler throws what the row asks for, once.
 class ThrowingObject : public QObject {
-public:
+  public:
     explicit ThrowingObject(std::function<void()> thrower) : thrower(std::move(thrower)) {}
     int handled = 0;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() != QEvent::User) {
             return QObject::event(event);
@@ -50,7 +52,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     std::function<void()> thrower;
 };
 
@@ -63,14 +65,18 @@ struct EscapingErrorRow {
 TEST(ApplicationTest, ErrorEscapingAHandlerIsShownAndTheProgramCarriesOn) {
     App().SetTitle("Eval");
     const EscapingErrorRow rows[] = {
-        {"overflow", [] { throw FloatOverflowError(); },
+        {"overflow",
+         [] { throw FloatOverflowError(); },
          {"Eval", "Floating point overflow.", BoxIcon::Error}},
-        {"message ending in !", [] { throw PlatformError("Done!"); },
+        {"message ending in !",
+         [] { throw PlatformError("Done!"); },
          {"Eval", "Done!", BoxIcon::Error}},
         {"empty message", [] { throw PlatformError(""); }, {"Eval", "", BoxIcon::Error}},
-        {"outside the family", [] { throw std::runtime_error("boom"); },
+        {"outside the family",
+         [] { throw std::runtime_error("boom"); },
          {"Application Error", LastChanceFor("std::runtime_error", "boom."), BoxIcon::Error}},
-        {"not an exception class", [] { throw 7; },
+        {"not an exception class",
+         [] { throw 7; },
          {"Application Error", LastChanceFor("int", ""), BoxIcon::Error}},
     };
     for (const auto& row : rows) {
@@ -88,7 +94,7 @@ TEST(ApplicationTest, ErrorEscapingAHandlerIsShownAndTheProgramCarriesOn) {
 }
 
 class GrabbingButton : public QPushButton {
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         QPushButton::mousePressEvent(event);
         grabMouse();
@@ -121,9 +127,12 @@ TEST(ApplicationTest, DefaultTitleFollowsTheProgramFileName) {
         const char* file;
         const char* title;
     } rows[] = {
-        {"CALC", "Calc"},           {"/usr/bin/CALCULATOR.bin", "Calculator"},
-        {"calculator-b", "calculator-b"}, {"Eval.tar.gz", "Eval"},
-        {"/opt/x.y/PROG", "Prog"},  {"", ""},
+        {"CALC", "Calc"},
+        {"/usr/bin/CALCULATOR.bin", "Calculator"},
+        {"calculator-b", "calculator-b"},
+        {"Eval.tar.gz", "Eval"},
+        {"/opt/x.y/PROG", "Prog"},
+        {"", ""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(DefaultTitle(row.file), row.title) << "file " << row.file;
@@ -142,19 +151,28 @@ TEST(StartUpTest, ErrorsEscapingTheStartUpReachTheBuildsHandler) {
     App().SetTitle("Eval");
     const StartUpRow rows[] = {
         {"first build, normal close", RunGuardedStartUp, [] { return 0; }, 0, {}},
-        {"first build, platform error", RunGuardedStartUp,
-         []() -> int { throw FloatOverflowError(); }, 0,
+        {"first build, platform error",
+         RunGuardedStartUp,
+         []() -> int { throw FloatOverflowError(); },
+         0,
          {{"Eval", "Floating point overflow.", BoxIcon::Error}}},
-        {"first build, other error: empty message", RunGuardedStartUp,
-         []() -> int { throw std::logic_error("hidden"); }, 0, {{"Eval", "", BoxIcon::Error}}},
+        {"first build, other error: empty message",
+         RunGuardedStartUp,
+         []() -> int { throw std::logic_error("hidden"); },
+         0,
+         {{"Eval", "", BoxIcon::Error}}},
         {"second build, normal close", RunWithLastChance, [] { return 0; }, 0, {}},
-        {"second build, platform error", RunWithLastChance,
-         []() -> int { throw FloatOverflowError(); }, 1,
+        {"second build, platform error",
+         RunWithLastChance,
+         []() -> int { throw FloatOverflowError(); },
+         1,
          {{"Application Error",
            LastChanceFor("evalcalc::FloatOverflowError", "Floating point overflow."),
            BoxIcon::Error}}},
-        {"second build, message already ending with a full stop", RunWithLastChance,
-         []() -> int { throw std::runtime_error("Stop."); }, 1,
+        {"second build, message already ending with a full stop",
+         RunWithLastChance,
+         []() -> int { throw std::runtime_error("Stop."); },
+         1,
          {{"Application Error", LastChanceFor("std::runtime_error", "Stop."), BoxIcon::Error}}},
     };
     for (const auto& row : rows) {
@@ -170,7 +188,8 @@ TEST(MessageBoxTest, RuntimeErrorBoxIsCaptionedWithTheProgramFile) {
     BoxRecorder recorder;
     InstallRuntimeErrorBox();
     ReportRuntimeError("sqrt", "DOMAIN");
-    const std::vector<RecordedBox> expected{{"platform_tests", "sqrt: DOMAIN error", BoxIcon::Error}};
+    const std::vector<RecordedBox> expected{
+        {"platform_tests", "sqrt: DOMAIN error", BoxIcon::Error}};
     EXPECT_EQ(recorder.boxes, expected);
 }
 

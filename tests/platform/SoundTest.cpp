@@ -19,7 +19,9 @@ namespace {
 
 using testing::SoundRecorder;
 
-std::string BinFolder() { return std::filesystem::path(ProgramFilePath()).parent_path(); }
+std::string BinFolder() {
+    return std::filesystem::path(ProgramFilePath()).parent_path();
+}
 
 TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
     const struct {
@@ -37,8 +39,7 @@ TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
         {"", "Sounds/flip.wav", "/Sounds/flip.wav"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(PathBesideProgram(row.program, row.sound), row.path)
-            << "program " << row.program;
+        EXPECT_EQ(PathBesideProgram(row.program, row.sound), row.path) << "program " << row.program;
     }
     EXPECT_EQ(SoundPath("Sounds/flip.wav"), BinFolder() + "/Sounds/flip.wav");
 }
@@ -186,7 +187,8 @@ WaveHeader ReadWave(const std::string& path) {
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
         std::int16_t sample;
         std::memcpy(&sample, bytes.data() + i, 2);
-        header.peak = std::max<std::int16_t>(header.peak, static_cast<std::int16_t>(std::abs(sample)));
+        header.peak =
+            std::max<std::int16_t>(header.peak, static_cast<std::int16_t>(std::abs(sample)));
     }
     return header;
 }

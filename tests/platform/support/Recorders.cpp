@@ -29,7 +29,9 @@ BoxRecorder::BoxRecorder()
               boxes.push_back({caption, text, icon});
           })) {}
 
-BoxRecorder::~BoxRecorder() { SetMessageBoxFunction(std::move(previous)); }
+BoxRecorder::~BoxRecorder() {
+    SetMessageBoxFunction(std::move(previous));
+}
 
 SoundRecorder::SoundRecorder(std::uint32_t devices)
     : devices(devices), previous(BoundWaveFunctions()) {
@@ -46,6 +48,8 @@ ReporterGuard::ReporterGuard() : previous(SetRuntimeErrorReporter(nullptr)) {
     SetRuntimeErrorReporter(previous);
 }
 
-ReporterGuard::~ReporterGuard() { SetRuntimeErrorReporter(std::move(previous)); }
+ReporterGuard::~ReporterGuard() {
+    SetRuntimeErrorReporter(std::move(previous));
+}
 
 }  // namespace evalcalc::testing

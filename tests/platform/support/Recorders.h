@@ -21,7 +21,7 @@ struct RecordedBox {
 // Records every message box instead of showing it; puts the previous box
 // function back when it goes.
 class BoxRecorder {
-public:
+  public:
     BoxRecorder();
     ~BoxRecorder();
     BoxRecorder(const BoxRecorder&) = delete;
@@ -29,7 +29,7 @@ public:
 
     std::vector<RecordedBox> boxes;
 
-private:
+  private:
     MessageBoxFunction previous;
 };
 
@@ -42,7 +42,7 @@ struct RecordedSound {
 // back when it goes. One at a time: the entries are plain C function
 // pointers, so the fakes reach the recorder through a global.
 class SoundRecorder {
-public:
+  public:
     explicit SoundRecorder(std::uint32_t devices = 1);
     ~SoundRecorder();
     SoundRecorder(const SoundRecorder&) = delete;
@@ -55,19 +55,19 @@ public:
     // Runs inside every play call, to look at the world as the sound starts.
     std::function<void()> onPlay;
 
-private:
+  private:
     WaveFunctions previous;
 };
 
 // Keeps the installed runtime-error reporter and puts it back.
 class ReporterGuard {
-public:
+  public:
     ReporterGuard();
     ~ReporterGuard();
     ReporterGuard(const ReporterGuard&) = delete;
     ReporterGuard& operator=(const ReporterGuard&) = delete;
 
-private:
+  private:
     RuntimeErrorReporter previous;
 };
 
