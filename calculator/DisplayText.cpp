@@ -1,0 +1,43 @@
+#include "calculator/DisplayText.h"
+
+namespace evalcalc {
+
+bool DisplayText::Contains(const QString& part) const {
+    if (part.size() == 1) {
+        return Contains(part.front());
+    }
+    return text.contains(part);
+}
+
+void DisplayText::Set(const QString& newText) {
+    text = newText;
+    characterCounts.clear();
+    for (QChar character : text) {
+        Count(character, 1);
+    }
+}
+
+void DisplayText::Append(const QString& tail) {
+    text += tail;
+    for (QChar character : tail) {
+        Count(character, 1);
+    }
+}
+
+void DisplayText::RemoveLast() {
+    if (text.isEmpty()) {
+        return;
+    }
+    Count(text.back(), -1);
+    text.chop(1);
+}
+
+void DisplayText::Count(QChar character, qsizetype change) {
+    qsizetype& count = characterCounts[character];
+    count += change;
+    if (count == 0) {
+        characterCounts.remove(character);
+    }
+}
+
+}  // namespace evalcalc

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace evalcalc {
+
+// The calculator's display text as its handlers work on it. A paste feeds
+// its characters through the key handler one at a time, so appending,
+// removing the last character and asking whether the text holds a given
+// character must not cost the length of the text: the text keeps a count of
+// each character it holds.
+class DisplayText {
+  public:
+    const QString& Text() const { return text; }
+    qsizetype Size() const { return text.size(); }
+    bool Is(const QString& other) const { return text == other; }
+    bool StartsWith(QChar character) const { return text.startsWith(character); }
+    bool Contains(QChar character) const { return characterCounts.value(character, 0) > 0; }
+    bool Contains(const QString& part) const;
+
+    void Set(const QString& newText);
+    void Append(const QString& tail);
+    void RemoveLast();
+
+  private:
+    void Count(QChar character, qsizetype change);
+
+    QString text;
+    QHash<QChar, qsizetype> characterCounts;
+};
+
+}  // namespace evalcalc

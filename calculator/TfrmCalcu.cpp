@@ -1,0 +1,491 @@
+#include "calculator/TfrmCalcu.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "platform/Buttons.h"
+#include "runtime/Faults.h"
+#include "runtime/Helpers.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/MessageBox.h"
+#include "runtime/NumberFormat.h"
+#include "runtime/NumberText.h"
+#include "runtime/RuntimeErrors.h"
+
+namespace evalcalc {
+
+namespace {
+
+const QString kOperatorSymbols[] = {"/", "+", "-", "*"};
+
+// The first build's "%" multiplies by this extended-precision constant; the
+// second build divides by 100.
+constexpr long double kOnePercent = 0.01L;
+
+// A character without an 8-bit equivalent reaches the key handler as this
+// one, which no step of the handler acts on: taking the low byte of its code
+// instead would turn some letters into digits or operators.
+constexpr char kCharacterWithoutEightBitCode = '\x1A';
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+constexpr char kBackspace = '\b';
+
+bool IsDigit(char key) {
+    return key >= '0' && key <= '9';
+}
+
+// The value of a digit key, through its one-character text.
+std::int16_t DigitValue(char key) {
+    return static_cast<std::int16_t>(RoundTextToInt(std::string(1, key)));
+}
+
+// Keys that Qt gives a text but that are not typed characters here: Enter and
+// Space press the focused button, Tab moves the focus.
+bool IsTypedCharacter(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false;
+        default:
+            return !key.text().isEmpty();
+    }
+}
+
+}  // namespace
+
+TfrmCalcu::TfrmCalcu(Build build, QWidget* parent) : QMainWindow(parent), build(build) {
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    display.Set(txtDisplay->text());
+    FormCreate();
+    ConnectHandlers();
+    cmdEqual->setFocus();
+    adjustSize();
+}
+
+// Centred when first shown, once the frame around the window is known.
+void TfrmCalcu::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placedOnScreen) {
+        return;
+    }
+    placedOnScreen = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TfrmCalcu::FormCreate() {
+    cmdCancelButtons.assign({cmdCancel_0, cmdCancel_1, cmdCancel_2});
+    cmdFunctionButtons.assign({cmdFunction_0, cmdFunction_1, cmdFunction_2, cmdFunction_3});
+    cmdMemoryButtons.assign({cmdMemory_0, cmdMemory_1, cmdMemory_2, cmdMemory_3});
+    operatorButtons.assign({operator_0, operator_1, operator_2, operator_3});
+    numeroButtons.assign({numero_0, numero_1, numero_2, numero_3, numero_4, numero_5, numero_6,
+                          numero_7, numero_8, numero_9});
+    NewNumber = false;
+    FirstOperand = 0;
+    MemoryValue = 0;
+    OperatorPressed = false;
+}
+
+void TfrmCalcu::ConnectHandlers() {
+    const auto forward = [this](const std::vector<QPushButton*>& buttons, auto operation) {
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const auto index = static_cast<std::int16_t>(i);
+            connect(buttons[i], &QPushButton::clicked, this,
+                    [this, operation, index] { (this->*operation)(index); });
+        }
+    };
+    forward(numeroButtons, &TfrmCalcu::numero_Click);
+    forward(cmdCancelButtons, &TfrmCalcu::cmdCancel_Click);
+    forward(operatorButtons, &TfrmCalcu::operator_Click);
+    forward(cmdFunctionButtons, &TfrmCalcu::cmdFunction_Click);
+    forward(cmdMemoryButtons, &TfrmCalcu::cmdMemory_Click);
+    connect(cmdDot, &QPushButton::clicked, this, &TfrmCalcu::cmdDotClick);
+    connect(cmdEqual, &QPushButton::clicked, this, &TfrmCalcu::cmdEqualClick);
+    connect(mnuCopy, &QAction::triggered, this, &TfrmCalcu::mnuCopyClick);
+    connect(mnuPaste, &QAction::triggered, this, &TfrmCalcu::mnuPasteClick);
+
+    for (QPushButton* button : clientArea->findChildren<QPushButton*>()) {
+        PressOnEnter(button);
+    }
+    cmdEqual->installEventFilter(this);
+    txtDisplay->installEventFilter(this);
+}
+
+// --- Number entry -----------------------------------------------------------
+
+void TfrmCalcu::numero_Click(std::int16_t Index) {
+    OperatorPressed = false;
+    if (NewNumber) {
+        SetDisplay(QString());
+        NewNumber = false;
+    }
+    if (display.StartsWith('0')) {
+        if (DisplayHasDecimalPoint()) {
+            AppendToDisplay(numeroButtons[Index]->text());
+            cmdEqual->setFocus();
+            return;
+        }
+        SetDisplay(QString());
+        cmdEqual->setFocus();
+    }
+    AppendToDisplay(numeroButtons[Index]->text());
+    cmdEqual->setFocus();
+}
+
+void TfrmCalcu::cmdDotClick() {
+    cmdDot_Click();
+}
+
+void TfrmCalcu::cmdDot_Click() {
+    if (!NewNumber) {
+        if (DisplayHasDecimalPoint()) {
+            cmdEqual->setFocus();
+            return;
+        }
+        cmdEqual->setFocus();
+        AppendToDisplay(cmdDot->text());
+    } else {
+        SetDisplay(QStringLiteral("0."));
+        NewNumber = false;
+        cmdEqual->setFocus();
+    }
+    cmdEqual->setFocus();
+}
+
+void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
+    switch (Index) {
+        case 0:
+            if (NewNumber) {
+                return;
+            }
+            if (display.Size() == 1) {
+                SetDisplay(QStringLiteral("0"));
+            } else {
+                RemoveLastDisplayCharacter();
+            }
+            break;
+        case 1:
+            FirstOperand = 0;
+            SecondOperand = 0;
+            SetDisplay(QStringLiteral("0"));
+            break;
+        case 2:
+            SetDisplay(QStringLiteral("0"));
+            break;
+        default:
+            return;
+    }
+    cmdEqual->setFocus();
+}
+
+// --- Operations -------------------------------------------------------------
+
+void TfrmCalcu::operator_Click(std::int16_t Index) {
+    OperatorPressed = true;
+    FirstOperand = DisplayValue();
+    PendingOperator = kOperatorSymbols[Index];
+    NewNumber = true;
+    cmdEqual->setFocus();
+}
+
+void TfrmCalcu::cmdEqualClick() {
+    cmdEqual_Click();
+}
+
+void TfrmCalcu::cmdEqual_Click() {
+    SecondOperand = DisplayValue();
+    try {
+        double result = 0;
+        if (PendingOperator == "+") {
+            result = GuardedAdd(FirstOperand, SecondOperand);
+        }
+        if (PendingOperator == "-") {
+            result = GuardedSubtract(FirstOperand, SecondOperand);
+        }
+        if (PendingOperator == "*") {
+            result = GuardedMultiply(FirstOperand, SecondOperand);
+        }
+        if (PendingOperator == "/" && SecondOperand != 0) {
+            result = GuardedDivide(FirstOperand, SecondOperand);
+        }
+        SetDisplay(result);
+        NewNumber = true;
+        FirstOperand = result;
+    } catch (const std::exception& fault) {
+        SetDisplay(QStringLiteral("Error"));
+        ShowDisplay();
+        ShowMessageBox("Operation Aborted", WithFullStop(fault.what()), BoxIcon::Error);
+        NewNumber = true;
+    }
+}
+
+// The results go to text without being stored as doubles, so they keep the
+// 80-bit value: "1/X" of 1E-320 shows 1.00001113294126E320.
+void TfrmCalcu::cmdFunction_Click(std::int16_t Index) {
+    const long double value = DisplayValue();
+    switch (Index) {
+        case 0:
+            SetDisplay(-value);
+            break;
+        case 1:
+            if (value != 0) {
+                SetDisplay(1 / value);
+            }
+            break;
+        case 2:
+            SetDisplay(build == Build::First ? value * kOnePercent : value / 100);
+            break;
+        case 3:
+            if (value >= 0) {
+                SetDisplay(std::sqrt(value));
+            } else if (build == Build::First) {
+                ReportRuntimeError("sqrt", "DOMAIN");
+                SetDisplay(std::numeric_limits<long double>::quiet_NaN());
+            } else {
+                throw FloatInvalidOperationError();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
+    switch (Index) {
+        case 0:
+            MemoryValue = 0;
+            lblMem->setText(QString());
+            break;
+        case 1:
+            if (display.Is(QStringLiteral("0"))) {
+                return;
+            }
+            MemoryValue = GuardedAdd(DisplayValue(), MemoryValue);
+            lblMem->setText(QStringLiteral("M"));
+            break;
+        case 2:
+            if (display.Is(QStringLiteral("0"))) {
+                return;
+            }
+            if (OperatorPressed) {
+                lblMem->setText(QString());
+                MemoryValue = 0;
+            } else {
+                lblMem->setText(QStringLiteral("M"));
+                MemoryValue = DisplayStrictValue();
+            }
+            break;
+        case 3:
+            SetDisplay(static_cast<long double>(MemoryValue));
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Keyboard and clipboard -------------------------------------------------
+
+// The steps run in order and the display test of step 3 sees what steps 1 and
+// 2 left: "+" typed on the display "0" takes 0 as the left operand and then
+// empties the display, so that a following "5", "=" shows 5.
+void TfrmCalcu::cmdEqualKeyPress(char& Key) {
+    const QString typed(QChar::fromLatin1(Key));
+    for (std::size_t i = 0; i < operatorButtons.size(); ++i) {
+        if (typed == operatorButtons[i]->text()) {
+            operatorButtons[i]->setFocus();
+            operator_Click(static_cast<std::int16_t>(i));
+        }
+    }
+    if (Key == '.') {
+        cmdDot->setFocus();
+        cmdDot_Click();
+    }
+    if (display.StartsWith('0')) {
+        if (DisplayHasDecimalPoint()) {
+            if (IsDigit(Key)) {
+                const std::int16_t digit = DigitValue(Key);
+                numeroButtons[digit]->setFocus();
+                numero_Click(digit);
+                return;
+            }
+        } else {
+            SetDisplay(QString());
+        }
+    }
+    if (IsDigit(Key)) {
+        const std::int16_t digit = DigitValue(Key);
+        numeroButtons[digit]->setFocus();
+        numero_Click(digit);
+        return;
+    }
+    if (Key == kBackspace) {
+        cmdCancel_0->setFocus();
+        cmdCancel_Click(0);
+    }
+    if (Key == '=') {
+        cmdEqual_Click();
+    }
+}
+
+void TfrmCalcu::cmdEqual_KeyPress(char16_t code) {
+    char key = code <= 0xFF ? static_cast<char>(code) : kCharacterWithoutEightBitCode;
+    cmdEqualKeyPress(key);
+}
+
+void TfrmCalcu::txtDisplayKeyDown(int& Key) {
+    if (Key == Qt::Key_V) {
+        PasteText();
+        Key = 0;
+    }
+}
+
+void TfrmCalcu::mnuCopyClick() {
+    QGuiApplication::clipboard()->setText(display.Text());
+}
+
+void TfrmCalcu::mnuPasteClick() {
+    PasteText();
+}
+
+void TfrmCalcu::PasteText() {
+    QString text = QGuiApplication::clipboard()->text();
+    text.remove(QChar(' '));
+    pasteInProgress = true;
+    try {
+        for (char32_t character : text.toUcs4()) {
+            cmdEqual_KeyPress(character <= 0xFF ? CharacterCode(character) : kReplacementCharacter);
+        }
+    } catch (...) {
+        pasteInProgress = false;
+        ShowDisplay();
+        throw;
+    }
+    pasteInProgress = false;
+    ShowDisplay();
+}
+
+// The code of a pasted 8-bit character, through its one-character text.
+char16_t TfrmCalcu::CharacterCode(char32_t character) const {
+    return static_cast<char16_t>(
+        FirstCharCode(std::string(1, static_cast<char>(character)), build));
+}
+
+void TfrmCalcu::TypeText(const QString& text) {
+    for (char32_t character : text.toUcs4()) {
+        cmdEqual_KeyPress(character <= 0xFFFF ? static_cast<char16_t>(character)
+                                              : kReplacementCharacter);
+    }
+}
+
+bool TfrmCalcu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmdEqual && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsTypedCharacter(*key)) {
+            TypeText(key->text());
+            return true;
+        }
+    }
+    if (watched == txtDisplay && event->type() == QEvent::KeyPress) {
+        int code = static_cast<QKeyEvent*>(event)->key();
+        txtDisplayKeyDown(code);
+        if (code == 0) {
+            return true;
+        }
+    }
+    // The edit field would take Ctrl+C for copying its selection; the menu's
+    // Copy copies the whole display wherever the focus is.
+    if (watched == txtDisplay && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (pressed == mnuCopy->shortcut() || pressed == mnuPaste->shortcut()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- The display ------------------------------------------------------------
+
+// Results are written with the locale decimal separator while the "." button
+// always types ".", so either counts as the display's decimal point.
+bool TfrmCalcu::DisplayHasDecimalPoint() const {
+    return display.Contains(QChar('.')) ||
+           display.Contains(QString::fromStdString(DecimalSeparator()));
+}
+
+// The display with its decimal point written as ".": the calculator reads
+// back what it wrote in any locale, 0,5 as well as a typed 0.5.
+std::string TfrmCalcu::DisplayWithPoint() const {
+    std::string text = display.Text().toStdString();
+    const std::string& separator = DecimalSeparator();
+    if (separator != ".") {
+        const std::size_t position = text.find(separator);
+        if (position != std::string::npos) {
+            text.replace(position, separator.size(), ".");
+        }
+    }
+    return text;
+}
+
+double TfrmCalcu::DisplayValue() const {
+    return TextValue(DisplayWithPoint(), build, ".");
+}
+
+double TfrmCalcu::DisplayStrictValue() const {
+    const std::string text = DisplayWithPoint();
+    const std::optional<long double> value = StrictTextToNumber(text, ".");
+    if (!value) {
+        throw ConversionError("'" + display.Text().toStdString() +
+                              "' is not a valid floating point value");
+    }
+    return RoundToDouble(*value);
+}
+
+void TfrmCalcu::SetDisplay(const QString& text) {
+    display.Set(text);
+    if (!pasteInProgress) {
+        ShowDisplay();
+    }
+}
+
+void TfrmCalcu::SetDisplay(long double value) {
+    SetDisplay(QString::fromStdString(FormatNumber(value, DecimalSeparator())));
+}
+
+void TfrmCalcu::AppendToDisplay(const QString& tail) {
+    display.Append(tail);
+    if (!pasteInProgress) {
+        ShowDisplay();
+    }
+}
+
+void TfrmCalcu::RemoveLastDisplayCharacter() {
+    display.RemoveLast();
+    if (!pasteInProgress) {
+        ShowDisplay();
+    }
+}
+
+void TfrmCalcu::ShowDisplay() {
+    txtDisplay->setText(display.Text());
+}
+
+}  // namespace evalcalc

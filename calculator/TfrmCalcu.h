@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calculator/DisplayText.h"
+#include "runtime/Build.h"
+#include "ui_TfrmCalcu.h"
+
+class QPushButton;
+
+namespace evalcalc {
+
+// The pocket calculator's window. The display text is the only store of the
+// number being typed; the fields below hold the one pending operation, the
+// memory and two flags. Every button's click forwards to the shared
+// operation of its row with its index, and the keyboard reaches the same
+// operations through the key handler of "=", which keeps the focus.
+class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
+    Q_OBJECT
+  public:
+    explicit TfrmCalcu(Build build, QWidget* parent = nullptr);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void FormCreate();
+    void ConnectHandlers();
+
+    void numero_Click(std::int16_t Index);
+    void cmdDotClick();
+    void cmdDot_Click();
+    void cmdCancel_Click(std::int16_t Index);
+
+    void operator_Click(std::int16_t Index);
+    void cmdEqualClick();
+    void cmdEqual_Click();
+    void cmdFunction_Click(std::int16_t Index);
+    void cmdMemory_Click(std::int16_t Index);
+
+    void cmdEqualKeyPress(char& Key);
+    void cmdEqual_KeyPress(char16_t code);
+    void txtDisplayKeyDown(int& Key);
+    void mnuCopyClick();
+    void mnuPasteClick();
+    void PasteText();
+
+    bool DisplayHasDecimalPoint() const;
+    std::string DisplayWithPoint() const;
+    double DisplayValue() const;
+    double DisplayStrictValue() const;
+    void SetDisplay(const QString& text);
+    void SetDisplay(long double value);
+    void AppendToDisplay(const QString& tail);
+    void RemoveLastDisplayCharacter();
+    void ShowDisplay();
+    void TypeText(const QString& text);
+    char16_t CharacterCode(char32_t character) const;
+
+    Build build;
+    DisplayText display;
+    // While a paste runs, the edit field is brought up to date once at its
+    // end (and before a box opens) instead of after every character.
+    bool pasteInProgress = false;
+    bool placedOnScreen = false;
+
+    bool NewNumber = false;
+    double FirstOperand = 0;
+    double SecondOperand = 0;
+    QString PendingOperator;
+    double MemoryValue = 0;
+    bool OperatorPressed = false;
+
+    std::vector<QPushButton*> cmdCancelButtons;
+    std::vector<QPushButton*> cmdFunctionButtons;
+    std::vector<QPushButton*> cmdMemoryButtons;
+    std::vector<QPushButton*> operatorButtons;
+    std::vector<QPushButton*> numeroButtons;
+};
+
+}  // namespace evalcalc

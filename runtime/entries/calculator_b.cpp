@@ -1,0 +1,15 @@
+// calculator-b: the calculator's second build. An error escaping the start-up
+// reaches the last-chance box and exit code 1.
+
+#include <optional>
+
+#include "platform/StartUp.h"
+#include "runtime/Build.h"
+#include "runtime/entries/CalculatorStartUp.h"
+
+int main(int argc, char** argv) {
+    using namespace evalcalc;
+    SetProgramBuild(Build::Second);
+    std::optional<Application> app;
+    return RunWithLastChance([&] { return StartCalculator(app, argc, argv); });
+}
