@@ -11,6 +11,7 @@ bool DisplayText::Contains(const QString& part) const {
 
 void DisplayText::Set(const QString& newText) {
     text = newText;
+    ++revision;
     characterCounts.clear();
     for (QChar character : text) {
         Count(character, 1);
@@ -19,6 +20,7 @@ void DisplayText::Set(const QString& newText) {
 
 void DisplayText::Append(const QString& tail) {
     text += tail;
+    ++revision;
     for (QChar character : tail) {
         Count(character, 1);
     }
@@ -30,6 +32,7 @@ void DisplayText::RemoveLast() {
     }
     Count(text.back(), -1);
     text.chop(1);
+    ++revision;
 }
 
 void DisplayText::Count(QChar character, qsizetype change) {

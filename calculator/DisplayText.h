@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 
 namespace evalcalc {
 
@@ -18,6 +19,9 @@ class DisplayText {
     bool StartsWith(QChar character) const { return text.startsWith(character); }
     bool Contains(QChar character) const { return characterCounts.value(character, 0) > 0; }
     bool Contains(const QString& part) const;
+    // Changes with every edit of the text: a value read from the text stays
+    // good while the revision does.
+    std::uint64_t Revision() const { return revision; }
 
     void Set(const QString& newText);
     void Append(const QString& tail);
@@ -28,6 +32,7 @@ class DisplayText {
 
     QString text;
     QHash<QChar, qsizetype> characterCounts;
+    std::uint64_t revision = 0;
 };
 
 }  // namespace evalcalc

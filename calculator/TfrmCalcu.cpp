@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/Faults.h"
 #include "runtime/Helpers.h"
@@ -105,22 +106,27 @@ void TfrmCalcu::FormCreate() {
 }
 
 void TfrmCalcu::ConnectHandlers() {
+    // A fault that escapes an operation ("M+" beyond the range, "MS" on a
+    // text that is no number) is shown before it reaches Qt (RunHandler).
     const auto forward = [this](const std::vector<QPushButton*>& buttons, auto operation) {
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const auto index = static_cast<std::int16_t>(i);
             connect(buttons[i], &QPushButton::clicked, this,
-                    [this, operation, index] { (this->*operation)(index); });
+                    [this, operation, index] { RunHandler([&] { (this->*operation)(index); }); });
         }
+    };
+    const auto handle = [this](auto handler) {
+        return [this, handler] { RunHandler([&] { (this->*handler)(); }); };
     };
     forward(numeroButtons, &TfrmCalcu::numero_Click);
     forward(cmdCancelButtons, &TfrmCalcu::cmdCancel_Click);
     forward(operatorButtons, &TfrmCalcu::operator_Click);
     forward(cmdFunctionButtons, &TfrmCalcu::cmdFunction_Click);
     forward(cmdMemoryButtons, &TfrmCalcu::cmdMemory_Click);
-    connect(cmdDot, &QPushButton::clicked, this, &TfrmCalcu::cmdDotClick);
-    connect(cmdEqual, &QPushButton::clicked, this, &TfrmCalcu::cmdEqualClick);
-    connect(mnuCopy, &QAction::triggered, this, &TfrmCalcu::mnuCopyClick);
-    connect(mnuPaste, &QAction::triggered, this, &TfrmCalcu::mnuPasteClick);
+    connect(cmdDot, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdDotClick));
+    connect(cmdEqual, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdEqualClick));
+    connect(mnuCopy, &QAction::triggered, this, handle(&TfrmCalcu::mnuCopyClick));
+    connect(mnuPaste, &QAction::triggered, this, handle(&TfrmCalcu::mnuPasteClick));
 
     for (QPushButton* button : clientArea->findChildren<QPushButton*>()) {
         PressOnEnter(button);
@@ -399,13 +405,13 @@ bool TfrmCalcu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdEqual && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (IsTypedCharacter(*key)) {
-            TypeText(key->text());
+            RunHandler([&] { TypeText(key->text()); });
             return true;
         }
     }
     if (watched == txtDisplay && event->type() == QEvent::KeyPress) {
         int code = static_cast<QKeyEvent*>(event)->key();
-        txtDisplayKeyDown(code);
+        RunHandler([&] { txtDisplayKeyDown(code); });
         if (code == 0) {
             return true;
         }
@@ -446,7 +452,13 @@ std::string TfrmCalcu::DisplayWithPoint() const {
 }
 
 double TfrmCalcu::DisplayValue() const {
-    return TextValue(DisplayWithPoint(), build, ".");
+    const std::string& separator = DecimalSeparator();
+    if (!lastReading || lastReading->revision != display.Revision() ||
+        lastReading->separator != separator) {
+        lastReading = DisplayReading{display.Revision(), separator,
+                                     TextValue(DisplayWithPoint(), build, ".")};
+    }
+    return lastReading->value;
 }
 
 double TfrmCalcu::DisplayStrictValue() const {

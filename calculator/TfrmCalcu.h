@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
 
     Build build;
     DisplayText display;
+    // The display's value as last read, kept while neither the display nor
+    // the decimal separator changes: a paste of operators after a long run
+    // of digits must not read all the digits again for every operator.
+    struct DisplayReading {
+        std::uint64_t revision;
+        std::string separator;
+        double value;
+    };
+    mutable std::optional<DisplayReading> lastReading;
     // While a paste runs, the edit field is brought up to date once at its
     // end (and before a box opens) instead of after every character.
     bool pasteInProgress = false;

@@ -43,6 +43,16 @@ mapfile -t number_tests < <(find "$root/tests/numbers" -name '*.cpp')
 
 grep -v '^#' "$root/fuzz/seeds/format_number.txt" | write_corpus format_number
 
+# The calculator's inputs begin with a byte of flags (bit 0 the second
+# build, bit 1 pasting first): typed steps of the tests as "\x00...", their
+# clipboards as "\x02...".
+mapfile -t calculator_tests < <(find "$root/tests/calculator" -name '*.cpp')
+{
+  grep -ohE 'type:[^ "]*' "${calculator_tests[@]}" | sed -E 's/^type:/\\x00/'
+  literals '\{' "${calculator_tests[@]}" | sed -E 's/^/\\x02/'
+  grep -v '^#' "$root/fuzz/seeds/calculator.txt"
+} | write_corpus calculator
+
 for dir in "$out"/*/; do
   echo "seeds: $(find "$dir" -type f | wc -l) in $dir"
 done

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QtEndian>
@@ -30,7 +31,14 @@ struct Wave {
 // Anything else, or a file that cannot be read, gives an invalid format.
 Wave ReadWave(const char* name) {
     Wave wave;
-    QFile file(QString::fromLocal8Bit(name));
+    const QString fileName = QString::fromLocal8Bit(name);
+    // Only a regular file is read: opening a named pipe would block the
+    // caller until something writes to it, and a device such as /dev/zero
+    // never ends.
+    if (!QFileInfo(fileName).isFile()) {
+        return wave;
+    }
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return wave;
     }

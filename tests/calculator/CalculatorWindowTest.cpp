@@ -320,6 +320,20 @@ TEST_F(CalculatorWindowTest, NegativeSquareRootDiffersByBuild) {
     }
 }
 
+// The fault is shown before it can unwind through Qt's click handling, so the
+// click ends as usual: whatever else listens to it still hears it.
+TEST_F(CalculatorWindowTest, AFaultLeavingAHandlerEndsTheClickNormally) {
+    CalculatorDriver calculator(Build::Second);
+    int clicksHeardAfterTheHandler = 0;
+    QObject::connect(calculator.Window().findChild<QPushButton*>("cmdFunction_3"),
+                     &QPushButton::clicked, &calculator.Window(),
+                     [&] { ++clicksHeardAfterTheHandler; });
+    calculator.Perform("5 +/- Sqrt");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Calculator|Invalid floating point operation."});
+    EXPECT_EQ(clicksHeardAfterTheHandler, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 // --- The window's description ----------------------------------------------
 
 struct Placement {
