@@ -2,11 +2,12 @@
 # Writes the fuzz targets' seed corpora into OUT/<target>/, one file per
 # input: the texts of the test tables (the first string of every table row
 # and every text handed to Evaluate in the tests), plus the hand-picked
-# inputs in fuzz/seeds/.
-# usage: seeds.sh OUT
+# inputs in fuzz/seeds/; for the wave reader, the sound files of a build.
+# usage: seeds.sh OUT [SOUNDS_FOLDER]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
+sounds=${2:-}
 
 # C++ string literals at the places named by PATTERN in FILES, unescaped.
 literals() {
@@ -52,6 +53,13 @@ mapfile -t calculator_tests < <(find "$root/tests/calculator" -name '*.cpp')
   literals '\{' "${calculator_tests[@]}" | sed -E 's/^/\\x02/'
   grep -v '^#' "$root/fuzz/seeds/calculator.txt"
 } | write_corpus calculator
+
+mkdir -p "$out/wave_file"
+if [ -n "$sounds" ] && [ -d "$sounds" ]; then
+  find "$sounds" -maxdepth 1 -type f -iname '*.wav' -exec cp {} "$out/wave_file/" \;
+fi
+printf 'RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00data\x00\x00\x00\x00' \
+  >"$out/wave_file/empty-pcm16"
 
 for dir in "$out"/*/; do
   echo "seeds: $(find "$dir" -type f | wc -l) in $dir"

@@ -55,7 +55,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== harden: fuzzing, ${fuzz_seconds} s per target"
   seeds=$build/fuzz-seeds
   rm -rf "$seeds"
-  bash "$root/fuzz/seeds.sh" "$seeds" >/dev/null
+  bash "$root/fuzz/seeds.sh" "$seeds" "$build/bin/Sounds" >/dev/null
   mkdir -p "$build/fuzz-artifacts"
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
   for target in $targets; do
