@@ -54,8 +54,8 @@ std::vector<DesignRect> CalculatorDesign() {
         {"cmdMemory_1", "numero_0", "cmdDot", "cmdFunction_0", "operator_1", "cmdEqual"},
     };
     std::vector<DesignRect> design = {
-        {"txtDisplay", 8, 8, 236, 24},  {"lblMem", 8, 40, 33, 33},
-        {"cmdCancel_0", 49, 40, 66, 33}, {"cmdCancel_2", 121, 40, 58, 33},
+        {"txtDisplay", 8, 8, 236, 24},    {"lblMem", 8, 40, 33, 33},
+        {"cmdCancel_0", 49, 40, 66, 33},  {"cmdCancel_2", 121, 40, 58, 33},
         {"cmdCancel_1", 186, 40, 58, 33},
     };
     for (int row = 0; row < 4; ++row) {
@@ -101,10 +101,12 @@ TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
     // its menu bar); the device pixels follow the scale factor.
     QWidget* client =
         shown.window->findChild<QWidget*>(GetParam().design.front().objectName)->parentWidget();
-    EXPECT_EQ(client->size(), QSize(GetParam().clientWidth, GetParam().clientHeight)) << ScaleLabel();
+    EXPECT_EQ(client->size(), QSize(GetParam().clientWidth, GetParam().clientHeight))
+        << ScaleLabel();
     const QSize devicePixels = client->grab().size();
     EXPECT_LE(std::abs(devicePixels.width() - GetParam().clientWidth * scale), 1.0) << ScaleLabel();
-    EXPECT_LE(std::abs(devicePixels.height() - GetParam().clientHeight * scale), 1.0) << ScaleLabel();
+    EXPECT_LE(std::abs(devicePixels.height() - GetParam().clientHeight * scale), 1.0)
+        << ScaleLabel();
 }
 
 // The rectangle in which the style draws a push button's caption.
@@ -112,8 +114,8 @@ QRect CaptionArea(const QPushButton& button) {
     QStyleOptionButton option;
     option.initFrom(&button);
     option.text = button.text();
-    option.features = button.isDefault() ? QStyleOptionButton::DefaultButton
-                                         : QStyleOptionButton::None;
+    option.features =
+        button.isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
     return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
 }
 
@@ -148,7 +150,8 @@ TEST_P(HighDpi, NoCaptionIsClipped) {
     // The memory indicator's only caption.
     if (auto* indicator = shown.window->findChild<QLabel*>("lblMem")) {
         const QFontMetrics metrics(indicator->font(), indicator);
-        EXPECT_LE(metrics.horizontalAdvance("M"), indicator->contentsRect().width()) << ScaleLabel();
+        EXPECT_LE(metrics.horizontalAdvance("M"), indicator->contentsRect().width())
+            << ScaleLabel();
         EXPECT_LE(metrics.height(), indicator->contentsRect().height()) << ScaleLabel();
     }
 }
