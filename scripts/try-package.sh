@@ -32,7 +32,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y ./evalcalc_*.deb
 
 echo "== launchers"
 for program in eval eval-b calculator calculator-b; do
-    xvfb-run -a -s "-screen 0 1024x768x24" "$root/tests/package/launcher_e2e.sh" \
+    bash "$root/tests/support/xvfb.sh" "$root/tests/package/launcher_e2e.sh" \
         "/usr/bin/evalcalc-$program" "$build/bin/close_window"
 done
 echo "== eval-cli"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts a window program on an X server (run under xvfb-run with -noreset:
+# Starts a window program on an X server (run under tests/support/xvfb.sh with -noreset:
 # the server must outlive each run) at the scale factors 1, 1.5 and 2
 # (QT_SCALE_FACTOR), screenshots its window at each into SHOT_FOLDER for a
 # look, and checks that the window grows by the factor in both directions,

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a real calculator program on an X server (run under xvfb-run): lets
+# Drives a real calculator program on an X server (run under tests/support/xvfb.sh): lets
 # "MS" refuse an empty display so that the application's error box shows the
 # program's title, types a sum on "=", copies the display with Ctrl+C, pastes a product with Ctrl+P,
 # stores a value with a click on "MS" (indicator "M"), lets the ninth squaring

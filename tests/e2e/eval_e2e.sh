@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a real evaluator program on an X server (run under xvfb-run):
+# Drives a real evaluator program on an X server (run under tests/support/xvfb.sh):
 # types an expression, clicks Evaluate, copies the result field through the
 # clipboard, lets an overflow raise the application's error box and closes
 # it, then closes the window and expects exit code 0.

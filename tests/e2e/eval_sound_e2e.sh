@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Proves that the evaluator's sounds really play (run under xvfb-run): a
+# Proves that the evaluator's sounds really play (run under tests/support/xvfb.sh): a
 # private PulseAudio server with a null sink is the only wave output device;
 # its monitor is recorded while Evaluate is clicked and keys are typed into
 # Text1; each recording must be loud. Skipped (exit 77) when

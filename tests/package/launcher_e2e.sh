@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts a window program through its launcher on an X server (run under
-# xvfb-run), checks the icon that the window gives the desktop, works out
+# tests/support/xvfb.sh), checks the icon that the window gives the desktop,
+# works out
 # 10.5 (the evaluator's default expression with Enter on the focused
 # Evaluate button; the calculator typing 7.5+3=), reads it through the
 # clipboard and closes the window, expecting exit code 0.
