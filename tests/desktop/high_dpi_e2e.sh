@@ -9,23 +9,11 @@
 set -euo pipefail
 program=$1 closer=$2 shots=$3
 
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../support/x11_session.sh"
 mkdir -p "$shots"
 name=$(basename "$program")
 
 fail() { echo "FAIL: $name: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-wait_for_output() {
-    local out
-    for _ in $(seq 100); do
-        out=$("$@" 2>/dev/null || true)
-        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # Within 2 device pixels of the size at factor 1 times the factor.
 scaled_ok() { awk -v got="$1" -v base="$2" -v factor="$3" \

@@ -9,21 +9,9 @@
 set -euo pipefail
 launcher=$1 closer=$2
 
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../support/x11_session.sh"
 
 fail() { echo "FAIL: $(basename "$launcher"): $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-wait_for_output() {
-    local out
-    for _ in $(seq 100); do
-        out=$("$@" 2>/dev/null || true)
-        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # Copies with the given keys and prints what the clipboard received.
 copied() {
