@@ -1,10 +1,10 @@
 #include "eval_window/TfrmEval.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "desktop/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/LocaleSettings.h"
@@ -93,13 +93,6 @@ bool TfrmEval::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QIcon EvalIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/eval_window/icons/eval32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/eval_window/icons/eval16.xpm"), QSize(16, 16));
-    return icon;
 }
 
 }  // namespace evalcalc

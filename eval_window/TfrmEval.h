@@ -40,7 +40,4 @@ class TfrmEval : public QWidget {
     std::unique_ptr<Evaluator> objEvaluator;
 };
 
-// The window's icon, in its two sizes (32 x 32 and 16 x 16).
-QIcon EvalIcon();
-
 }  // namespace evalcalc

@@ -9,14 +9,16 @@ packages=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # windows, sound
-  qt6-base-dev qt6-multimedia-dev
+  # windows, sound; the icons are drawn from SVG at build time
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev
   # window tests under a real X server, screenshots, fonts
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
   # the end-to-end tests' window closer (Xlib)
   libx11-dev
   # the end-to-end sound tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
+  # the Debian package and its tests: dependencies, desktop entries, window icons
+  dpkg-dev file desktop-file-utils x11-utils
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
 )

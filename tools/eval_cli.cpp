@@ -21,13 +21,32 @@ namespace {
 using namespace evalcalc;
 
 constexpr std::string_view kUsage =
-    "usage: eval-cli [--second-build] [--decimal=SEP] [--table] [EXPRESSION ...]";
+    "usage: eval-cli [--second-build] [--decimal=SEP] [--table] [EXPRESSION ...]\n"
+    "       eval-cli --help | --version";
+
+constexpr std::string_view kHelp =
+    "Evaluates each EXPRESSION, or each line of standard input when there is\n"
+    "none, in one evaluator, and prints what the evaluator window's result\n"
+    "field would show.\n"
+    "\n"
+    "  --second-build  behave as eval-b: its number reading, random sequence and\n"
+    "                  maths faults\n"
+    "  --decimal=SEP   decimal separator of the output (default: the locale's)\n"
+    "  --table         print code<TAB>shown text<TAB>runtime-error boxes per line\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n"
+    "  --              what follows is an expression, even if it begins with --\n"
+    "\n"
+    "Exit status: 0 when every expression evaluated without error, 1 when one\n"
+    "did not, 2 for an unknown option.";
 
 struct Options {
     Build build = Build::First;
     std::string decimal;
     bool decimalGiven = false;
     bool table = false;
+    bool help = false;
+    bool version = false;
     std::vector<std::string> expressions;
 };
 
@@ -55,6 +74,10 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.build = Build::Second;
         } else if (argument == "--table") {
             options.table = true;
+        } else if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument.starts_with("--decimal=")) {
             options.decimal = std::string(argument.substr(10));
             options.decimalGiven = true;
@@ -112,6 +135,14 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, options)) {
         std::cerr << kUsage << '\n';
         return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage << "\n\n" << kHelp << '\n';
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "eval-cli " << EVALCALC_VERSION << '\n';
+        return 0;
     }
     SetProgramBuild(options.build);
     SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());

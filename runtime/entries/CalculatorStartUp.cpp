@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "calculator/CalculatorIcon.h"
+#include "desktop/ProgramIcons.h"
 #include "runtime/Build.h"
 
 namespace evalcalc {

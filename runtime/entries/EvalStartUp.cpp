@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "desktop/ProgramIcons.h"
+
 namespace evalcalc {
 
 TfrmEval* frmEval = nullptr;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # eval-cli as scripts use it: output lines, table lines, exit status, usage.
 set -u
-cli=$1
+cli=$1 version=$2
 failures=0
 passes=0
 
@@ -38,6 +38,24 @@ check "leading minus is an expression" 0 "-4" -- '-2^2'
 check "several arguments in order" 1 $'5\nError: Wrong syntax!\n5' -- --decimal=. '2+3' '5+' '5'
 check "unknown option" 2 "" -- --bogus '1'
 check "after -- everything is an expression" 1 "Error: Wrong syntax!" -- -- '--1'
+check "version" 0 "eval-cli $version" -- --version
+check "version, expressions not evaluated" 0 "eval-cli $version" -- '1+1' --version
+check "after -- --help is an expression" 1 "Error: Wrong syntax!" -- -- --help
+check "unknown option before --help" 2 "" -- --bogus --help
+
+# --help: status 0, the usage first, and a line for every option.
+help=$("$cli" --help 2>/dev/null); status=$?
+for want in "usage: eval-cli " "  --second-build " "  --decimal=SEP " "  --table " "  --help " \
+            "  --version " "  -- " "Exit status:"; do
+  if [ "$status" == 0 ] && grep -qF -- "$want" <<<"$help"; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    printf 'FAIL --help: status %s, no line with [%s] in:\n%s\n' "$status" "$want" "$help"
+  fi
+done
+[[ "$help" == "usage: eval-cli "* ]] ||
+  { failures=$((failures + 1)); echo "FAIL --help does not begin with the usage"; }
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a real calculator program on an X server (run under xvfb-run): lets
+# Drives a real calculator program on an X server (run under tests/support/xvfb.sh): lets
 # "MS" refuse an empty display so that the application's error box shows the
 # program's title, types a sum on "=", copies the display with Ctrl+C, pastes a product with Ctrl+P,
 # stores a value with a click on "MS" (indicator "M"), lets the ninth squaring
@@ -11,22 +11,9 @@
 set -euo pipefail
 program=$1 closer=$2 title=$3 sum_shown=$4 half_twice=$5 shots=${6:-}
 
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../support/x11_session.sh"
 
 fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-# Polls a command until it prints something, for up to 10 s.
-wait_for_output() {
-    local out
-    for _ in $(seq 100); do
-        out=$("$@" 2>/dev/null || true)
-        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # A visible window with this name other than the main window, or nothing.
 other_window() { xdotool search --onlyvisible --name "^$1\$" | grep -vx "$wid" | head -1; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives a real evaluator program on an X server (run under xvfb-run):
+# Drives a real evaluator program on an X server (run under tests/support/xvfb.sh):
 # types an expression, clicks Evaluate, copies the result field through the
 # clipboard, lets an overflow raise the application's error box and closes
 # it, then closes the window and expects exit code 0.
@@ -7,22 +7,9 @@
 set -euo pipefail
 program=$1 closer=$2 expression=$3 expected=$4 shots=${5:-}
 
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/../support/x11_session.sh"
 
 fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-# Polls a command until it prints something, for up to 10 s.
-wait_for_output() {
-    local out
-    for _ in $(seq 100); do
-        out=$("$@" 2>/dev/null || true)
-        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # Without a window manager the window sits undecorated at 0,0: these are
 # the centres of the controls in logical pixels.

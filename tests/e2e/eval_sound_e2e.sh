@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Proves that the evaluator's sounds really play (run under xvfb-run): a
+# Proves that the evaluator's sounds really play (run under tests/support/xvfb.sh): a
 # private PulseAudio server with a null sink is the only wave output device;
 # its monitor is recorded while Evaluate is clicked and keys are typed into
 # Text1; each recording must be loud. Skipped (exit 77) when
 # PulseAudio is not installed.
 #   eval_sound_e2e.sh PROGRAM CLOSE_WINDOW
 set -euo pipefail
+source "$(dirname "$0")/../support/x11_session.sh"
 program=$1 closer=$2
 
 command -v pulseaudio >/dev/null && command -v parec >/dev/null || {
@@ -13,7 +14,6 @@ command -v pulseaudio >/dev/null && command -v parec >/dev/null || {
     exit 77
 }
 
-export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
@@ -27,17 +27,6 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Polls a command until it succeeds and prints something, for up to 10 s.
-wait_for_output() {
-    local out
-    for _ in $(seq 100); do
-        out=$("$@" 2>/dev/null || true)
-        if [ -n "$out" ]; then printf '%s' "$out"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # The loudest sample recorded after byte $1 (16-bit little-endian mono).
 peak_since() {

@@ -1,0 +1,177 @@
+// What an assistive technology learns from the windows through Qt's
+// accessibility interfaces: every push button it can reach has a name that
+// says what the button does, distinct from the others, and the edit fields
+// and the memory indicator are announced by their purpose.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Windows.h"
+
+namespace evalcalc {
+namespace {
+
+using testing::ShownWindow;
+
+struct ButtonName {
+    const char* objectName;
+    const char* caption;
+    const char* accessibleName;
+};
+
+const std::vector<ButtonName> kEvalButtons = {
+    {"cmdEval", "Evaluate", "Evaluate"},
+};
+
+const std::vector<ButtonName> kCalculatorButtons = {
+    {"numero_0", "0", "Zero"},
+    {"numero_1", "1", "One"},
+    {"numero_2", "2", "Two"},
+    {"numero_3", "3", "Three"},
+    {"numero_4", "4", "Four"},
+    {"numero_5", "5", "Five"},
+    {"numero_6", "6", "Six"},
+    {"numero_7", "7", "Seven"},
+    {"numero_8", "8", "Eight"},
+    {"numero_9", "9", "Nine"},
+    {"operator_0", "/", "Divide"},
+    {"operator_1", "+", "Add"},
+    {"operator_2", "-", "Subtract"},
+    {"operator_3", "*", "Multiply"},
+    {"cmdMemory_0", "MC", "Memory clear"},
+    {"cmdMemory_1", "M+", "Memory add"},
+    {"cmdMemory_2", "MS", "Memory store"},
+    {"cmdMemory_3", "MR", "Memory recall"},
+    {"cmdFunction_0", "+/-", "Change sign"},
+    {"cmdFunction_1", "1/X", "Reciprocal"},
+    {"cmdFunction_2", "%", "Percent"},
+    {"cmdFunction_3", "Sqrt", "Square root"},
+    {"cmdDot", ".", "Decimal point"},
+    {"cmdEqual", "=", "Equals"},
+    {"cmdCancel_0", "Back", "Backspace"},
+    {"cmdCancel_1", "C", "Clear"},
+    {"cmdCancel_2", "CE", "Clear entry"},
+};
+
+// Every interface below root with the given role, as a client walks the
+// tree: through the interfaces' own children, not the widgets'.
+void CollectByRole(QAccessibleInterface* node, QAccessible::Role role,
+                   std::vector<QAccessibleInterface*>& found) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->role() == role) {
+            found.push_back(child);
+        }
+        CollectByRole(child, role, found);
+    }
+}
+
+std::string Text(QAccessibleInterface* node, QAccessible::Text kind) {
+    return node->text(kind).toStdString();
+}
+
+struct ButtonCase {
+    std::string window;
+    std::vector<ButtonName> buttons;
+};
+
+class AccessibleButtons : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(AccessibleButtons, EveryButtonIsNamedForWhatItDoes) {
+    const auto shown = ShownWindow(GetParam().window);
+    ASSERT_TRUE(shown.window);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(shown.window.get());
+    ASSERT_NE(root, nullptr);
+    std::vector<QAccessibleInterface*> buttons;
+    CollectByRole(root, QAccessible::Button, buttons);
+
+    std::map<std::string, const ButtonName*> expected;
+    for (const auto& row : GetParam().buttons) {
+        expected[row.objectName] = &row;
+    }
+    std::set<std::string> reached;
+    std::map<std::string, std::string> ownerOfName;
+    for (QAccessibleInterface* button : buttons) {
+        const std::string objectName = button->object()->objectName().toStdString();
+        const std::string name = Text(button, QAccessible::Name);
+        reached.insert(objectName);
+        const auto row = expected.find(objectName);
+        if (row == expected.end()) {
+            ADD_FAILURE() << "button " << objectName << " (\"" << name << "\") is not in the table";
+            continue;
+        }
+        SCOPED_TRACE(objectName + " \"" + row->second->caption + "\"");
+        EXPECT_EQ(name, row->second->accessibleName);
+        EXPECT_EQ(qobject_cast<QPushButton*>(button->object())->text().toStdString(),
+                  row->second->caption);
+        EXPECT_FALSE(name.empty());
+        const auto [owner, isNew] = ownerOfName.emplace(name, objectName);
+        EXPECT_TRUE(isNew) << "\"" << name << "\" names both " << owner->second << " and "
+                           << objectName;
+        EXPECT_TRUE(button->actionInterface() != nullptr &&
+                    button->actionInterface()->actionNames().contains(
+                        QAccessibleActionInterface::pressAction()))
+            << "cannot be pressed through its interface";
+    }
+    for (const auto& row : GetParam().buttons) {
+        EXPECT_TRUE(reached.contains(row.objectName))
+            << row.objectName << " is not reachable through the accessibility tree";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AccessibleButtons,
+                         ::testing::Values(ButtonCase{"eval", kEvalButtons},
+                                           ButtonCase{"calculator", kCalculatorButtons}),
+                         [](const auto& info) { return info.param.window; });
+
+struct FieldCase {
+    const char* window;
+    const char* objectName;
+    QAccessible::Role role;
+    const char* name;
+    bool readOnly;
+};
+
+class AccessibleFields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(AccessibleFields, AreAnnouncedByTheirPurpose) {
+    const FieldCase& row = GetParam();
+    const auto shown = ShownWindow(row.window);
+    ASSERT_TRUE(shown.window);
+    auto* widget = shown.window->findChild<QWidget*>(row.objectName);
+    ASSERT_NE(widget, nullptr) << row.objectName;
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), row.role);
+    EXPECT_EQ(Text(field, QAccessible::Name), row.name);
+    EXPECT_FALSE(Text(field, QAccessible::Description).empty());
+    EXPECT_EQ(static_cast<bool>(field->state().readOnly), row.readOnly);
+    // The name announces the field; its value is still what it shows.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        EXPECT_EQ(Text(field, QAccessible::Value), edit->text().toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AccessibleFields,
+    ::testing::Values(
+        FieldCase{"eval", "Text1", QAccessible::EditableText, "Expression", false},
+        FieldCase{"eval", "txtResult", QAccessible::EditableText, "Result", false},
+        FieldCase{"calculator", "txtDisplay", QAccessible::EditableText, "Display", true},
+        FieldCase{"calculator", "lblMem", QAccessible::StaticText, "Memory indicator", true}),
+    [](const auto& info) { return std::string(info.param.objectName); });
+
+}  // namespace
+}  // namespace evalcalc

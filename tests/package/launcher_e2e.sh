@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts a window program through its launcher on an X server (run under
+# tests/support/xvfb.sh), checks the icon that the window gives the desktop,
+# works out
+# 10.5 (the evaluator's default expression with Enter on the focused
+# Evaluate button; the calculator typing 7.5+3=), reads it through the
+# clipboard and closes the window, expecting exit code 0.
+#   launcher_e2e.sh LAUNCHER CLOSE_WINDOW
+set -euo pipefail
+launcher=$1 closer=$2
+
+source "$(dirname "$0")/../support/x11_session.sh"
+
+fail() { echo "FAIL: $(basename "$launcher"): $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
+
+# Copies with the given keys and prints what the clipboard received.
+copied() {
+    xclip -selection clipboard -i /dev/null
+    xdotool key "$@"
+    wait_for_output xclip -o -selection clipboard
+}
+
+"$launcher" &
+pid=$!
+wid=$(wait_for_output xdotool search --onlyvisible --name '^(Expression evaluator|Calculator)$') ||
+    fail "no window"
+wid=$(head -1 <<<"$wid")
+caption=$(xdotool getwindowname "$wid")
+xdotool windowfocus --sync "$wid"
+
+if [ "$caption" = "Expression evaluator" ]; then
+    icon_sizes="32x32 16x16"
+    xdotool key Return
+    # The result field, at its centre in logical pixels (no window manager:
+    # the window sits at 0,0).
+    xdotool mousemove 210 106 click 1
+    copy_keys=(ctrl+a ctrl+c)
+else
+    icon_sizes="32x32"
+    xdotool type --delay 30 '7.5+3='
+    copy_keys=(ctrl+c)
+fi
+shown=$(copied "${copy_keys[@]}") || fail "nothing copied"
+[ "$shown" = 10.5 ] || fail "shows '$shown', expected 10.5"
+
+if command -v xprop >/dev/null; then
+    sizes=$(xprop -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -u | xargs)
+    want=$(tr ' ' '\n' <<<"$icon_sizes" | sort -u | xargs)
+    [ "$sizes" = "$want" ] || fail "window icon sizes '$sizes', expected '$want'"
+fi
+
+"$closer" "$wid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "PASS: $(basename "$launcher") -> $(realpath "$launcher"): '$caption' shows 10.5, icon ${icon_sizes}, exit code 0"
