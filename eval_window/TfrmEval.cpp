@@ -72,7 +72,9 @@ void TfrmEval::FormCreate(QObject*) {
 
 void TfrmEval::cmdEvalClick(QObject*) {
     PlaySoundBesideProgram(kEvaluateSound);
-    const double value = objEvaluator->Evaluate(Text1->text().toStdString(), true);
+    // The engine works on 8-bit Latin-1 text; a character outside it becomes
+    // "?", which, like every other sign, can only be part of a name.
+    const double value = objEvaluator->Evaluate(Text1->text().toLatin1().toStdString(), true);
     if (objEvaluator->ErrorCode() != errNone) {
         txtResult->setText(QString::fromStdString(objEvaluator->ErrorText()));
     } else {
