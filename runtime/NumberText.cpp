@@ -132,6 +132,26 @@ DecimalValue ValueOf(const DecimalText& number) {
     return {number.negative ? -magnitude : magnitude, false};
 }
 
+// An optional sign, then digits, then the point (when it is not empty) and
+// further digits, from position on; answers the position after them.
+std::size_t ReadMantissa(std::string_view text, std::size_t position, std::string_view point,
+                         DecimalText& number) {
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        number.negative = text[position] == '-';
+        ++position;
+    }
+    const std::size_t integerEnd = SkipDigits(text, position);
+    number.integerDigits = text.substr(position, integerEnd - position);
+    position = integerEnd;
+    if (!point.empty() && text.substr(position).starts_with(point)) {
+        const std::size_t fractionStart = position + point.size();
+        const std::size_t fractionEnd = SkipDigits(text, fractionStart);
+        number.fractionDigits = text.substr(fractionStart, fractionEnd - fractionStart);
+        position = fractionEnd;
+    }
+    return position;
+}
+
 // The first builds' "%lg": optional white space and sign, digits with an
 // optional "." (digits on at least one side), optional exponent. Only "."
 // is a point; the longest prefix of this form is read.
@@ -141,18 +161,7 @@ double ScanFloat(std::string_view text) {
         ++position;
     }
     DecimalText number;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        number.negative = text[position] == '-';
-        ++position;
-    }
-    const std::size_t integerEnd = SkipDigits(text, position);
-    number.integerDigits = text.substr(position, integerEnd - position);
-    position = integerEnd;
-    if (position < text.size() && text[position] == '.') {
-        const std::size_t fractionEnd = SkipDigits(text, position + 1);
-        number.fractionDigits = text.substr(position + 1, fractionEnd - position - 1);
-        position = fractionEnd;
-    }
+    position = ReadMantissa(text, position, ".", number);
     if (number.integerDigits.empty() && number.fractionDigits.empty()) {
         return 0;
     }
@@ -243,20 +252,7 @@ constexpr std::size_t kRadixDigitsTaken = 33;
 // Parses the strict form; answers nothing when the whole text is not of it.
 std::optional<DecimalValue> StrictValue(std::string_view text, std::string_view localeSeparator) {
     DecimalText number;
-    std::size_t position = 0;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        number.negative = text[position] == '-';
-        ++position;
-    }
-    const std::size_t integerEnd = SkipDigits(text, position);
-    number.integerDigits = text.substr(position, integerEnd - position);
-    position = integerEnd;
-    if (!localeSeparator.empty() && text.substr(position).starts_with(localeSeparator)) {
-        const std::size_t fractionStart = position + localeSeparator.size();
-        const std::size_t fractionEnd = SkipDigits(text, fractionStart);
-        number.fractionDigits = text.substr(fractionStart, fractionEnd - fractionStart);
-        position = fractionEnd;
-    }
+    std::size_t position = ReadMantissa(text, 0, localeSeparator, number);
     if (number.integerDigits.empty() && number.fractionDigits.empty()) {
         return std::nullopt;
     }

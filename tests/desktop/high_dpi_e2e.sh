@@ -23,9 +23,7 @@ base_width= base_height=
 for factor in 1 1.5 2; do
     QT_SCALE_FACTOR=$factor "$program" &
     pid=$!
-    wid=$(wait_for_output xdotool search --onlyvisible --name '^(Expression evaluator|Calculator)$') ||
-        fail "no window at factor $factor"
-    wid=$(head -1 <<<"$wid")
+    wid=$(find_window '^(Expression evaluator|Calculator)$') || fail "no window at factor $factor"
     xdotool windowfocus --sync "$wid"
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$wid")"

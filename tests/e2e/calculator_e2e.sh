@@ -31,11 +31,7 @@ close_box() {
     xdotool windowfocus --sync "$wid"
 }
 
-read_display() {
-    xclip -selection clipboard -i /dev/null
-    xdotool key ctrl+c
-    wait_for_output xclip -o -selection clipboard
-}
+read_display() { copied_by xdotool key ctrl+c; }
 
 expect_display() {
     local shown
@@ -45,8 +41,7 @@ expect_display() {
 
 "$program" &
 pid=$!
-wid=$(wait_for_output xdotool search --onlyvisible --name '^Calculator$') || fail "no window"
-wid=$(head -1 <<<"$wid")
+wid=$(find_window '^Calculator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 
 # The window centres itself; the client area lies below the menu bar, 196

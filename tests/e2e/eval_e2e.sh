@@ -17,18 +17,12 @@ click_evaluate() { xdotool mousemove 210 62 click 1; }
 click_text1() { xdotool mousemove 210 22 click 1; }
 click_result() { xdotool mousemove 210 106 click 1; }
 
-read_result() {
-    xclip -selection clipboard -i /dev/null
-    click_result
-    xdotool key ctrl+a ctrl+c
-    wait_for_output xclip -o -selection clipboard
-}
+copy_result() { click_result; xdotool key ctrl+a ctrl+c; }
+read_result() { copied_by copy_result; }
 
 "$program" &
 pid=$!
-wid=$(wait_for_output xdotool search --onlyvisible --name '^Expression evaluator$') ||
-    fail "no window"
-wid=$(head -1 <<<"$wid")
+wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 
 click_text1
@@ -43,8 +37,7 @@ click_text1
 xdotool key ctrl+a
 xdotool type --delay 20 '10^308+10^308'
 click_evaluate
-box=$(wait_for_output xdotool search --onlyvisible --name '^Eval$') || fail "no error box"
-box=$(head -1 <<<"$box")
+box=$(find_window '^Eval$') || fail "no error box"
 [ -n "$shots" ] && import -window root "$shots/$(basename "$program")-error-box.png"
 xdotool windowfocus --sync "$box" key Return
 for _ in $(seq 100); do

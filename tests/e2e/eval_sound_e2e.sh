@@ -57,9 +57,7 @@ wait_for_output pactl list short source-outputs >/dev/null || fail "recorder doe
 
 "$program" &
 pid=$!
-wid=$(wait_for_output xdotool search --onlyvisible --name '^Expression evaluator$') ||
-    fail "no window"
-wid=$(head -1 <<<"$wid")
+wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 210 22 click 1
 

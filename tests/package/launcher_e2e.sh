@@ -14,17 +14,11 @@ source "$(dirname "$0")/../support/x11_session.sh"
 fail() { echo "FAIL: $(basename "$launcher"): $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
 
 # Copies with the given keys and prints what the clipboard received.
-copied() {
-    xclip -selection clipboard -i /dev/null
-    xdotool key "$@"
-    wait_for_output xclip -o -selection clipboard
-}
+copied() { copied_by xdotool key "$@"; }
 
 "$launcher" &
 pid=$!
-wid=$(wait_for_output xdotool search --onlyvisible --name '^(Expression evaluator|Calculator)$') ||
-    fail "no window"
-wid=$(head -1 <<<"$wid")
+wid=$(find_window '^(Expression evaluator|Calculator)$') || fail "no window"
 caption=$(xdotool getwindowname "$wid")
 xdotool windowfocus --sync "$wid"
 

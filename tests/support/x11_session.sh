@@ -15,3 +15,17 @@ wait_for_output() {
     done
     return 1
 }
+
+# Waits for a visible window whose name matches the pattern; prints its id.
+find_window() {
+    local found
+    found=$(wait_for_output xdotool search --onlyvisible --name "$1") || return 1
+    head -1 <<<"$found"
+}
+
+# Empties the clipboard, runs a command that copies, prints what arrived.
+copied_by() {
+    xclip -selection clipboard -i /dev/null
+    "$@"
+    wait_for_output xclip -o -selection clipboard
+}
