@@ -54,6 +54,21 @@ mapfile -t calculator_tests < <(find "$root/tests/calculator" -name '*.cpp')
   grep -v '^#' "$root/fuzz/seeds/calculator.txt"
 } | write_corpus calculator
 
+# The guarded arithmetic's inputs are two doubles' bit patterns, little
+# endian: the largest finite number and 2, 1 and 0, 0 and 0, infinity and
+# infinity, not-a-number and 1, -2 and 0.5.
+mkdir -p "$out/guarded_arithmetic"
+while read -r name first second; do
+  printf "$first$second" >"$out/guarded_arithmetic/$name"
+done <<'PAIRS'
+max-2 \xff\xff\xff\xff\xff\xff\xef\x7f \x00\x00\x00\x00\x00\x00\x00\x40
+one-zero \x00\x00\x00\x00\x00\x00\xf0\x3f \x00\x00\x00\x00\x00\x00\x00\x00
+zero-zero \x00\x00\x00\x00\x00\x00\x00\x00 \x00\x00\x00\x00\x00\x00\x00\x00
+inf-inf \x00\x00\x00\x00\x00\x00\xf0\x7f \x00\x00\x00\x00\x00\x00\xf0\x7f
+nan-one \x00\x00\x00\x00\x00\x00\xf8\x7f \x00\x00\x00\x00\x00\x00\xf0\x3f
+minus2-half \x00\x00\x00\x00\x00\x00\x00\xc0 \x00\x00\x00\x00\x00\x00\xe0\x3f
+PAIRS
+
 mkdir -p "$out/wave_file"
 if [ -n "$sounds" ] && [ -d "$sounds" ]; then
   find "$sounds" -maxdepth 1 -type f -iname '*.wav' -exec cp {} "$out/wave_file/" \;

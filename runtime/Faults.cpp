@@ -1,15 +1,12 @@
 #include "runtime/Faults.h"
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace evalcalc {
 
-void ThrowIfFaultFlagged() {
-    const int raised = std::fetestexcept(kFaultFlags);
-    if (raised == 0) {
-        return;
-    }
-    std::feclearexcept(kFaultFlags);
+void ThrowFault(int raised) {
+    ClearFaultFlags();
     if (raised & FE_INVALID) {
         throw FloatInvalidOperationError();
     }
@@ -19,35 +16,30 @@ void ThrowIfFaultFlagged() {
     throw FloatOverflowError();
 }
 
+namespace guarded_detail {
+
 namespace {
 
-// The volatile store keeps the compiler from moving the operation past the
-// flag test that follows it.
-template <class Operation>
-double Guarded(Operation operation) {
-    ClearFaultFlags();
-    volatile double result = operation();
-    ThrowIfFaultFlagged();
-    return result;
+bool IsSignalling(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+    return std::isnan(value) && (bits & kQuietBit) == 0;
 }
 
 }  // namespace
 
-double GuardedAdd(double a, double b) {
-    return Guarded([=] { return a + b; });
-}
-double GuardedSubtract(double a, double b) {
-    return Guarded([=] { return a - b; });
-}
-double GuardedMultiply(double a, double b) {
-    return Guarded([=] { return a * b; });
-}
-double GuardedDivide(double a, double b) {
-    return Guarded([=] { return a / b; });
+int NonFiniteFault(double result, double a, double b, bool division) {
+    if (std::isnan(result)) {
+        const bool fromNumbers = !std::isnan(a) && !std::isnan(b);
+        return fromNumbers || IsSignalling(a) || IsSignalling(b) ? FE_INVALID : 0;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return 0;
+    }
+    return division && b == 0 ? FE_DIVBYZERO : FE_OVERFLOW;
 }
 
-double RoundToDouble(long double value) {
-    return Guarded([=] { return static_cast<double>(value); });
-}
+}  // namespace guarded_detail
 
 }  // namespace evalcalc

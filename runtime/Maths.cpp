@@ -28,11 +28,11 @@ double FirstBuildPower(double base, double exponent) {
         ReportRuntimeError("pow", "DOMAIN");
         return std::numeric_limits<double>::quiet_NaN();
     }
-    ClearFaultFlags();
     const double result = std::pow(base, exponent);
-    const bool overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
-    ClearFaultFlags();
-    if (overflowed) {
+    // Past the cases above, an infinity from finite operands is the one
+    // fault pow can raise, an overflow; it is reported instead.
+    if (std::isinf(result) && std::isfinite(base) && std::isfinite(exponent)) {
+        ClearFaultFlags();
         ReportRuntimeError("pow", "OVERFLOW");
         return infinity;
     }
@@ -52,16 +52,14 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Runs a 64-bit platform function of the first build on an 80-bit argument.
 // The one flag test after the argument's rounding throws both a fault still
 // pending from the formula's earlier steps and an overflow of the rounding
-// itself; past it, the flags are free of faults, and they are put back as
-// they were so that the cases the function handles leave nothing behind.
+// itself; past it, the flags are free of faults, and they are cleared again
+// after the function so that the cases it handles leave nothing behind.
 template <class Function>
 long double FirstBuildCall(long double argument, Function function) {
     volatile double x = static_cast<double>(argument);
     ThrowIfFaultFlagged();
-    std::fexcept_t before;
-    std::fegetexceptflag(&before, FE_ALL_EXCEPT);
     volatile double result = function(x);
-    std::fesetexceptflag(&before, FE_ALL_EXCEPT);
+    ClearFaultFlags();
     return result;
 }
 
@@ -136,9 +134,17 @@ double Power(double base, double exponent, Build build) {
     if (build == Build::First) {
         return FirstBuildPower(base, exponent);
     }
-    ClearFaultFlags();
-    volatile double result = std::pow(base, exponent);
-    ThrowIfFaultFlagged();
+    // As the guarded arithmetic: a not-a-number from operands that are not
+    // is an invalid operation (a negative base with a fractional exponent);
+    // an infinity from finite operands is a division by zero when the base
+    // is zero (0^-1), else an overflow.
+    const double result = std::pow(base, exponent);
+    if (!std::isfinite(result)) {
+        if (const int fault = guarded_detail::NonFiniteFault(result, base, exponent, false);
+            fault != 0) {
+            ThrowFault(fault == FE_OVERFLOW && base == 0 ? FE_DIVBYZERO : fault);
+        }
+    }
     return result;
 }
 

@@ -21,6 +21,9 @@ packages=(
   dpkg-dev file desktop-file-utils x11-utils
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
+  # benchmarks only (scripts/bench.sh): the peer parser, the peer desktop
+  # calculator, the plain X program, and the profilers for start-up
+  libmuparser-dev speedcrunch x11-apps linux-perf strace
 )
 
 missing=()
