@@ -17,6 +17,8 @@ packages=(
   libx11-dev
   # the end-to-end sound tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
+  # eval-cli's line editing and history; its terminal and output tests
+  libedit-dev python3
   # the Debian package and its tests: dependencies, desktop entries, window icons
   dpkg-dev file desktop-file-utils x11-utils
   # sanitizer and fuzzing builds (scripts/harden.sh)
