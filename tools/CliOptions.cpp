@@ -38,7 +38,7 @@ constexpr std::string_view kHelp =
     "  10.5\n"
     "  $ eval-cli --decimal=, 'SIN(PI(0)/6)*3'\n"
     "  1,5\n"
-    "  $ printf '2^10\\n(1+2\\n' | eval-cli --table\n"
+    "  $ printf '2^10\\n2)\\n' | eval-cli --table\n"
     "  0\t1024\t\n"
     "  8\tError: Wrong bracket placement!\t\n"
     "\n"
