@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # peak memory of a whole process (bench/eval_cli_memory.py)
+  time
   # windows, sound; the icons are drawn from SVG at build time
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev
   # window tests under a real X server, screenshots, fonts
