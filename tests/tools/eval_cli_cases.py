@@ -100,6 +100,8 @@ CASES = [
      ("2\nError: Wrong bracket placement!\n", "", 0)),
     ("a line of a megabyte", ["--decimal=."], "1+" * 500000 + "1\n", "pipe", ("500001\n", "", 0)),
     ("a megabyte of short lines", [], "1+1\n" * 250000, "pipe", ("2\n" * 250000, "", 0)),
+    ("a stray ')' is found before any piece runs: no box", ["--table", "10^400+2)", "10^400*2)"], "", "pipe",
+     ("8\tError: Wrong bracket placement!\t\n" * 2, "", 1)),
     ("decimal separator from the locale", [], "1/2\n", "pipe", ("0.5\n", "", 0)),
 ]
 
