@@ -5,14 +5,14 @@
 # it, a minimal Qt Widgets window (a line edit and a button: the floor for
 # any Qt program), SpeedCrunch (a peer desktop calculator) and xcalc (the
 # floor for any X program). One discarded warm-up round, then RUNS rounds
-# (default 5) that start every program once each; prints the medians and the
+# (default 11) that start every program once each; prints the medians and the
 # ratios to the minimal Qt window and to SpeedCrunch. A start that fails (it
 # could not connect to the display, say) is retried, not counted.
 #   startup.sh [BIN_DIR]   (default: build/bin; RUNS=N to change the rounds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-build/bin}" && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-11}
 settle_ms=${SETTLE_MS:-300}
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${STARTUP_ON_XVFB:-}" ]; then
