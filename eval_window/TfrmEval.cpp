@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/LocaleSettings.h"
@@ -53,7 +52,6 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setWindowIcon(EvalIcon());
 
     PressOnEnter(cmdEval);
     connect(cmdEval, &QPushButton::clicked, this,
