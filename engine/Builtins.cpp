@@ -6,7 +6,7 @@
 
 #include "runtime/Clock.h"
 #include "runtime/Faults.h"
-#include "runtime/Helpers.h"
+#include "runtime/Maths.h"
 #include "runtime/Random.h"
 
 namespace evalcalc {

@@ -39,7 +39,7 @@ char UpperCase(char c) {
     return c;
 }
 
-bool IsDigit(char c) { return IsNumericText(std::string_view(&c, 1)); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -40,7 +40,6 @@ public:
 
     const std::string& Expression() const { return expression; }
     double Value() const { return value; }
-    Build BuildKind() const { return build; }
 
     // Brackets and calls nest at most this deep; a deeper one is a syntax
     // error instead of an exhausted stack.

@@ -55,20 +55,20 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 
     PressOnEnter(cmdEval);
     connect(cmdEval, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { cmdEvalClick(cmdEval); }); });
+            [this] { RunHandler([this] { cmdEvalClick(); }); });
     Text1->installEventFilter(this);
     cmdEval->setFocus();
 
-    FormCreate(this);
+    FormCreate();
 }
 
 TfrmEval::~TfrmEval() = default;
 
-void TfrmEval::FormCreate(QObject*) {
+void TfrmEval::FormCreate() {
     objEvaluator = std::make_unique<Evaluator>();
 }
 
-void TfrmEval::cmdEvalClick(QObject*) {
+void TfrmEval::cmdEvalClick() {
     PlaySoundBesideProgram(kEvaluateSound);
     // The engine works on 8-bit Latin-1 text; a character outside it becomes
     // "?", which, like every other sign, can only be part of a name.
@@ -81,7 +81,7 @@ void TfrmEval::cmdEvalClick(QObject*) {
     }
 }
 
-void TfrmEval::Text1KeyPress(QObject*, QChar) {
+void TfrmEval::Text1KeyPress() {
     PlaySoundBesideProgram(kKeySound);
 }
 
@@ -89,7 +89,7 @@ bool TfrmEval::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (DeliversCharacter(key)) {
-            Text1KeyPress(Text1, key.text().front());
+            Text1KeyPress();
         }
     }
     return QWidget::eventFilter(watched, event);

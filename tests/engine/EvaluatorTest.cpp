@@ -136,7 +136,6 @@ TEST(ReductionTest, FinalCodesOfMalformedTexts) {
         {"10^308*10", errFault, std::nullopt},
         {"(10^308+10^308)", errFault, std::nullopt},
         {"\t1", errSignOrBracket, std::nullopt},
-        {"\t1", errSignOrBracket, std::nullopt},
     });
 }
 

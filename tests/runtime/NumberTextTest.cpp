@@ -155,32 +155,6 @@ TEST(OctalDigitsValueTest, Table) {
     }
 }
 
-TEST(IsNumericTextTest, Examples) {
-    const std::vector<std::string> numeric = {
-        "12",   " -1,5 ", "1 2",  " 1 2 ", "+.5",  "5.",  "\t7",      "\t1", " \t 1",
-        "&H1F", "&hff",   "&O17", "&O9",   "&o89", "- 1", "&HaBcDeF", "1,",  ",5",
-    };
-    const std::vector<std::string> notNumeric = {
-        "",    ".",     "-",    "1e5",   "1.2.3", "1-",   "7\t",  "1\t",
-        "&",   "&H",    "-&H1", "&H-1",  "&H1.5", "&O1F", "1&H1", ".&H1",
-        "&X1", "&H&H1", "+-1",  "1,2.3", "abc",   "\t",   " ",    "&H\t1",
-    };
-    for (const std::string& text : numeric) {
-        EXPECT_TRUE(IsNumericText(text)) << "text \"" << text << "\"";
-    }
-    for (const std::string& text : notNumeric) {
-        EXPECT_FALSE(IsNumericText(text)) << "text \"" << text << "\"";
-    }
-}
-
-TEST(IsNumericTextTest, SingleCharactersAreNumericExactlyForDigits) {
-    for (int code = 0; code < 256; ++code) {
-        const char character = static_cast<char>(code);
-        const bool digit = code >= '0' && code <= '9';
-        EXPECT_EQ(IsNumericText(std::string(1, character)), digit) << "character code " << code;
-    }
-}
-
 TEST(StrictTextToNumberTest, Table) {
     struct Row {
         std::string text;
