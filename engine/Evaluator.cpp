@@ -52,6 +52,13 @@ std::string_view ErrorTextFor(std::uint8_t code) {
     return {};
 }
 
+std::string ShownOutcome(std::uint8_t code, double value) {
+    if (code != errNone) {
+        return std::string(ErrorTextFor(code));
+    }
+    return FormatNumber(value, DecimalSeparator());
+}
+
 Evaluator::Evaluator() : Evaluator(ProgramBuild()) {}
 
 Evaluator::Evaluator(Build build) : build(build) {}
@@ -60,11 +67,11 @@ double Evaluator::Evaluate(std::string_view text, bool silent) {
     expression = Prepare(text);
     Calculate();
     if (!silent) {
+        const std::string shown = ShownOutcome(errorCode, value);
         if (errorCode != errNone) {
-            ShowMessageBox("Eval Error", ErrorText(), BoxIcon::Error);
+            ShowMessageBox("Eval Error", shown, BoxIcon::Error);
         } else {
-            ShowMessageBox("Eval Result", "Result: " + FormatNumber(value, DecimalSeparator()),
-                           BoxIcon::Warning);
+            ShowMessageBox("Eval Result", "Result: " + shown, BoxIcon::Warning);
         }
     }
     return value;

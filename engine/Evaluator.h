@@ -23,6 +23,11 @@ enum ErrorCodes : std::uint8_t {
 // The message shown for a code; empty for 0, 16 and any unknown value.
 std::string_view ErrorTextFor(std::uint8_t code);
 
+// What the user sees of an evaluation's outcome: the code's message when
+// there is an error code, otherwise the value written with the locale's
+// decimal separator.
+std::string ShownOutcome(std::uint8_t code, double value);
+
 // Prepares one line of text and reduces it to a number by recursive descent
 // over the text itself. Problems in the text are recorded as an error code,
 // never thrown; the reduction always runs to its end and the partial number

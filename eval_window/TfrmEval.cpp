@@ -6,8 +6,6 @@
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/NumberFormat.h"
 #include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
@@ -73,12 +71,8 @@ void TfrmEval::cmdEvalClick() {
     // The engine works on 8-bit Latin-1 text; a character outside it becomes
     // "?", which, like every other sign, can only be part of a name.
     const double value = objEvaluator->Evaluate(Text1->text().toLatin1().toStdString(), true);
-    if (objEvaluator->ErrorCode() != errNone) {
-        txtResult->setText(QString::fromStdString(objEvaluator->ErrorText()));
-    } else {
-        txtResult->setText(QString::fromStdString(
-            FormatNumber(static_cast<long double>(value), DecimalSeparator())));
-    }
+    txtResult->setText(
+        QString::fromStdString(ShownOutcome(objEvaluator->ErrorCode(), value)));
 }
 
 void TfrmEval::Text1KeyPress() {

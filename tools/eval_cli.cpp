@@ -13,7 +13,6 @@
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace {
@@ -99,12 +98,8 @@ bool EvaluateOne(Evaluator& evaluator, const std::string& expression, const Opti
     try {
         const double result = evaluator.Evaluate(expression, true);
         code = std::to_string(evaluator.ErrorCode());
-        if (evaluator.ErrorCode() != errNone) {
-            shown = evaluator.ErrorText();
-        } else {
-            shown = FormatNumber(result, DecimalSeparator());
-            succeeded = true;
-        }
+        shown = ShownOutcome(evaluator.ErrorCode(), result);
+        succeeded = evaluator.ErrorCode() == errNone;
     } catch (const PlatformError& fault) {
         code = "fault";
         shown = fault.what();
