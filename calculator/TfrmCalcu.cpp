@@ -15,7 +15,7 @@
 #include "platform/Buttons.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 #include "runtime/RuntimeErrors.h"
@@ -308,9 +308,10 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
 
 // --- Keyboard and clipboard -------------------------------------------------
 
-// The steps run in order and the display test of step 3 sees what steps 1 and
-// 2 left: "+" typed on the display "0" takes 0 as the left operand and then
-// empties the display, so that a following "5", "=" shows 5.
+// The steps run in order, and the test of a display that begins with "0"
+// sees what the operator and "." steps before it left: "+" typed on the
+// display "0" takes 0 as the left operand and then empties the display, so
+// that a following "5", "=" shows 5.
 void TfrmCalcu::cmdEqualKeyPress(char& Key) {
     const QString typed(QChar::fromLatin1(Key));
     for (std::size_t i = 0; i < operatorButtons.size(); ++i) {

@@ -7,7 +7,7 @@
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/Maths.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 
@@ -147,47 +147,51 @@ std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) c
 
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
-    for (const std::string_view piece : SplitTopLevel(text, '+', '-')) {
+    for (const std::string_view piece : SplitOutsideBrackets(text, '+', '-')) {
         total = GuardedAdd(total, EvaluateProduct(piece));
     }
     return total;
 }
 
-std::vector<std::string_view> Evaluator::SplitTopLevel(std::string_view text, char a, char b) {
+// Each piece after the first begins with the separator that cut it off.
+std::vector<std::string_view> Evaluator::SplitOutsideBrackets(std::string_view text,
+                                                              char separator,
+                                                              char otherSeparator) {
     std::vector<std::string_view> pieces;
     std::string_view rest = text;
-    for (std::size_t k = FindSeparator(rest, a, b); k > 0; k = FindSeparator(rest, a, b)) {
-        pieces.push_back(rest.substr(0, k - 1));
-        rest.remove_prefix(k - 1);
+    for (std::size_t cut = NextCut(rest, separator, otherSeparator); cut != kNoPosition;
+         cut = NextCut(rest, separator, otherSeparator)) {
+        pieces.push_back(rest.substr(0, cut));
+        rest.remove_prefix(cut);
     }
     pieces.push_back(rest);
     return pieces;
 }
 
-// Position (from 1) of the next a or b outside brackets, or 0. A separator at
-// position 1 is never a cut: it is a leading sign, or the separator that the
+// Index of the next separator outside brackets, or kNoPosition. A separator
+// at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
-std::size_t Evaluator::FindSeparator(std::string_view text, char a, char b) {
+std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == a || c == b) {
+        if (c == separator || c == otherSeparator) {
             if (i > 0) {
-                return i + 1;
+                return i;
             }
         } else if (c == '(') {
             const std::size_t close = ClosingBracket(text, i);
             if (close == kNoPosition) {
-                return 0;
+                return kNoPosition;
             }
             i = close;
         } else if (c == ')') {
             errorCode = errBracket;
-            return 0;
+            return kNoPosition;
         }
     }
-    return 0;
+    return kNoPosition;
 }
 
 double Evaluator::EvaluateProduct(std::string_view term) {
@@ -197,17 +201,17 @@ double Evaluator::EvaluateProduct(std::string_view term) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        for (const std::string_view piece : SplitTopLevel(term, '*', '/')) {
-            const double v = EvaluateFactor(piece, productOperator);
+        for (const std::string_view piece : SplitOutsideBrackets(term, '*', '/')) {
+            const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':
-                    result = GuardedAdd(result, v);
+                    result = GuardedAdd(result, factorValue);
                     break;
                 case '*':
-                    result = GuardedMultiply(result, v);
+                    result = GuardedMultiply(result, factorValue);
                     break;
                 case '/':
-                    result = GuardedDivide(result, v);
+                    result = GuardedDivide(result, factorValue);
                     break;
                 default:
                     break;
@@ -245,22 +249,22 @@ double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator)
             }
         }
         const double base = ReadOperand(remaining);
-        double r = base;
+        double magnitude = base;
         if (!remaining.empty()) {
-            const char o = remaining.front();
+            const char powerSign = remaining.front();
             remaining.remove_prefix(1);
             const double exponent = ReadOperand(remaining);
-            if (o == '^') {
-                r = Power(base, exponent, build);
+            if (powerSign == '^') {
+                magnitude = Power(base, exponent, build);
             } else {
                 errorCode = errSignOrBracket;
-                r = 0;
+                magnitude = 0;
             }
         }
         if (!remaining.empty()) {
             errorCode = errSyntax;
         }
-        return negative ? -r : r;
+        return negative ? -magnitude : magnitude;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
         return 0;

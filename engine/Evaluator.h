@@ -64,8 +64,9 @@ private:
     double EvaluateSum(std::string_view text);
     double EvaluateProduct(std::string_view term);
     double EvaluateFactor(std::string_view factor, char& productOperator);
-    std::vector<std::string_view> SplitTopLevel(std::string_view text, char a, char b);
-    std::size_t FindSeparator(std::string_view text, char a, char b);
+    std::vector<std::string_view> SplitOutsideBrackets(std::string_view text, char separator,
+                                                       char otherSeparator);
+    std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     std::string_view ExtractBracket(std::string_view& remaining);

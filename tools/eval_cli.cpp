@@ -12,7 +12,7 @@
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace {

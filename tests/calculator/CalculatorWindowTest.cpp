@@ -22,7 +22,7 @@
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 
@@ -213,7 +213,7 @@ const std::vector<PasteRow> kCommaRows = {
     {"", {"1 / 2 = M+ M+ MR", "1", "M", "MR"}},
     {"", {"2 1/X 5", "0,55"}},
     {"", {"2 1/X .", "0,5", "", "=", {}, "mended: a shown 0,5 has its decimal point"}},
-    {"5", {"2 1/X <Ctrl+P>", "0,55", "", "=", {}, "mended: key step 3 keeps 0,5"}},
+    {"5", {"2 1/X <Ctrl+P>", "0,55", "", "=", {}, "mended: a pasted digit keeps the decimal point of 0,5"}},
     {".5", {"2 1/X <Ctrl+P>", "0,55"}},
     {"", {"1 0 % Sqrt", "0,316227766016838", "", "Sqrt"}},
 };

@@ -57,7 +57,7 @@ const std::vector<TextValueRow> kTextValueRows = {
     {"&H", 0, 0},
     {"&", 0, 0},
     {"  &H10", 16, 16},
-    // Beyond the specified texts, where the builds are free to differ.
+    // Texts where the two builds read differently, each as its own scan does.
     {"&H-1", -1, 0, "sign after &H: scanned by the first build"},
     {"&H 1F", 31, 0, "space after &H: skipped by the first build's scan"},
     {"&H123456789", static_cast<double>(0x23456789), static_cast<double>(0x12345678),
