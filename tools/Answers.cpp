@@ -5,9 +5,7 @@
 #include <cmath>
 
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::cli {
@@ -119,8 +117,7 @@ LineOutcome LineEvaluator::Evaluate(std::string_view line) {
     try {
         outcome.value = evaluator.Evaluate(line, true);
         outcome.code = evaluator.ErrorCode();
-        outcome.text = outcome.code != errNone ? evaluator.ErrorText()
-                                               : FormatNumber(outcome.value, DecimalSeparator());
+        outcome.text = ShownOutcome(outcome.code, outcome.value);
     } catch (const PlatformError& fault) {
         outcome.faultEscaped = true;
         outcome.faultMessage = fault.what();
