@@ -121,6 +121,27 @@ DecimalValue ValueOf(const DecimalText& number) {
 
     const int64_t lastDigitExponent =
         firstDigitExponent - static_cast<int64_t>(significant.size()) + 1;
+    // Most numbers typed have few digits: up to 15 significant digits make an
+    // integer that a double holds exactly, and so does a power of ten up to
+    // 10^22, so one multiplication or division, rounded once, is already the
+    // correctly rounded value (0.15 is 15 / 10^2).
+    constexpr std::size_t kExactDigits = 15;
+    constexpr int64_t kExactPowerOfTen = 22;
+    if (significant.size() <= kExactDigits && lastDigitExponent >= -kExactPowerOfTen &&
+        lastDigitExponent <= kExactPowerOfTen) {
+        static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        int64_t integer = 0;
+        for (const char digit : significant) {
+            integer = integer * 10 + (digit - '0');
+        }
+        const auto mantissa = static_cast<double>(integer);
+        const double magnitude = lastDigitExponent >= 0
+                                     ? mantissa * kPowersOfTen[lastDigitExponent]
+                                     : mantissa / kPowersOfTen[-lastDigitExponent];
+        return {number.negative ? -magnitude : magnitude, false};
+    }
     significant.push_back('e');
     significant += std::to_string(lastDigitExponent);
     double magnitude = 0;

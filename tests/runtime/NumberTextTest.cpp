@@ -2,8 +2,10 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,30 @@ TEST(StrictTextToNumberTest, Table) {
     for (const Row& row : rows) {
         SCOPED_TRACE("text \"" + row.text + "\", separator \"" + row.separator + "\"");
         EXPECT_EQ(StrictTextToNumber(row.text, row.separator), row.expected);
+    }
+}
+
+// The texts the engine hands over (digits with at most one "."), short and
+// long, with zeros at both ends, against the C library's correctly rounded
+// reading: the short path for up to 15 digits must round exactly alike.
+TEST(TextValueTest, AgreesWithStrtodOnRandomDigits) {
+    std::mt19937 random(15);
+    for (int i = 0; i < 20'000; ++i) {
+        std::string text;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k) {
+            text.push_back(random() % 4 == 0 ? '0' : static_cast<char>('0' + random() % 10));
+        }
+        if (random() % 3 != 0) {
+            text.insert(random() % (text.size() + 1), 1, '.');
+        }
+        const double expected = std::strtod(text.c_str(), nullptr);
+        for (const Build build : {Build::First, Build::Second}) {
+            EXPECT_EQ(TextValue(text, build, "."), expected) << text;
+        }
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 
