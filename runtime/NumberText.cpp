@@ -40,6 +40,12 @@ bool IsDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The characters a second build's reading takes before it checks the form.
+bool IsNumberCharacter(char c) {
+    return IsDecimalDigit(c) || c == '.' || c == ',' || c == '+' || c == '-' || c == 'e' ||
+           c == 'E';
+}
+
 // The C library's notion of white space, which the first builds' scans skip.
 bool IsScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -302,7 +308,12 @@ double SecondBuildTextValue(std::string_view text, std::string_view localeSepara
         return OctalDigitsValue(text.substr(start, kRadixDigitsTaken));
     }
 
-    const std::size_t prefixLength = text.find_first_not_of("0123456789.,+-eE");
+    // A plain character test: find_first_not_of asks memchr about the set
+    // once per character.
+    std::size_t prefixLength = 0;
+    while (prefixLength < text.size() && IsNumberCharacter(text[prefixLength])) {
+        ++prefixLength;
+    }
     std::string prefix(text.substr(0, prefixLength));
     if (localeSeparator == "," || localeSeparator == ".") {
         const char other = localeSeparator == "," ? '.' : ',';
