@@ -1,20 +1,17 @@
 // eval-cli: the expression engine for scripts and tests. Evaluates each
-// argument (or each line of standard input) in one Evaluator, in order, and
-// prints what the evaluator window's result field would show.
+// argument (or each line of standard input) in one context of the engine
+// library, in order, and prints what the evaluator window's result field
+// would show.
 
 #include <clocale>
 #include <iostream>
 #include <langinfo.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "engine/Evaluator.h"
-#include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/RuntimeErrors.h"
+#include <evalcalc/evalcalc.hpp>
 
 namespace {
 
@@ -88,30 +85,33 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return true;
 }
 
+// The application's error box adds a full stop to a message that does not
+// end in a character up to ".".
+std::string WithFullStop(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + '.';
+    }
+    return message;
+}
+
 // Evaluates one expression and prints its line; answers whether it ended
 // with code 0.
-bool EvaluateOne(Evaluator& evaluator, const std::string& expression, const Options& options,
-                 std::vector<std::string>& boxes) {
-    boxes.clear();
-    std::string code;
-    std::string shown;
-    bool succeeded = false;
-    try {
-        const double result = evaluator.Evaluate(expression, true);
-        code = std::to_string(evaluator.ErrorCode());
-        if (evaluator.ErrorCode() != errNone) {
-            shown = evaluator.ErrorText();
-        } else {
-            shown = FormatNumber(result, DecimalSeparator());
-            succeeded = true;
-        }
-    } catch (const PlatformError& fault) {
+bool EvaluateOne(Context& context, const std::string& expression, const Options& options) {
+    const Outcome outcome = context.Evaluate(expression);
+    std::string code = std::to_string(outcome.code);
+    std::string shown = outcome.text;
+    const bool succeeded = !outcome.faultEscaped && outcome.code == 0;
+    if (outcome.faultEscaped) {
         code = "fault";
-        shown = fault.what();
+        shown = outcome.faultMessage;
         if (!options.table) {
-            std::cerr << WithFullStop(fault.what()) << '\n';
+            std::cerr << WithFullStop(outcome.faultMessage) << '\n';
             shown.clear();
         }
+    }
+    std::vector<std::string> boxes;
+    for (const Box& box : outcome.boxes) {
+        boxes.push_back(box.text);
     }
     if (options.table) {
         std::string joined;
@@ -144,17 +144,14 @@ int main(int argc, char** argv) {
         std::cout << "eval-cli " << EVALCALC_VERSION << '\n';
         return 0;
     }
-    SetProgramBuild(options.build);
-    SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
-
-    std::vector<std::string> boxes;
-    SetRuntimeErrorReporter([&boxes](const std::string& text) { boxes.push_back(text); });
-
-    Evaluator evaluator(options.build);
+    Settings settings;
+    settings.build = options.build;
+    settings.decimalSeparator = options.decimalGiven ? options.decimal : UserDecimalSeparator();
+    Context context(std::move(settings));
     bool allSucceeded = true;
     if (!options.expressions.empty()) {
         for (const auto& expression : options.expressions) {
-            allSucceeded = EvaluateOne(evaluator, expression, options, boxes) && allSucceeded;
+            allSucceeded = EvaluateOne(context, expression, options) && allSucceeded;
         }
     } else {
         std::string line;
@@ -162,7 +159,7 @@ int main(int argc, char** argv) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
-            allSucceeded = EvaluateOne(evaluator, line, options, boxes) && allSucceeded;
+            allSucceeded = EvaluateOne(context, line, options) && allSucceeded;
         }
     }
     return allSucceeded ? 0 : 1;
