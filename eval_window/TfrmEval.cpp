@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <utility>
 
-#include "desktop/ProgramIcons.h"
+#include "platform/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
-#include "runtime/PlayWave.h"
 #include "runtime/RuntimeErrors.h"
+#include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
 namespace evalcalc {
