@@ -94,6 +94,9 @@ while read -r path kind argument; do
                 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q 'eval-cli - evaluate' ||
                     fail "$path: no NAME line"
             fi ;;
+        completion)
+            bash -c "source '$file' && complete -p eval-cli" >/dev/null 2>&1 ||
+                fail "$path: defines no completion for eval-cli" ;;
         *) fail "$path: unknown kind '$kind' in $expected" ;;
     esac
 done <"$expected"
