@@ -5,13 +5,12 @@
 #include <QPushButton>
 #include <utility>
 
-#include "platform/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 #include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
@@ -57,20 +56,19 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setWindowIcon(EvalIcon());
 
     PressOnEnter(cmdEval);
     connect(cmdEval, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { cmdEvalClick(cmdEval); }); });
+            [this] { RunHandler([this] { cmdEvalClick(); }); });
     Text1->installEventFilter(this);
     cmdEval->setFocus();
 
-    FormCreate(this);
+    FormCreate();
 }
 
 TfrmEval::~TfrmEval() = default;
 
-void TfrmEval::FormCreate(QObject*) {
+void TfrmEval::FormCreate() {
     Settings settings;
     settings.build = ProgramBuild();
     settings.boxSink = [](const Box& box) {
@@ -83,7 +81,7 @@ void TfrmEval::FormCreate(QObject*) {
     objEvaluator = std::make_unique<Context>(std::move(settings));
 }
 
-void TfrmEval::cmdEvalClick(QObject*) {
+void TfrmEval::cmdEvalClick() {
     PlaySoundBesideProgram(kEvaluateSound);
     // The separator follows the user's locale, which may have changed.
     objEvaluator->SetDecimalSeparator(DecimalSeparator());
@@ -96,7 +94,7 @@ void TfrmEval::cmdEvalClick(QObject*) {
     txtResult->setText(QString::fromStdString(outcome.text));
 }
 
-void TfrmEval::Text1KeyPress(QObject*, QChar) {
+void TfrmEval::Text1KeyPress() {
     PlaySoundBesideProgram(kKeySound);
 }
 
@@ -104,7 +102,7 @@ bool TfrmEval::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (DeliversCharacter(key)) {
-            Text1KeyPress(Text1, key.text().front());
+            Text1KeyPress();
         }
     }
     return QWidget::eventFilter(watched, event);

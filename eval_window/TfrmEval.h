@@ -31,9 +31,9 @@ class TfrmEval : public QWidget {
     QLineEdit* Text1;
     QLineEdit* txtResult;
 
-    void FormCreate(QObject* sender);
-    void cmdEvalClick(QObject* sender);
-    void Text1KeyPress(QObject* sender, QChar key);
+    void FormCreate();
+    void cmdEvalClick();
+    void Text1KeyPress();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

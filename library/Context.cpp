@@ -74,10 +74,9 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
     try {
         outcome.value = current.evaluator.Evaluate(Latin1FromUtf8(text), silent);
         outcome.code = current.evaluator.ErrorCode();
-        outcome.text = outcome.code != errNone
-                           ? current.evaluator.ErrorText()
-                           : FormatNumber(static_cast<long double>(outcome.value),
-                                          current.environment.decimalSeparator);
+        // With the context's environment bound, the engine's rule writes the
+        // number with the context's separator.
+        outcome.text = ShownOutcome(outcome.code, outcome.value);
     } catch (const PlatformError& fault) {
         outcome.code = current.evaluator.ErrorCode();
         outcome.value = current.evaluator.Value();

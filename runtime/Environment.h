@@ -5,7 +5,7 @@
 
 #include "runtime/Build.h"
 #include "runtime/Clock.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc {

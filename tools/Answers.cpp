@@ -7,8 +7,7 @@
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::cli {

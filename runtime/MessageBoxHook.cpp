@@ -1,4 +1,4 @@
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 
 #include <iostream>
 #include <utility>
