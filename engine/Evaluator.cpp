@@ -168,16 +168,26 @@ std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) c
     return close - offset;
 }
 
-double Evaluator::EvaluateSum(std::string_view text) {
-    double total = 0;
+// Hands reduce each piece of text, cut at the separators outside brackets,
+// in order (NextPiece).
+template <typename Reduce>
+void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                             Reduce&& reduce) {
     FindStrayClosing(text);
     std::string_view rest = text;
     std::string_view piece;
     bool more = true;
     while (more) {
-        more = NextPiece(rest, piece, '+', '-');
-        total = GuardedAdd(total, EvaluateProduct(piece));
+        more = NextPiece(rest, piece, separator, otherSeparator);
+        reduce(piece);
     }
+}
+
+double Evaluator::EvaluateSum(std::string_view text) {
+    double total = 0;
+    ForEachPiece(text, '+', '-', [&](std::string_view piece) {
+        total = GuardedAdd(total, EvaluateProduct(piece));
+    });
     return total;
 }
 
@@ -250,12 +260,7 @@ double Evaluator::EvaluateProduct(std::string_view term) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        FindStrayClosing(term);
-        std::string_view rest = term;
-        std::string_view piece;
-        bool more = true;
-        while (more) {
-            more = NextPiece(rest, piece, '*', '/');
+        ForEachPiece(term, '*', '/', [&](std::string_view piece) {
             const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':
@@ -270,7 +275,7 @@ double Evaluator::EvaluateProduct(std::string_view term) {
                 default:
                     break;
             }
-        }
+        });
         return result;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;

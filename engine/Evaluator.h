@@ -69,6 +69,9 @@ private:
     // the last piece.
     bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
                    char otherSeparator);
+    template <typename Reduce>
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                      Reduce&& reduce);
     std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
     void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);

@@ -3,9 +3,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
+#include "runtime/Build.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/MessageBoxHook.h"
+#include "runtime/RuntimeErrors.h"
 #include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
@@ -63,16 +69,29 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
 TfrmEval::~TfrmEval() = default;
 
 void TfrmEval::FormCreate() {
-    objEvaluator = std::make_unique<Evaluator>();
+    Settings settings;
+    settings.build = ProgramBuild();
+    settings.boxSink = [](const Box& box) {
+        if (box.kind == BoxKind::RuntimeError) {
+            ReportRuntimeErrorText(box.text);
+        } else {
+            ShowMessageBox(box.caption, box.text, box.icon);
+        }
+    };
+    objEvaluator = std::make_unique<Context>(std::move(settings));
 }
 
 void TfrmEval::cmdEvalClick() {
     PlaySoundBesideProgram(kEvaluateSound);
-    // The engine works on 8-bit Latin-1 text; a character outside it becomes
-    // "?", which, like every other sign, can only be part of a name.
-    const double value = objEvaluator->Evaluate(Text1->text().toLatin1().toStdString(), true);
-    txtResult->setText(
-        QString::fromStdString(ShownOutcome(objEvaluator->ErrorCode(), value)));
+    // The separator follows the user's locale, which may have changed.
+    objEvaluator->SetDecimalSeparator(DecimalSeparator());
+    // The library reads UTF-8; a character outside Latin-1 becomes "?",
+    // which, like every other sign, can only be part of a name.
+    const Outcome outcome = objEvaluator->Evaluate(Text1->text().toStdString());
+    if (outcome.faultEscaped) {
+        throw FloatingPointFault(outcome.faultMessage);
+    }
+    txtResult->setText(QString::fromStdString(outcome.text));
 }
 
 void TfrmEval::Text1KeyPress() {

@@ -3,12 +3,13 @@
 #include <iostream>
 #include <utility>
 
+#include "runtime/Environment.h"
+
 namespace evalcalc {
 
 namespace {
 MessageBoxFunction& Installed() {
-    static MessageBoxFunction function;
-    return function;
+    return CurrentEnvironment().messageBox;
 }
 }  // namespace
 

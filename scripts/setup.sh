@@ -23,6 +23,8 @@ packages=(
   libedit-dev python3
   # the Debian package and its tests: dependencies, desktop entries, window icons
   dpkg-dev file desktop-file-utils x11-utils
+  # the engine library's Python module and its consumer tests (C examples)
+  pybind11-dev python3-pybind11 python3-dev gcc
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
   # benchmarks only (scripts/bench.sh): the peer parser, the peer desktop

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Evaluator.h"
 #include "runtime/Clock.h"
+#include "runtime/Environment.h"
 #include "runtime/Faults.h"
 #include "runtime/Random.h"
 #include "runtime/RuntimeErrors.h"
@@ -39,23 +43,35 @@ class BuiltinsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearFaultFlags();
-        ResetRandomSequences();
         previousClock = SetClockSource([] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; });
+        // The library's contexts read the clock that the test sets for its
+        // own thread.
+        Settings settings;
+        settings.clock = [testThread = &CurrentEnvironment()] { return testThread->clock(); };
+        settings.build = Build::First;
+        first.emplace(settings);
+        settings.build = Build::Second;
+        second.emplace(settings);
     }
 
-    void TearDown() override {
-        SetClockSource(previousClock);
-    }
+    void TearDown() override { SetClockSource(previousClock); }
 
+    // Through the engine library's public interface; each build's context
+    // lives for the test, so its random sequence runs on from row to row.
     Outcome Run(Build build, std::string_view text) {
-        recorder.reports.clear();
-        Evaluator evaluator(build);
-        const double value = evaluator.Evaluate(text, true);
-        return {evaluator.ErrorCode(), value, recorder.reports};
+        const evalcalc::Outcome outcome = (build == Build::First ? *first : *second).Evaluate(text);
+        EXPECT_FALSE(outcome.faultEscaped) << text;
+        std::vector<std::string> reports;
+        for (const Box& box : outcome.boxes) {
+            EXPECT_EQ(box.kind, BoxKind::RuntimeError) << text;
+            reports.push_back(box.text);
+        }
+        return {outcome.code, outcome.value, reports};
     }
 
-    testing::ReportRecorder recorder;
     ClockSource previousClock;
+    std::optional<Context> first;
+    std::optional<Context> second;
 };
 
 // The first column holds the first build's values. The second build rounds
@@ -308,12 +324,12 @@ TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
          {0, 0, 0}},
     };
     for (const Row& row : rows) {
-        ResetRandomSequences();
-        Evaluator evaluator(row.build);
+        Context context(row.build);
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
-            EXPECT_EQ(evaluator.Evaluate(row.texts[i], true), row.values[i])
+            const evalcalc::Outcome outcome = context.Evaluate(row.texts[i]);
+            EXPECT_EQ(outcome.value, row.values[i])
                 << row.texts[i] << " in the " << BuildName(row.build);
-            EXPECT_EQ(evaluator.ErrorCode(), row.codes[i])
+            EXPECT_EQ(outcome.code, row.codes[i])
                 << row.texts[i] << " in the " << BuildName(row.build);
         }
     }

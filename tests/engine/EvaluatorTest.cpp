@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
@@ -40,19 +42,22 @@ struct Row {
     std::optional<double> value;
 };
 
+// The tables run through the engine library's public interface, as its
+// clients see the engine.
 void CheckRows(const std::vector<Row>& rows) {
     for (const Build build : kBothBuilds) {
         for (const Row& row : rows) {
-            Recorder recorder;
-            Evaluator evaluator(build);
-            const double result = evaluator.Evaluate(row.text, true);
+            Context context(build);
+            const Outcome outcome = context.Evaluate(row.text);
             TRACE_ROW(row);
             SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
-            EXPECT_EQ(evaluator.ErrorCode(), row.code);
+            EXPECT_FALSE(outcome.faultEscaped);
+            EXPECT_EQ(outcome.code, row.code);
             if (row.value) {
-                EXPECT_EQ(result, *row.value);
+                EXPECT_EQ(outcome.value, *row.value);
             }
-            EXPECT_EQ(result, evaluator.Value());
+            EXPECT_EQ(outcome.text, row.code == errNone ? FormatNumber(outcome.value)
+                                                        : std::string(ErrorTextFor(row.code)));
         }
     }
 }
