@@ -359,29 +359,32 @@ double Evaluator::EvaluateNested(std::string_view text) {
     return EvaluateSum(text);
 }
 
+// Digits, and at most one "," with digits after it; a second "," right
+// after them is code 1. The digits are read where they lie, once.
 double Evaluator::ReadNumber(std::string_view& remaining) {
-    std::string digits;
-    bool seen = false;
-    std::size_t consumed = 0;
-    for (const char c : remaining) {
-        if (IsDigit(c)) {
-            digits.push_back(c);
-        } else if (c == ',' && !seen) {
-            digits.push_back('.');
-            seen = true;
-        } else {
-            if (c == ',') {
-                errorCode = errDecimalSeparator;
-            }
-            break;
+    const auto digitsFrom = [&remaining](std::size_t start) {
+        std::size_t end = start;
+        while (end < remaining.size() && IsDigit(remaining[end])) {
+            ++end;
         }
-        ++consumed;
+        return end;
+    };
+    const std::size_t integerEnd = digitsFrom(0);
+    const std::string_view integerDigits = remaining.substr(0, integerEnd);
+    std::string_view fractionDigits;
+    std::size_t consumed = integerEnd;
+    if (consumed < remaining.size() && remaining[consumed] == ',') {
+        const std::size_t fractionEnd = digitsFrom(consumed + 1);
+        fractionDigits = remaining.substr(consumed + 1, fractionEnd - consumed - 1);
+        consumed = fractionEnd;
+        if (consumed < remaining.size() && remaining[consumed] == ',') {
+            errorCode = errDecimalSeparator;
+        }
     }
     remaining.remove_prefix(consumed);
-    // The digits always carry "." as their point, so they are read with "."
-    // as the locale separator: the value must not depend on the user's
-    // locale, whatever separator it has.
-    return TextValue(digits, build, ".");
+    // Independent of the user's locale separator and of the build: both
+    // builds read a text of digits with one point alike.
+    return DigitsValue(integerDigits, fractionDigits);
 }
 
 std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {

@@ -335,6 +335,13 @@ double TextValue(std::string_view text, Build build, std::string_view localeSepa
                                  : SecondBuildTextValue(text, localeSeparator);
 }
 
+double DigitsValue(std::string_view integerDigits, std::string_view fractionDigits) {
+    DecimalText number;
+    number.integerDigits = integerDigits;
+    number.fractionDigits = fractionDigits;
+    return ValueOf(number).value;
+}
+
 int32_t OctalDigitsValue(std::string_view text) {
     uint32_t value = 0;
     for (char c : text) {

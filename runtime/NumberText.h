@@ -15,6 +15,12 @@ namespace evalcalc {
 // of its sign, one below it as zero (or a denormal, correctly rounded).
 double TextValue(std::string_view text, Build build, std::string_view localeSeparator);
 
+// The number integerDigits.fractionDigits, both made of decimal digits only
+// (either may be empty), correctly rounded to a double; +infinity beyond the
+// double range. It is what TextValue gives for that text in either build and
+// with either separator, read where it lies instead of copied into a text.
+double DigitsValue(std::string_view integerDigits, std::string_view fractionDigits);
+
 // Octal digits from the front of a text, in wrapping 32-bit arithmetic.
 int32_t OctalDigitsValue(std::string_view text);
 

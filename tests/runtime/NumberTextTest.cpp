@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -223,6 +224,11 @@ TEST(TextValueTest, AgreesWithStrtodOnRandomDigits) {
         for (const Build build : {Build::First, Build::Second}) {
             EXPECT_EQ(TextValue(text, build, "."), expected) << text;
         }
+        const std::size_t point = std::min(text.find('.'), text.size());
+        EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, point),
+                              std::string_view(text).substr(std::min(point + 1, text.size()))),
+                  expected)
+            << text;
         if (HasFailure()) {
             return;
         }
