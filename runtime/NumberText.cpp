@@ -88,6 +88,29 @@ DecimalValue ValueOf(const DecimalText& number) {
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
                                             : std::numeric_limits<double>::infinity();
 
+    // Few digits and no exponent, the common case: the digits make an exact
+    // integer (below 10^15) and the power of ten it is divided by is exact,
+    // so the one rounded division is the correctly rounded value.
+    constexpr std::size_t kExactDigitCount = 15;
+    if (number.exponentDigits.empty() &&
+        number.integerDigits.size() + number.fractionDigits.size() <= kExactDigitCount) {
+        static constexpr double kDivisors[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        int64_t integer = 0;
+        for (const char digit : number.integerDigits) {
+            integer = integer * 10 + (digit - '0');
+        }
+        for (const char digit : number.fractionDigits) {
+            integer = integer * 10 + (digit - '0');
+        }
+        if (integer == 0) {
+            return {zero, false};
+        }
+        const double magnitude =
+            static_cast<double>(integer) / kDivisors[number.fractionDigits.size()];
+        return {number.negative ? -magnitude : magnitude, false};
+    }
+
     // The digits from the first non-zero one to the last, point removed.
     std::string significant;
     int64_t leadingZeros = 0;
