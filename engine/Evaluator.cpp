@@ -33,7 +33,7 @@ constexpr std::uint32_t kUnclosed = std::numeric_limits<std::uint32_t>::max();
 
 // Upper case in the 8-bit (Latin-1) code page: a to z, and the accented
 // lower-case letters à to þ except the division sign.
-char UpperCase(char c) {
+constexpr char UpperCase(char c) {
     const auto code = static_cast<unsigned char>(c);
     if ((code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7)) {
         return static_cast<char>(code - 0x20);
@@ -82,11 +82,20 @@ double Evaluator::Evaluate(std::string_view text, bool silent) {
 // Spaces out, upper case, "." read as ",": in one pass and one copy, so
 // that a long line is not held three times over.
 std::string Evaluator::Prepare(std::string_view text) {
-    std::string prepared;
-    prepared.reserve(text.size() - std::count(text.begin(), text.end(), ' '));
+    // Each character's prepared form, looked up instead of tested.
+    static constexpr std::array<char, 256> kPrepared = [] {
+        std::array<char, 256> table{};
+        for (int code = 0; code < 256; ++code) {
+            const auto c = static_cast<char>(code);
+            table[static_cast<std::size_t>(code)] = c == '.' ? ',' : UpperCase(c);
+        }
+        return table;
+    }();
+    std::string prepared(text.size() - std::count(text.begin(), text.end(), ' '), '\0');
+    char* out = prepared.data();
     for (const char c : text) {
         if (c != ' ') {
-            prepared.push_back(c == '.' ? ',' : UpperCase(c));
+            *out++ = kPrepared[static_cast<unsigned char>(c)];
         }
     }
     return prepared;
