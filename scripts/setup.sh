@@ -17,8 +17,11 @@ packages=(
   libx11-dev
   # the end-to-end sound tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
-  # the Debian package and its tests: dependencies, desktop entries, window icons
-  dpkg-dev file desktop-file-utils x11-utils
+  # the Debian package and its tests: dependencies, desktop entries, window
+  # icons, Debian's package checks, AppStream metainfo, manual pages
+  dpkg-dev file desktop-file-utils x11-utils lintian appstream man-db
+  # the accessibility test: the AT-SPI bus on a private D-Bus session, pyatspi
+  at-spi2-core dbus python3-pyatspi
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
 )

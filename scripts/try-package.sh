@@ -19,8 +19,8 @@ cd "$work"
 echo "== $(ls evalcalc_*.deb)"
 dpkg-deb -f evalcalc_*.deb Package Version Depends Recommends
 
-# CPack's ldconfig scripts (the sound library lies below /usr/lib) leave a
-# record after the removal; the purge drops it.
+# The package has no maintainer scripts; the purge drops dpkg's record of its
+# configuration state all the same.
 remove() {
     echo "== apt-get remove -y evalcalc"
     DEBIAN_FRONTEND=noninteractive apt-get remove -y evalcalc

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and inspects it: its control fields
 # (name, version, the Qt run-time libraries among its dependencies) and its
-# files, unpacked, against the same list as an installation under /usr.
+# files, unpacked, against the same list as an installation under /usr; and
+# what Debian's own checks (lintian, pedantic, with information and
+# experimental tags) say of it: nothing beyond its overrides.
 # Skipped (77) where the package tools are missing.
 #   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
 set -euo pipefail
@@ -30,7 +32,23 @@ depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6; do
     grep -qxF "$package" <<<"$depended_on" || fail "Depends lacks $package: $depends"
 done
-field Recommends | grep -q fonts-liberation || fail "Recommends lacks fonts-liberation"
+# The windows are laid out for the metrics of Liberation Sans.
+grep -qxF fonts-liberation <<<"$depended_on" || fail "Depends lacks fonts-liberation: $depends"
+# The sound library is private: nothing for the dynamic linker's cache, so
+# no maintainer scripts at all.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+[ -z "$scripts" ] || fail "maintainer scripts: $scripts"
+maintainer=$(field Maintainer)
+[ "$maintainer" = "${EVALCALC_MAINTAINER:?}" ] || fail "Maintainer: '$maintainer'"
+
+if command -v lintian >/dev/null; then
+    findings=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 |
+               { grep -v '^running with root privileges' || true; })
+    [ -z "$findings" ] || fail "lintian: $findings"
+    echo "lintian --pedantic --display-info --display-experimental: ${findings:-clean}"
+else
+    fail "lintian missing"
+fi
 
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
