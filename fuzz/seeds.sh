@@ -28,15 +28,15 @@ write_corpus() {
   done
 }
 
-mapfile -t engine_tests < <(find "$root/tests" -path '*hostile*' -prune -o \
-  \( -path '*engine*' -o -path '*builtins*' -o -path '*eval_window*' \) -name '*.cpp' -print)
+mapfile -t engine_tests < <(find "$root/tests/engine" "$root/tests/eval_window" \
+  "$root/tests/runtime" -name '*.cpp' ! -name 'Hostile*' ! -name 'Number*')
 {
   literals '\{' "${engine_tests[@]}"
   literals 'Evaluate\(' "${engine_tests[@]}"
   cat "$root/fuzz/seeds/evaluate.txt"
 } | write_corpus evaluate
 
-mapfile -t number_tests < <(find "$root/tests/numbers" -name '*.cpp')
+mapfile -t number_tests < <(find "$root/tests/runtime" -name 'Number*.cpp')
 {
   literals '\{' "${number_tests[@]}"
   cat "$root/fuzz/seeds/number_text.txt"

@@ -11,8 +11,9 @@
 #include "platform/LibraryLoading.h"
 #include "platform/ProgramFile.h"
 #include "platform/WaveOut.h"
-#include "runtime/PlayWave.h"
-#include "support/Recorders.h"
+#include "platform/PlayWave.h"
+#include "tests/support/Recorders.h"
+#include "tests/support/SoundRecorder.h"
 
 namespace evalcalc {
 namespace {
