@@ -1,18 +1,31 @@
 #include "platform/ProgramIcons.h"
 
+#include <QString>
+
 namespace evalcalc {
 
-QIcon EvalIcon() {
+namespace {
+
+// The sizes desktop/ renders for the windows and the icon theme alike.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QIcon IconInEverySize(const QString& picture) {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/evalcalc-eval-32.png"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/evalcalc-eval-16.png"), QSize(16, 16));
+    for (const int size : kIconSizes) {
+        icon.addFile(QStringLiteral(":/icons/evalcalc-%1-%2.png").arg(picture).arg(size),
+                     QSize(size, size));
+    }
     return icon;
 }
 
+}  // namespace
+
+QIcon EvalIcon() {
+    return IconInEverySize(QStringLiteral("eval"));
+}
+
 QIcon CalculatorIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/evalcalc-calculator-32.png"), QSize(32, 32));
-    return icon;
+    return IconInEverySize(QStringLiteral("calculator"));
 }
 
 }  // namespace evalcalc

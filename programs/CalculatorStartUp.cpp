@@ -1,5 +1,6 @@
 #include "programs/CalculatorStartUp.h"
 
+#include <QGuiApplication>
 #include <memory>
 
 #include "platform/ProgramIcons.h"
@@ -11,6 +12,9 @@ TfrmCalcu* frmCalcu = nullptr;
 
 int StartCalculator(std::optional<Application>& app, int& argc, char** argv) {
     app.emplace(argc, argv);
+    // Both builds belong to the one desktop entry of their window, which a
+    // dock matches to the running window (on Wayland by this name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("evalcalc-calculator"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
     app->setWindowIcon(CalculatorIcon());
     const auto window = std::make_unique<TfrmCalcu>(ProgramBuild());

@@ -1,5 +1,6 @@
 #include "programs/EvalStartUp.h"
 
+#include <QGuiApplication>
 #include <memory>
 
 #include "platform/ProgramIcons.h"
@@ -10,6 +11,9 @@ TfrmEval* frmEval = nullptr;
 
 int StartEval(std::optional<Application>& app, int& argc, char** argv) {
     app.emplace(argc, argv);
+    // Both builds belong to the one desktop entry of their window, which a
+    // dock matches to the running window (on Wayland by this name).
+    QGuiApplication::setDesktopFileName(QStringLiteral("evalcalc-eval"));
     app->SetTitle("Eval");
     app->setWindowIcon(EvalIcon());
     const auto window = std::make_unique<TfrmEval>();

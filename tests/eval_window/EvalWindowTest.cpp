@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,7 +274,12 @@ TEST_P(EvalWindowTest, WindowDescription) {
     EXPECT_EQ(window->Text1->text(), kDefaultText);
     EXPECT_EQ(window->txtResult->text(), "");
     EXPECT_FALSE(window->txtResult->isReadOnly());
-    EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    QList<QSize> iconSizes = window->windowIcon().availableSizes();
+    std::sort(iconSizes.begin(), iconSizes.end(),
+              [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(iconSizes, (QList<QSize>{QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32),
+                                       QSize(48, 48), QSize(64, 64), QSize(128, 128),
+                                       QSize(256, 256)}));
 
     // Design units of 120 dpi times 0.8.
     const struct {
