@@ -282,24 +282,24 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
     switch (Index) {
         case 0:
             MemoryValue = 0;
-            ui->lblMem->setText(QString());
+            ShowMemoryMark(QString());
             break;
         case 1:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             MemoryValue = GuardedAdd(DisplayValue(), MemoryValue);
-            ui->lblMem->setText(QStringLiteral("M"));
+            ShowMemoryMark(QStringLiteral("M"));
             break;
         case 2:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             if (OperatorPressed) {
-                ui->lblMem->setText(QString());
+                ShowMemoryMark(QString());
                 MemoryValue = 0;
             } else {
-                ui->lblMem->setText(QStringLiteral("M"));
+                ShowMemoryMark(QStringLiteral("M"));
                 MemoryValue = DisplayStrictValue();
             }
             break;
@@ -498,6 +498,14 @@ void TfrmCalcu::RemoveLastDisplayCharacter() {
     if (!pasteInProgress) {
         ShowDisplay();
     }
+}
+
+// A screen reader cannot read an empty label: the indicator's accessible
+// name says what the mark means, and changing it notifies the reader.
+void TfrmCalcu::ShowMemoryMark(const QString& mark) {
+    ui->lblMem->setText(mark);
+    ui->lblMem->setAccessibleName(mark.isEmpty() ? QStringLiteral("Memory: empty")
+                                                 : QStringLiteral("Memory: holds a value"));
 }
 
 void TfrmCalcu::ShowDisplay() {

@@ -65,6 +65,7 @@ class TfrmCalcu : public QMainWindow {
     void AppendToDisplay(const QString& tail);
     void RemoveLastDisplayCharacter();
     void ShowDisplay();
+    void ShowMemoryMark(const QString& mark);
     void TypeText(const QString& text);
     char16_t CharacterCode(char32_t character) const;
 
