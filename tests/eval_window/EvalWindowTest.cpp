@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +108,24 @@ TEST_P(EvalWindowTest, EvaluateShowsTheOutcomeInTheResultField) {
         EXPECT_EQ(QApplication::focusWidget(), window->cmdEval);
         EXPECT_TRUE(boxes.boxes.empty());
     }
+}
+
+// With a font wider than the one the field is laid out for, the longest
+// message does not fit: the field shows its start ("Error: ..."), not its end.
+TEST_P(EvalWindowTest, TheResultFieldShowsTheStartOfALongText) {
+    QFont wide = window->txtResult->font();
+    wide.setFamily(QStringLiteral("DejaVu Sans"));
+    wide.setPointSize(24);
+    window->txtResult->setFont(wide);
+    Evaluate("(1");
+    const QString shown = window->txtResult->text();
+    ASSERT_EQ(shown.toStdString(), "Error: Wrong sign or bracket placement!");
+    ASSERT_GT(QFontMetrics(wide).horizontalAdvance(shown), window->txtResult->width())
+        << "the text must be wider than the field for this test to mean anything";
+    EXPECT_EQ(window->txtResult->cursorPosition(), 0);
+    // The insertion point at the first character sits at the field's left
+    // edge only while the text is scrolled to its start.
+    EXPECT_LT(window->txtResult->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10);
 }
 
 TEST_P(EvalWindowTest, PowerOverflowOfEachBuild) {
