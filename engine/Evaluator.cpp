@@ -1,6 +1,8 @@
 #include "engine/Evaluator.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "engine/Builtins.h"
@@ -70,12 +72,17 @@ double Evaluator::Evaluate(std::string_view text, bool silent) {
     return value;
 }
 
+// Spaces out, upper case, "." read as ",": in one pass and one copy, so
+// that a long line is not held three times over.
 std::string Evaluator::Prepare(std::string_view text) {
-    std::string prepared = RemoveSpaces(text);
-    for (char& c : prepared) {
-        c = UpperCase(c);
+    std::string prepared;
+    prepared.reserve(text.size() - std::count(text.begin(), text.end(), ' '));
+    for (const char c : text) {
+        if (c != ' ') {
+            prepared.push_back(c == '.' ? ',' : UpperCase(c));
+        }
     }
-    return ReplaceAll(prepared, ".", ",");
+    return prepared;
 }
 
 std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }
@@ -113,11 +120,24 @@ double Evaluator::Calculate() {
 }
 
 void Evaluator::MatchBrackets() {
-    closingBracket.assign(expression.size(), kUnclosed);
+    const std::size_t words = expression.size() / 64 + 1;
+    openingBits.assign(words, 0);
+    openingsBefore.assign(words, 0);
+    closingBracket.clear();
+    // Exactly one row per "(": growing by doubling would hold the rows
+    // one and a half times over while they are copied.
+    closingBracket.reserve(static_cast<std::size_t>(std::count(expression.begin(), expression.end(), '(')));
+    // Rows of the "("s still open, innermost last.
     std::vector<std::uint32_t> open;
+    std::uint32_t openings = 0;
     for (std::size_t i = 0; i < expression.size(); ++i) {
+        if (i % 64 == 0) {
+            openingsBefore[i / 64] = openings;
+        }
         if (expression[i] == '(') {
-            open.push_back(static_cast<std::uint32_t>(i));
+            openingBits[i / 64] |= std::uint64_t{1} << (i % 64);
+            open.push_back(openings++);
+            closingBracket.push_back(kUnclosed);
         } else if (expression[i] == ')' && !open.empty()) {
             closingBracket[open.back()] = static_cast<std::uint32_t>(i);
             open.pop_back();
@@ -131,7 +151,10 @@ void Evaluator::MatchBrackets() {
 // whole expression holds for every piece cut from it.
 std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) const {
     const auto offset = static_cast<std::size_t>(text.data() - expression.data());
-    const std::uint32_t close = closingBracket[offset + open];
+    const std::size_t at = offset + open;
+    const std::uint64_t before = openingBits[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+    const std::uint32_t close =
+        closingBracket[openingsBefore[at / 64] + static_cast<std::size_t>(std::popcount(before))];
     if (close == kUnclosed || close >= offset + text.size()) {
         return kNoPosition;
     }
@@ -140,21 +163,50 @@ std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) c
 
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
-    for (const std::string_view piece : SplitTopLevel(text, '+', '-')) {
+    FindStrayClosing(text);
+    std::string_view rest = text;
+    std::string_view piece;
+    bool more = true;
+    while (more) {
+        more = NextPiece(rest, piece, '+', '-');
         total = GuardedAdd(total, EvaluateProduct(piece));
     }
     return total;
 }
 
-std::vector<std::string_view> Evaluator::SplitTopLevel(std::string_view text, char a, char b) {
-    std::vector<std::string_view> pieces;
-    std::string_view rest = text;
-    for (std::size_t k = FindSeparator(rest, a, b); k > 0; k = FindSeparator(rest, a, b)) {
-        pieces.push_back(rest.substr(0, k - 1));
-        rest.remove_prefix(k - 1);
+// The pieces are cut one at a time as the reduction reaches them, never
+// gathered: a flat sum of a million terms would otherwise hold a million
+// views at once. The only code a cut can set, 8 for a ")" with no "(", is
+// set by FindStrayClosing before the first piece runs, as if every cut had
+// been made first: in 10^400+2) the power is never reduced and reports
+// nothing.
+bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char a, char b) {
+    const std::size_t k = FindSeparator(rest, a, b);
+    if (k == 0) {
+        piece = rest;
+        rest = rest.substr(rest.size());
+        return false;
     }
-    pieces.push_back(rest);
-    return pieces;
+    piece = rest.substr(0, k - 1);
+    rest.remove_prefix(k - 1);
+    return true;
+}
+
+// Sets code 8 when FindSeparator, cutting text to its end, would meet a ")"
+// with no "(" before it.
+void Evaluator::FindStrayClosing(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            const std::size_t close = ClosingBracket(text, i);
+            if (close == kNoPosition) {
+                return;
+            }
+            i = close;
+        } else if (text[i] == ')') {
+            errorCode = errBracket;
+            return;
+        }
+    }
 }
 
 // Position (from 1) of the next a or b outside brackets, or 0. A separator at
@@ -190,7 +242,12 @@ double Evaluator::EvaluateProduct(std::string_view term) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        for (const std::string_view piece : SplitTopLevel(term, '*', '/')) {
+        FindStrayClosing(term);
+        std::string_view rest = term;
+        std::string_view piece;
+        bool more = true;
+        while (more) {
+            more = NextPiece(rest, piece, '*', '/');
             const double v = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':

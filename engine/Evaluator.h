@@ -60,8 +60,12 @@ private:
     double EvaluateSum(std::string_view text);
     double EvaluateProduct(std::string_view term);
     double EvaluateFactor(std::string_view factor, char& productOperator);
-    std::vector<std::string_view> SplitTopLevel(std::string_view text, char a, char b);
+    // Cuts the next piece off rest at the first a or b outside brackets
+    // (the separator stays in front of what is left); false when rest was
+    // the last piece.
+    bool NextPiece(std::string_view& rest, std::string_view& piece, char a, char b);
     std::size_t FindSeparator(std::string_view text, char a, char b);
+    void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     std::string_view ExtractBracket(std::string_view& remaining);
@@ -78,10 +82,15 @@ private:
     std::uint8_t errorCode = errNone;
 
     Build build;
-    // For each "(" of the prepared text, the index of its ")" (kNoPosition
-    // when it has none). Lets every cut skip a bracket in one step, so that
-    // the reduction stays linear in the length of the text.
+    // For each "(" of the prepared text, in order, the index of its ")"
+    // (kUnclosed when it has none). Lets every cut skip a bracket in one
+    // step, so that the reduction stays linear in the length of the text.
+    // A "(" finds its row by its rank: a bit per character marks the "("s,
+    // and a count per 64 characters says how many came before, so that a
+    // long line costs a few bits per character, not an index.
     std::vector<std::uint32_t> closingBracket;
+    std::vector<std::uint64_t> openingBits;
+    std::vector<std::uint32_t> openingsBefore;
     int nesting = 0;
 };
 

@@ -133,6 +133,9 @@ while read -r path kind argument; do
                 [ "$version" = "${EVALCALC_VERSION:?}" ] || fail "$path: version '$version'"
             fi ;;
         text) [ -s "$file" ] || fail "$path: empty" ;;
+        completion)
+            bash -c "source '$file' && complete -p eval-cli" >/dev/null 2>&1 ||
+                fail "$path: defines no completion for eval-cli" ;;
         *) fail "$path: unknown kind '$kind' in $expected" ;;
     esac
 done <"$expected"
