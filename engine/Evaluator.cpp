@@ -9,7 +9,7 @@
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/Maths.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 
@@ -41,7 +41,7 @@ char UpperCase(char c) {
     return c;
 }
 
-bool IsDigit(char c) { return IsNumericText(std::string_view(&c, 1)); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -54,6 +54,13 @@ std::string_view ErrorTextFor(std::uint8_t code) {
     return {};
 }
 
+std::string ShownOutcome(std::uint8_t code, double value) {
+    if (code != errNone) {
+        return std::string(ErrorTextFor(code));
+    }
+    return FormatNumber(value, DecimalSeparator());
+}
+
 Evaluator::Evaluator() : Evaluator(ProgramBuild()) {}
 
 Evaluator::Evaluator(Build build) : build(build) {}
@@ -62,11 +69,11 @@ double Evaluator::Evaluate(std::string_view text, bool silent) {
     expression = Prepare(text);
     Calculate();
     if (!silent) {
+        const std::string shown = ShownOutcome(errorCode, value);
         if (errorCode != errNone) {
-            ShowMessageBox("Eval Error", ErrorText(), BoxIcon::Error);
+            ShowMessageBox("Eval Error", shown, BoxIcon::Error);
         } else {
-            ShowMessageBox("Eval Result", "Result: " + FormatNumber(value, DecimalSeparator()),
-                           BoxIcon::Warning);
+            ShowMessageBox("Eval Result", "Result: " + shown, BoxIcon::Warning);
         }
     }
     return value;
@@ -161,16 +168,26 @@ std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) c
     return close - offset;
 }
 
-double Evaluator::EvaluateSum(std::string_view text) {
-    double total = 0;
+// Hands reduce each piece of text, cut at the separators outside brackets,
+// in order (NextPiece).
+template <typename Reduce>
+void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                             Reduce&& reduce) {
     FindStrayClosing(text);
     std::string_view rest = text;
     std::string_view piece;
     bool more = true;
     while (more) {
-        more = NextPiece(rest, piece, '+', '-');
-        total = GuardedAdd(total, EvaluateProduct(piece));
+        more = NextPiece(rest, piece, separator, otherSeparator);
+        reduce(piece);
     }
+}
+
+double Evaluator::EvaluateSum(std::string_view text) {
+    double total = 0;
+    ForEachPiece(text, '+', '-', [&](std::string_view piece) {
+        total = GuardedAdd(total, EvaluateProduct(piece));
+    });
     return total;
 }
 
@@ -180,19 +197,20 @@ double Evaluator::EvaluateSum(std::string_view text) {
 // set by FindStrayClosing before the first piece runs, as if every cut had
 // been made first: in 10^400+2) the power is never reduced and reports
 // nothing.
-bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char a, char b) {
-    const std::size_t k = FindSeparator(rest, a, b);
-    if (k == 0) {
+bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
+                          char otherSeparator) {
+    const std::size_t cut = NextCut(rest, separator, otherSeparator);
+    if (cut == kNoPosition) {
         piece = rest;
         rest = rest.substr(rest.size());
         return false;
     }
-    piece = rest.substr(0, k - 1);
-    rest.remove_prefix(k - 1);
+    piece = rest.substr(0, cut);
+    rest.remove_prefix(cut);
     return true;
 }
 
-// Sets code 8 when FindSeparator, cutting text to its end, would meet a ")"
+// Sets code 8 when NextCut, cutting text to its end, would meet a ")"
 // with no "(" before it.
 void Evaluator::FindStrayClosing(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -209,30 +227,30 @@ void Evaluator::FindStrayClosing(std::string_view text) {
     }
 }
 
-// Position (from 1) of the next a or b outside brackets, or 0. A separator at
-// position 1 is never a cut: it is a leading sign, or the separator that the
+// Index of the next separator outside brackets, or kNoPosition. A separator
+// at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
-std::size_t Evaluator::FindSeparator(std::string_view text, char a, char b) {
+std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == a || c == b) {
+        if (c == separator || c == otherSeparator) {
             if (i > 0) {
-                return i + 1;
+                return i;
             }
         } else if (c == '(') {
             const std::size_t close = ClosingBracket(text, i);
             if (close == kNoPosition) {
-                return 0;
+                return kNoPosition;
             }
             i = close;
         } else if (c == ')') {
             errorCode = errBracket;
-            return 0;
+            return kNoPosition;
         }
     }
-    return 0;
+    return kNoPosition;
 }
 
 double Evaluator::EvaluateProduct(std::string_view term) {
@@ -242,27 +260,22 @@ double Evaluator::EvaluateProduct(std::string_view term) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        FindStrayClosing(term);
-        std::string_view rest = term;
-        std::string_view piece;
-        bool more = true;
-        while (more) {
-            more = NextPiece(rest, piece, '*', '/');
-            const double v = EvaluateFactor(piece, productOperator);
+        ForEachPiece(term, '*', '/', [&](std::string_view piece) {
+            const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':
-                    result = GuardedAdd(result, v);
+                    result = GuardedAdd(result, factorValue);
                     break;
                 case '*':
-                    result = GuardedMultiply(result, v);
+                    result = GuardedMultiply(result, factorValue);
                     break;
                 case '/':
-                    result = GuardedDivide(result, v);
+                    result = GuardedDivide(result, factorValue);
                     break;
                 default:
                     break;
             }
-        }
+        });
         return result;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
@@ -295,22 +308,22 @@ double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator)
             }
         }
         const double base = ReadOperand(remaining);
-        double r = base;
+        double magnitude = base;
         if (!remaining.empty()) {
-            const char o = remaining.front();
+            const char powerSign = remaining.front();
             remaining.remove_prefix(1);
             const double exponent = ReadOperand(remaining);
-            if (o == '^') {
-                r = Power(base, exponent, build);
+            if (powerSign == '^') {
+                magnitude = Power(base, exponent, build);
             } else {
                 errorCode = errSignOrBracket;
-                r = 0;
+                magnitude = 0;
             }
         }
         if (!remaining.empty()) {
             errorCode = errSyntax;
         }
-        return negative ? -r : r;
+        return negative ? -magnitude : magnitude;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
         return 0;

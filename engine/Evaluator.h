@@ -23,6 +23,11 @@ enum ErrorCodes : std::uint8_t {
 // The message shown for a code; empty for 0, 16 and any unknown value.
 std::string_view ErrorTextFor(std::uint8_t code);
 
+// What the user sees of an evaluation's outcome: the code's message when
+// there is an error code, otherwise the value written with the locale's
+// decimal separator.
+std::string ShownOutcome(std::uint8_t code, double value);
+
 // Prepares one line of text and reduces it to a number by recursive descent
 // over the text itself. Problems in the text are recorded as an error code,
 // never thrown; the reduction always runs to its end and the partial number
@@ -40,7 +45,6 @@ public:
 
     const std::string& Expression() const { return expression; }
     double Value() const { return value; }
-    Build BuildKind() const { return build; }
 
     // Brackets and calls nest at most this deep; a deeper one is a syntax
     // error instead of an exhausted stack.
@@ -60,11 +64,15 @@ private:
     double EvaluateSum(std::string_view text);
     double EvaluateProduct(std::string_view term);
     double EvaluateFactor(std::string_view factor, char& productOperator);
-    // Cuts the next piece off rest at the first a or b outside brackets
+    // Cuts the next piece off rest at the first separator outside brackets
     // (the separator stays in front of what is left); false when rest was
     // the last piece.
-    bool NextPiece(std::string_view& rest, std::string_view& piece, char a, char b);
-    std::size_t FindSeparator(std::string_view text, char a, char b);
+    bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
+                   char otherSeparator);
+    template <typename Reduce>
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                      Reduce&& reduce);
+    std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
     void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);

@@ -1,27 +1,16 @@
 #include "programs/EvalStartUp.h"
 
-#include <QGuiApplication>
-#include <memory>
-
+#include "eval_window/TfrmEval.h"
 #include "platform/ProgramIcons.h"
+#include "programs/WindowStartUp.h"
 
 namespace evalcalc {
 
-TfrmEval* frmEval = nullptr;
-
 int StartEval(std::optional<Application>& app, int& argc, char** argv) {
-    app.emplace(argc, argv);
-    // Both builds belong to the one desktop entry of their window, which a
-    // dock matches to the running window (on Wayland by this name).
-    QGuiApplication::setDesktopFileName(QStringLiteral("evalcalc-eval"));
-    app->SetTitle("Eval");
-    app->setWindowIcon(EvalIcon());
-    const auto window = std::make_unique<TfrmEval>();
-    frmEval = window.get();
-    window->show();
-    const int exitCode = app->exec();
-    frmEval = nullptr;
-    return exitCode;
+    return StartWindowProgram(app, argc, argv, [] {
+        return WindowProgram{"Eval", "evalcalc-eval", EvalIcon(),
+                             [] { return std::make_unique<TfrmEval>(); }};
+    });
 }
 
 }  // namespace evalcalc

@@ -26,6 +26,8 @@ packages=(
   dpkg-dev file desktop-file-utils x11-utils lintian appstream man-db
   # the accessibility test: the AT-SPI bus on a private D-Bus session, pyatspi
   at-spi2-core dbus python3-pyatspi
+  # the engine library's Python module and its consumer tests (C examples)
+  pybind11-dev python3-pybind11 python3-dev gcc
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
 )

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::cli {
@@ -107,26 +107,23 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-LineEvaluator::LineEvaluator(Build build) : evaluator(build) {
-    SetRuntimeErrorReporter([this](const std::string& text) { boxes.push_back(text); });
-}
+LineEvaluator::LineEvaluator(Build build) : context(Settings{build, DecimalSeparator(), {}, {}}) {}
 
-LineEvaluator::~LineEvaluator() { SetRuntimeErrorReporter(nullptr); }
+LineEvaluator::~LineEvaluator() = default;
 
 LineOutcome LineEvaluator::Evaluate(std::string_view line) {
-    boxes.clear();
+    Outcome answer = context.Evaluate(line);
     LineOutcome outcome;
-    try {
-        outcome.value = evaluator.Evaluate(line, true);
-        outcome.code = evaluator.ErrorCode();
-        outcome.text = outcome.code != errNone ? evaluator.ErrorText()
-                                               : FormatNumber(outcome.value, DecimalSeparator());
-    } catch (const PlatformError& fault) {
-        outcome.faultEscaped = true;
-        outcome.faultMessage = fault.what();
+    outcome.code = answer.code;
+    outcome.value = answer.value;
+    outcome.faultEscaped = answer.faultEscaped;
+    outcome.faultMessage = std::move(answer.faultMessage);
+    if (!answer.faultEscaped) {
+        outcome.text = std::move(answer.text);
     }
-    outcome.boxes = std::move(boxes);
-    boxes.clear();
+    for (Box& box : answer.boxes) {
+        outcome.boxes.push_back(std::move(box.text));
+    }
     return outcome;
 }
 

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Evaluator.h"
+#include <evalcalc/evalcalc.hpp>
+
 #include "tools/CliOptions.h"
 
 namespace evalcalc::cli {
@@ -24,7 +25,9 @@ struct LineOutcome {
     std::string faultMessage;
 };
 
-// The one place where eval-cli meets the engine.
+// The one place where eval-cli meets the engine: a context of the engine
+// library, made with the program's build and the separator in force when
+// the evaluator is made.
 class LineEvaluator {
 public:
     explicit LineEvaluator(Build build);
@@ -35,8 +38,7 @@ public:
     LineOutcome Evaluate(std::string_view line);
 
 private:
-    Evaluator evaluator;
-    std::vector<std::string> boxes;
+    Context context;
 };
 
 // Writes answers in the chosen format and keeps track of write errors.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and inspects it: its control fields
-# (name, version, the Qt run-time libraries among its dependencies) and its
-# files, unpacked, against the same list as an installation under /usr; and
-# what Debian's own checks (lintian, pedantic, with information and
-# experimental tags) say of it: nothing beyond its overrides.
+# Builds the Debian packages with CPack and inspects them: evalcalc (the
+# programs), libevalcalc1 (the engine library), libevalcalc-dev and
+# python3-evalcalc; their control fields (names, version, the dependencies
+# between them and on the Qt run-time libraries) and their files, unpacked
+# together, against the same list as an installation under /usr.
+# And what Debian's own checks (lintian, pedantic, with information and
+# experimental tags) say of each: nothing beyond its overrides.
 # Skipped (77) where the package tools are missing.
 #   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
 set -euo pipefail
@@ -15,45 +17,59 @@ rm -rf "$work"
 mkdir -p "$work"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
-packages=("$work"/evalcalc_*.deb)
-[ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: no single evalcalc_*.deb"; exit 1; }
-deb=${packages[0]}
-
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-field() { dpkg-deb -f "$deb" "$1"; }
+architecture=$(dpkg --print-architecture)
+mkdir "$work/unpacked"
 
-[ "$(field Package)" = evalcalc ] || fail "Package: '$(field Package)'"
-[ "$(field Version)" = "$EVALCALC_VERSION" ] || fail "Version: '$(field Version)'"
-[ "$(basename "$deb")" = "evalcalc_${EVALCALC_VERSION}_$(dpkg --print-architecture).deb" ] ||
-    fail "file name $(basename "$deb")"
-depends=$(field Depends)
-depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6; do
-    grep -qxF "$package" <<<"$depended_on" || fail "Depends lacks $package: $depends"
-done
+# package, then the packages and libraries its Depends must name
+check_package() {
+    local name=$1 deb
+    deb=$(ls "$work/${1}_${EVALCALC_VERSION}"_{"$architecture",all}.deb 2>/dev/null | head -1 || true)
+    shift
+    [ -f "$deb" ] || { fail "no $(basename "$deb") among: $(cd "$work" && ls ./*.deb)"; return; }
+    [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$name: Package '$(dpkg-deb -f "$deb" Package)'"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$EVALCALC_VERSION" ] || fail "$name: Version"
+    local depends depended_on
+    depends=$(dpkg-deb -f "$deb" Depends)
+    depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
+    for package in "$@"; do
+        grep -qxF "$package" <<<"$depended_on" || fail "$name: Depends lacks $package: $depends"
+    done
+    dpkg-deb -x "$deb" "$work/unpacked"
+    echo "$(basename "$deb"): Depends: $depends"
+}
 # The windows are laid out for the metrics of Liberation Sans.
-grep -qxF fonts-liberation <<<"$depended_on" || fail "Depends lacks fonts-liberation: $depends"
-# The sound library is private: nothing for the dynamic linker's cache, so
-# no maintainer scripts at all.
-scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
-[ -z "$scripts" ] || fail "maintainer scripts: $scripts"
-maintainer=$(field Maintainer)
-[ "$maintainer" = "${EVALCALC_MAINTAINER:?}" ] || fail "Maintainer: '$maintainer'"
+check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6 \
+    fonts-liberation
+check_package libevalcalc1 libc6 libstdc++6
+check_package libevalcalc-dev libevalcalc1
+check_package python3-evalcalc libevalcalc1 python3
+# The engine library is the library package's alone: its versioned file and
+# SONAME link there, the unversioned link in the development package.
+contents() { dpkg-deb -c "$(ls "$work/${1}_${EVALCALC_VERSION}"_*.deb)"; }
+grep -q 'libevalcalc.so.1 ->' <<<"$(contents libevalcalc1)" || fail "libevalcalc1 lacks libevalcalc.so.1"
+grep -q 'libevalcalc.so ->' <<<"$(contents libevalcalc-dev)" || fail "libevalcalc-dev lacks libevalcalc.so"
+grep -q 'libevalcalc' <<<"$(contents evalcalc)" && fail "evalcalc carries the engine library itself"
 
+for deb in "$work"/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    # No package needs a maintainer script: the private sound library needs
+    # nothing of the dynamic linker's cache, the engine library a trigger.
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+    [ -z "$scripts" ] || fail "$name: maintainer scripts: $scripts"
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "${EVALCALC_MAINTAINER:?}" ] ||
+        fail "$name: Maintainer '$(dpkg-deb -f "$deb" Maintainer)'"
+done
 if command -v lintian >/dev/null; then
-    findings=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 |
+    findings=$(lintian --pedantic --display-info --display-experimental "$work"/*.deb 2>&1 |
                { grep -v '^running with root privileges' || true; })
     [ -z "$findings" ] || fail "lintian: $findings"
-    echo "lintian --pedantic --display-info --display-experimental: ${findings:-clean}"
+    echo "lintian --pedantic --display-info --display-experimental on $(cd "$work" && echo *.deb): ${findings:-clean}"
 else
     fail "lintian missing"
 fi
 
-mkdir "$work/unpacked"
-dpkg-deb -x "$deb" "$work/unpacked"
 [ "$(ls "$work/unpacked")" = usr ] || fail "files outside /usr: $(ls "$work/unpacked")"
 bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" || failures=$((failures + 1))
-
-echo "$(basename "$deb"): Depends: $depends"
 [ "$failures" -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed tree against expected_files.txt: exactly the files
 # listed, each of its kind; launchers are relative links that resolve inside
-# the tree; programs carry the run path $ORIGIN and find every library;
+# the tree; programs carry only run paths relative to $ORIGIN and find every
+# library;
 # desktop entries name a launcher and an icon of the tree.
 # Manual pages, metainfo and the package's documents are checked by the tools
 # that read them.
@@ -26,7 +27,10 @@ check_elf() {
     [ -f "$file" ] && [ ! -L "$file" ] || { fail "$path: not a regular file"; return; }
     local runpath
     runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-    [ "$runpath" = '$ORIGIN' ] || fail "$path: run path '$runpath', expected '\$ORIGIN'"
+    local entry
+    for entry in ${runpath//:/ }; do
+        case $entry in '$ORIGIN' | '$ORIGIN/'*) ;; *) fail "$path: run path '$runpath' leaves \$ORIGIN" ;; esac
+    done
     local unresolved
     unresolved=$(ldd "$file" | grep 'not found')
     [ -z "$unresolved" ] || fail "$path: $unresolved"
@@ -111,6 +115,8 @@ while read -r path kind argument; do
             [ -L "$file" ] || { fail "$path: not a symbolic link"; continue; }
             [ "$(readlink "$file")" = "$argument" ] ||
                 fail "$path: links to '$(readlink "$file")', expected '$argument'"
+            # Launchers lead to programs; a library's names to the library, a
+            # second build's manual page to its first build's.
             case $path in
                 bin/*) [ -x "$file" ] && [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a program" ;;
                 *) [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a file" ;;
@@ -125,6 +131,15 @@ while read -r path kind argument; do
         manual) check_manual "$path" ;;
         metainfo) check_metainfo "$path" ;;
         copyright) check_copyright "$path" ;;
+        header) grep -q 'evalcalc' "$file" || fail "$path: not one of the library's headers" ;;
+        pkgconfig)
+            grep -q '^Libs: .*-levalcalc' "$file" || fail "$path: no Libs line for -levalcalc"
+            grep -q '^Cflags: ' "$file" || fail "$path: no Cflags line" ;;
+        cmake) grep -q 'evalcalc\|PACKAGE_VERSION' "$file" || fail "$path: not the library's CMake package" ;;
+        python)
+            file -bL "$file" | grep -q 'shared object' || fail "$path: not a shared object"
+            check_elf "$path" ;;
+        stubs) grep -q '^def format_number' "$file" || fail "$path: no format_number stub" ;;
         changelog)
             gzip -t "$file" 2>/dev/null || fail "$path: not gzip-compressed"
             if command -v dpkg-parsechangelog >/dev/null; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The build tree's programs and libraries search for libraries beside their
-# own file ($ORIGIN) and nowhere else; and a program started from a folder
+# The build tree's programs and libraries search for libraries only in
+# folders named relative to their own file ($ORIGIN), never in an empty
+# entry, which is the current folder; and a program started from a folder
 # that holds a library of a searched name (here a broken libstdc++.so.6)
 # does not load it.
 #   runpath_test.sh BIN_DIR
@@ -15,7 +16,12 @@ for file in "$bin"/*; do
     dynamic=$(readelf -d "$file")
     grep -q '(RPATH)' <<<"$dynamic" && fail "$(basename "$file"): has an RPATH entry"
     runpath=$(sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' <<<"$dynamic")
-    [ "$runpath" = '$ORIGIN' ] || fail "$(basename "$file"): run path '$runpath', expected '\$ORIGIN'"
+    grep -q '(RUNPATH)' <<<"$dynamic" || continue
+    IFS=: read -r -a entries <<<"$runpath:"
+    for entry in "${entries[@]}"; do
+        [[ $entry == '$ORIGIN' || $entry == '$ORIGIN/'* ]] ||
+            fail "$(basename "$file"): run path '$runpath' has the entry '$entry'"
+    done
 done
 
 folder=$(mktemp -d)
