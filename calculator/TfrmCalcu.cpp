@@ -277,24 +277,24 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
     switch (static_cast<MemoryButton>(Index)) {
         case MemoryButton::Clear:
             MemoryValue = 0;
-            ui->lblMem->setText(QString());
+            ShowMemoryMark(QString());
             break;
         case MemoryButton::Add:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             MemoryValue = GuardedAdd(DisplayValue(), MemoryValue);
-            ui->lblMem->setText(QStringLiteral("M"));
+            ShowMemoryMark(QStringLiteral("M"));
             break;
         case MemoryButton::Store:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             if (OperatorPressed) {
-                ui->lblMem->setText(QString());
+                ShowMemoryMark(QString());
                 MemoryValue = 0;
             } else {
-                ui->lblMem->setText(QStringLiteral("M"));
+                ShowMemoryMark(QStringLiteral("M"));
                 MemoryValue = DisplayStrictValue();
             }
             break;
@@ -485,6 +485,14 @@ void TfrmCalcu::RemoveLastDisplayCharacter() {
     if (!pasteInProgress) {
         ShowDisplay();
     }
+}
+
+// A screen reader cannot read an empty label: the indicator's accessible
+// name says what the mark means, and changing it notifies the reader.
+void TfrmCalcu::ShowMemoryMark(const QString& mark) {
+    ui->lblMem->setText(mark);
+    ui->lblMem->setAccessibleName(mark.isEmpty() ? QStringLiteral("Memory: empty")
+                                                 : QStringLiteral("Memory: holds a value"));
 }
 
 void TfrmCalcu::ShowDisplay() {

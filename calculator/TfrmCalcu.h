@@ -63,6 +63,7 @@ class TfrmCalcu : public QMainWindow {
     void AppendToDisplay(const QString& tail);
     void RemoveLastDisplayCharacter();
     void ShowDisplay();
+    void ShowMemoryMark(const QString& mark);
     void TypeText(const QString& text);
 
     std::unique_ptr<Ui::TfrmCalcu> ui;

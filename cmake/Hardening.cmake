@@ -10,6 +10,20 @@ if(EVALCALC_FUZZ)
   set(EVALCALC_SANITIZE ON CACHE BOOL "" FORCE)
 endif()
 
+# The hardening Debian builds its packages with: stack protector, checked
+# string and memory functions (they need the optimiser, so not in Debug),
+# read-only relocations bound at start-up, position-independent programs.
+# The sanitizers check memory access themselves, and the checked functions
+# would hide calls from them.
+if(NOT EVALCALC_SANITIZE)
+  add_compile_options(-fstack-protector-strong
+                      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+endif()
+add_link_options(-Wl,-z,relro,-z,now)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+
 if(EVALCALC_SANITIZE)
   # Division by zero of doubles is how the engine meets a fault, so the
   # float-divide-by-zero check stays off (neither compiler puts it under

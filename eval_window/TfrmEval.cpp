@@ -1,8 +1,11 @@
 #include "eval_window/TfrmEval.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <mutex>
 #include <utility>
 
 #include "platform/Application.h"
@@ -44,9 +47,22 @@ bool DeliversCharacter(const QKeyEvent& key) {
     }
 }
 
+// A plain top-level widget is a "filler" to a screen reader; the window is
+// announced as a frame, as the calculator's main window is.
+QAccessibleInterface* AccessibleAsWindow(const QString& className, QObject* object) {
+    if (className == QLatin1String(TfrmEval::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmEval>()) {
+    static std::once_flag accessibleFactoryInstalled;
+    std::call_once(accessibleFactoryInstalled,
+                   [] { QAccessible::installFactory(AccessibleAsWindow); });
     ui->setupUi(this);
     cmdEval = ui->cmdEval;
     Text1 = ui->Text1;
@@ -92,6 +108,9 @@ void TfrmEval::cmdEvalClick() {
         throw FloatingPointFault(outcome.faultMessage);
     }
     txtResult->setText(QString::fromStdString(outcome.text));
+    // A new text shows from its first character, as a system edit box shows
+    // it: a message wider than the field keeps "Error: " in view.
+    txtResult->setCursorPosition(0);
 }
 
 void TfrmEval::Text1KeyPress() {

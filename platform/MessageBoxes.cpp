@@ -3,7 +3,11 @@
 #include <cxxabi.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,27 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Room in a title bar beside the caption, in lines of the title font: the
+// window's icon and the window manager's buttons with their padding.
+constexpr int kTitleBarAllowanceInLines = 8;
+
+// QMessageBox sizes itself by its text alone, while a window manager draws
+// the caption in the title bar: a short text under a longer caption
+// ("Floating point overflow." under "Operation Aborted") would get a cut
+// caption. A spacer across the box's layout makes it as wide as the caption
+// needs, at any scale (both widths are in the same logical pixels).
+void MakeRoomForCaption(QMessageBox& box) {
+    auto* layout = qobject_cast<QGridLayout*>(box.layout());
+    if (layout == nullptr) {
+        return;
+    }
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int width =
+        title.horizontalAdvance(box.windowTitle()) + kTitleBarAllowanceInLines * title.height();
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                    layout->rowCount(), 0, 1, layout->columnCount());
+}
+
 void ShowQtMessageBox(const std::string& caption, const std::string& text, BoxIcon icon) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         std::cerr << caption << ": " << text << '\n';
@@ -38,6 +63,7 @@ void ShowQtMessageBox(const std::string& caption, const std::string& text, BoxIc
     }
     QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
+    MakeRoomForCaption(box);
     box.exec();
 }
 

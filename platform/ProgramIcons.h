@@ -5,8 +5,8 @@
 namespace evalcalc {
 
 // The programs' icons for the application and its window, drawn from the
-// same pictures as the desktop's icons, in sixteen colours: the evaluator's
-// in two sizes (32 x 32 and 16 x 16), the calculator's in one (32 x 32).
+// same pictures as the desktop's icons, in sixteen colours, each in the icon
+// theme's sizes from 16 x 16 to 256 x 256.
 QIcon EvalIcon();
 QIcon CalculatorIcon();
 

@@ -9,7 +9,7 @@ namespace evalcalc {
 
 int StartCalculator(std::optional<Application>& app, int& argc, char** argv) {
     return StartWindowProgram(app, argc, argv, [] {
-        return WindowProgram{"", CalculatorIcon(),
+        return WindowProgram{"", "evalcalc-calculator", CalculatorIcon(),
                              [] { return std::make_unique<TfrmCalcu>(ProgramBuild()); }};
     });
 }

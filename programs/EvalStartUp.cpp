@@ -8,7 +8,8 @@ namespace evalcalc {
 
 int StartEval(std::optional<Application>& app, int& argc, char** argv) {
     return StartWindowProgram(app, argc, argv, [] {
-        return WindowProgram{"Eval", EvalIcon(), [] { return std::make_unique<TfrmEval>(); }};
+        return WindowProgram{"Eval", "evalcalc-eval", EvalIcon(),
+                             [] { return std::make_unique<TfrmEval>(); }};
     });
 }
 

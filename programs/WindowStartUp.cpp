@@ -1,5 +1,7 @@
 #include "programs/WindowStartUp.h"
 
+#include <QGuiApplication>
+
 namespace evalcalc {
 
 int StartWindowProgram(std::optional<Application>& app, int& argc, char** argv,
@@ -10,6 +12,7 @@ int StartWindowProgram(std::optional<Application>& app, int& argc, char** argv,
     if (!details.title.empty()) {
         app->SetTitle(details.title);
     }
+    QGuiApplication::setDesktopFileName(details.desktopEntry);
     QApplication::setApplicationVersion(QStringLiteral(EVALCALC_VERSION));
     app->setWindowIcon(details.icon);
     const std::unique_ptr<QWidget> window = details.makeMainWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@ namespace evalcalc {
 struct WindowProgram {
     // Empty: the default title, from the program file's name.
     std::string title;
+    // The desktop entry (without ".desktop") that both builds belong to: a
+    // dock matches the running window to it (on Wayland by this name).
+    QString desktopEntry;
     QIcon icon;
     std::function<std::unique_ptr<QWidget>()> makeMainWindow;
 };

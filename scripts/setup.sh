@@ -21,8 +21,11 @@ packages=(
   pulseaudio pulseaudio-utils
   # eval-cli's line editing and history; its terminal and output tests
   libedit-dev python3
-  # the Debian package and its tests: dependencies, desktop entries, window icons
-  dpkg-dev file desktop-file-utils x11-utils
+  # the Debian package and its tests: dependencies, desktop entries, window
+  # icons, Debian's package checks, AppStream metainfo, manual pages
+  dpkg-dev file desktop-file-utils x11-utils lintian appstream man-db
+  # the accessibility test: the AT-SPI bus on a private D-Bus session, pyatspi
+  at-spi2-core dbus python3-pyatspi
   # the engine library's Python module and its consumer tests (C examples)
   pybind11-dev python3-pybind11 python3-dev gcc
   # sanitizer and fuzzing builds (scripts/harden.sh)

@@ -24,8 +24,7 @@ for deb in ./*.deb; do
 done
 
 packages=(evalcalc python3-evalcalc libevalcalc-dev libevalcalc1)
-# CPack's ldconfig scripts (the libraries lie below /usr/lib) leave a record
-# after the removal; the purge drops it.
+# The purge drops dpkg's record of the packages' configuration state.
 remove() {
     echo "== apt-get remove -y ${packages[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get remove -y "${packages[@]}"

@@ -1,7 +1,9 @@
 // What an assistive technology learns from the windows through Qt's
-// accessibility interfaces: every push button it can reach has a name that
-// says what the button does, distinct from the others, and the edit fields
-// and the memory indicator are announced by their purpose.
+// accessibility interfaces: every push button it can reach is named by its
+// visible label (speech control says what is on the button), distinct from
+// the others, with what it does in its description; the edit fields are
+// announced by their purpose, the memory indicator by its state, and both
+// windows as windows.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <map>
 #include <set>
 #include <string>
@@ -25,11 +28,12 @@ using testing::ShownWindow;
 struct ButtonName {
     const char* objectName;
     const char* caption;
-    const char* accessibleName;
+    const char* meaning;
 };
 
 const std::vector<ButtonName> kEvalButtons = {
-    {"cmdEval", "Evaluate", "Evaluate"},
+    {"cmdEval", "Evaluate",
+     "Evaluates the expression and shows its value, or an error message, in the result field"},
 };
 
 const std::vector<ButtonName> kCalculatorButtons = {
@@ -89,7 +93,7 @@ struct ButtonCase {
 
 class AccessibleButtons : public ::testing::TestWithParam<ButtonCase> {};
 
-TEST_P(AccessibleButtons, EveryButtonIsNamedForWhatItDoes) {
+TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) {
     const auto shown = ShownWindow(GetParam().window);
     ASSERT_TRUE(shown.window);
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(shown.window.get());
@@ -113,7 +117,8 @@ TEST_P(AccessibleButtons, EveryButtonIsNamedForWhatItDoes) {
             continue;
         }
         SCOPED_TRACE(objectName + " \"" + row->second->caption + "\"");
-        EXPECT_EQ(name, row->second->accessibleName);
+        EXPECT_EQ(name, row->second->caption);
+        EXPECT_EQ(Text(button, QAccessible::Description), row->second->meaning);
         EXPECT_EQ(qobject_cast<QPushButton*>(button->object())->text().toStdString(),
                   row->second->caption);
         EXPECT_FALSE(name.empty());
@@ -170,8 +175,54 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"eval", "Text1", QAccessible::EditableText, "Expression", false},
         FieldCase{"eval", "txtResult", QAccessible::EditableText, "Result", false},
         FieldCase{"calculator", "txtDisplay", QAccessible::EditableText, "Display", true},
-        FieldCase{"calculator", "lblMem", QAccessible::StaticText, "Memory indicator", true}),
+        FieldCase{"calculator", "lblMem", QAccessible::StaticText, "Memory: empty", true}),
     [](const auto& info) { return std::string(info.param.objectName); });
+
+TEST(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
+    for (const char* name : {"eval", "calculator"}) {
+        SCOPED_TRACE(name);
+        const auto shown = ShownWindow(name);
+        ASSERT_TRUE(shown.window);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shown.window.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        EXPECT_EQ(window->text(QAccessible::Name), shown.window->windowTitle());
+    }
+}
+
+// A screen reader hears whether the memory holds a value; the label still
+// shows "M" or nothing. (That a change is announced needs the platform's
+// accessibility bridge: tests/desktop/atspi_test.py checks it on the bus.)
+TEST(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
+    const auto shown = ShownWindow("calculator");
+    ASSERT_TRUE(shown.window);
+    auto* indicator = shown.window->findChild<QLabel*>("lblMem");
+    ASSERT_NE(indicator, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(indicator);
+    ASSERT_NE(accessible, nullptr);
+    const auto click = [&](const char* button) {
+        auto* widget = shown.window->findChild<QPushButton*>(button);
+        ASSERT_NE(widget, nullptr) << button;
+        QTest::mouseClick(widget, Qt::LeftButton);
+    };
+
+    click("numero_5");
+    const struct {
+        const char* button;
+        const char* shown;
+        const char* name;
+    } steps[] = {
+        {"cmdMemory_2", "M", "Memory: holds a value"},  // MS
+        {"cmdMemory_0", "", "Memory: empty"},           // MC
+        {"cmdMemory_1", "M", "Memory: holds a value"},  // M+
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        click(step.button);
+        EXPECT_EQ(indicator->text().toStdString(), step.shown);
+        EXPECT_EQ(Text(accessible, QAccessible::Name), step.name);
+    }
+}
 
 }  // namespace
 }  // namespace evalcalc

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -111,6 +115,24 @@ TEST_P(EvalWindowTest, EvaluateShowsTheOutcomeInTheResultField) {
         EXPECT_EQ(QApplication::focusWidget(), window->cmdEval);
         EXPECT_TRUE(boxes.boxes.empty());
     }
+}
+
+// With a font wider than the one the field is laid out for, the longest
+// message does not fit: the field shows its start ("Error: ..."), not its end.
+TEST_P(EvalWindowTest, TheResultFieldShowsTheStartOfALongText) {
+    QFont wide = window->txtResult->font();
+    wide.setFamily(QStringLiteral("DejaVu Sans"));
+    wide.setPointSize(24);
+    window->txtResult->setFont(wide);
+    Evaluate("(1");
+    const QString shown = window->txtResult->text();
+    ASSERT_EQ(shown.toStdString(), "Error: Wrong sign or bracket placement!");
+    ASSERT_GT(QFontMetrics(wide).horizontalAdvance(shown), window->txtResult->width())
+        << "the text must be wider than the field for this test to mean anything";
+    EXPECT_EQ(window->txtResult->cursorPosition(), 0);
+    // The insertion point at the first character sits at the field's left
+    // edge only while the text is scrolled to its start.
+    EXPECT_LT(window->txtResult->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10);
 }
 
 TEST_P(EvalWindowTest, PowerOverflowOfEachBuild) {
@@ -279,7 +301,12 @@ TEST_P(EvalWindowTest, WindowDescription) {
     EXPECT_EQ(window->Text1->text(), kDefaultText);
     EXPECT_EQ(window->txtResult->text(), "");
     EXPECT_FALSE(window->txtResult->isReadOnly());
-    EXPECT_EQ(window->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+    QList<QSize> iconSizes = window->windowIcon().availableSizes();
+    std::sort(iconSizes.begin(), iconSizes.end(),
+              [](QSize a, QSize b) { return a.width() < b.width(); });
+    EXPECT_EQ(iconSizes, (QList<QSize>{QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32),
+                                       QSize(48, 48), QSize(64, 64), QSize(128, 128),
+                                       QSize(256, 256)}));
 
     // Design units of 120 dpi times 0.8.
     const struct {

@@ -31,7 +31,7 @@ for way in package pkg-config; do
     out=$work/examples-$way
     options=(-DCMAKE_PREFIX_PATH="$prefix")
     [ "$way" = pkg-config ] && options=(-DWITH_PKG_CONFIG=ON)
-    PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$examples" -B "$out" "${options[@]}" \
+    PKG_CONFIG_PATH=$prefix/share/pkgconfig cmake -S "$examples" -B "$out" "${options[@]}" \
         >"$out.log" 2>&1 || { cat "$out.log"; fail "$way: configure"; continue; }
     cmake --build "$out" >>"$out.log" 2>&1 || { cat "$out.log"; fail "$way: build"; continue; }
     echo "== $way: C example"

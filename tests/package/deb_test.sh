@@ -4,6 +4,8 @@
 # python3-evalcalc; their control fields (names, version, the dependencies
 # between them and on the Qt run-time libraries) and their files, unpacked
 # together, against the same list as an installation under /usr.
+# And what Debian's own checks (lintian, pedantic, with information and
+# experimental tags) say of each: nothing beyond its overrides.
 # Skipped (77) where the package tools are missing.
 #   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
 set -euo pipefail
@@ -22,7 +24,8 @@ mkdir "$work/unpacked"
 
 # package, then the packages and libraries its Depends must name
 check_package() {
-    local name=$1 deb=$work/${1}_${EVALCALC_VERSION}_$architecture.deb
+    local name=$1 deb
+    deb=$(ls "$work/${1}_${EVALCALC_VERSION}"_{"$architecture",all}.deb 2>/dev/null | head -1 || true)
     shift
     [ -f "$deb" ] || { fail "no $(basename "$deb") among: $(cd "$work" && ls ./*.deb)"; return; }
     [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$name: Package '$(dpkg-deb -f "$deb" Package)'"
@@ -36,18 +39,36 @@ check_package() {
     dpkg-deb -x "$deb" "$work/unpacked"
     echo "$(basename "$deb"): Depends: $depends"
 }
-check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6
-dpkg-deb -f "$work/evalcalc_${EVALCALC_VERSION}_$architecture.deb" Recommends | grep -q fonts-liberation ||
-    fail "evalcalc: Recommends lacks fonts-liberation"
+# The windows are laid out for the metrics of Liberation Sans.
+check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6 \
+    fonts-liberation
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
 check_package python3-evalcalc libevalcalc1 python3
 # The engine library is the library package's alone: its versioned file and
 # SONAME link there, the unversioned link in the development package.
-contents() { dpkg-deb -c "$work/${1}_${EVALCALC_VERSION}_$architecture.deb"; }
+contents() { dpkg-deb -c "$(ls "$work/${1}_${EVALCALC_VERSION}"_*.deb)"; }
 grep -q 'libevalcalc.so.1 ->' <<<"$(contents libevalcalc1)" || fail "libevalcalc1 lacks libevalcalc.so.1"
 grep -q 'libevalcalc.so ->' <<<"$(contents libevalcalc-dev)" || fail "libevalcalc-dev lacks libevalcalc.so"
 grep -q 'libevalcalc' <<<"$(contents evalcalc)" && fail "evalcalc carries the engine library itself"
+
+for deb in "$work"/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    # No package needs a maintainer script: the private sound library needs
+    # nothing of the dynamic linker's cache, the engine library a trigger.
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+    [ -z "$scripts" ] || fail "$name: maintainer scripts: $scripts"
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "${EVALCALC_MAINTAINER:?}" ] ||
+        fail "$name: Maintainer '$(dpkg-deb -f "$deb" Maintainer)'"
+done
+if command -v lintian >/dev/null; then
+    findings=$(lintian --pedantic --display-info --display-experimental "$work"/*.deb 2>&1 |
+               { grep -v '^running with root privileges' || true; })
+    [ -z "$findings" ] || fail "lintian: $findings"
+    echo "lintian --pedantic --display-info --display-experimental on $(cd "$work" && echo *.deb): ${findings:-clean}"
+else
+    fail "lintian missing"
+fi
 
 [ "$(ls "$work/unpacked")" = usr ] || fail "files outside /usr: $(ls "$work/unpacked")"
 bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" || failures=$((failures + 1))

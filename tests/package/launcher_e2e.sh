@@ -22,15 +22,17 @@ wid=$(find_window '^(Expression evaluator|Calculator)$') || fail "no window"
 caption=$(xdotool getwindowname "$wid")
 xdotool windowfocus --sync "$wid"
 
+# Sharp at every desktop scale: the theme's sizes from 16 pixels up. The
+# window carries 256 pixels too, but Qt hands an X window manager no image
+# larger than 128 pixels.
+icon_sizes="16x16 22x22 24x24 32x32 48x48 64x64 128x128"
 if [ "$caption" = "Expression evaluator" ]; then
-    icon_sizes="32x32 16x16"
     xdotool key Return
     # The result field, at its centre in logical pixels (no window manager:
     # the window sits at 0,0).
     xdotool mousemove 210 106 click 1
     copy_keys=(ctrl+a ctrl+c)
 else
-    icon_sizes="32x32"
     xdotool type --delay 30 '7.5+3='
     copy_keys=(ctrl+c)
 fi
@@ -41,6 +43,12 @@ if command -v xprop >/dev/null; then
     sizes=$(xprop -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -u | xargs)
     want=$(tr ' ' '\n' <<<"$icon_sizes" | sort -u | xargs)
     [ "$sizes" = "$want" ] || fail "window icon sizes '$sizes', expected '$want'"
+
+    # A dock matches the window to its desktop entry's StartupWMClass by the
+    # instance part of WM_CLASS, which is the launcher's file name.
+    instance=$(xprop -id "$wid" WM_CLASS | sed -n 's/.* = "\([^"]*\)".*/\1/p')
+    [ "$instance" = "$(basename "$launcher")" ] ||
+        fail "WM_CLASS instance '$instance', expected '$(basename "$launcher")'"
 fi
 
 close_and_expect_success "$closer" "$wid"

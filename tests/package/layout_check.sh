@@ -4,11 +4,18 @@
 # the tree; programs carry only run paths relative to $ORIGIN and find every
 # library;
 # desktop entries name a launcher and an icon of the tree.
+# Manual pages, metainfo and the package's documents are checked by the tools
+# that read them.
 #   layout_check.sh ROOT EXPECTED_FILES
+# EVALCALC_APPSTREAM_PREFIX replaces @APPSTREAM_PREFIX@ in EXPECTED_FILES.
 set -u
-root=$1 expected=$2
+root=$1
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+expected=$(mktemp)
+trap 'rm -f "$expected" "$expected.changelog"' EXIT
+sed "s/@APPSTREAM_PREFIX@/${EVALCALC_APPSTREAM_PREFIX:?}/" "$2" >"$expected"
+theme_sizes=$(sed -n 's|^share/icons/hicolor/\([0-9]*x[0-9]*\)/apps/.*|\1|p' "$expected" | sort -u)
 
 listed=$(grep -v '^#' "$expected" | awk 'NF { print $1 }' | sort)
 present=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
@@ -45,11 +52,54 @@ check_desktop_entry() {
     exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$file")
     icon=$(sed -n 's/^Icon=//p' "$file")
     [ -x "$root/bin/$exec" ] || fail "$path: Exec=$exec is not a launcher in bin/"
-    for size in 16x16 32x32 48x48; do
+    for size in $theme_sizes; do
         [ -f "$root/share/icons/hicolor/$size/apps/$icon.png" ] || fail "$path: no $size icon '$icon'"
     done
     [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$path: no scalable icon '$icon'"
     grep -qx 'Categories=Utility;Calculator;' "$file" || fail "$path: categories are not Utility;Calculator;"
+    # A dock matches a window to its entry by the window's class, which
+    # follows the launcher's file name.
+    grep -qx "StartupWMClass=$exec" "$file" || fail "$path: StartupWMClass is not $exec"
+    grep -q '^GenericName=' "$file" || fail "$path: no GenericName"
+}
+
+# A software centre lists a program by its metainfo: valid, launching a
+# desktop entry of the tree, with a screenshot, a content rating and the
+# project's licence.
+check_metainfo() {
+    local path=$1 file=$root/$1
+    if command -v appstreamcli >/dev/null; then
+        local complaints
+        complaints=$(appstreamcli validate --pedantic --no-net "$file" 2>&1) || fail "$path: $complaints"
+    fi
+    local id launched
+    id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$file")
+    [ "$path" = "share/metainfo/$id.metainfo.xml" ] || fail "$path: file name does not follow the id '$id'"
+    launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$file")
+    [ -f "$root/share/applications/$launched" ] || fail "$path: launches '$launched', not an entry of the tree"
+    grep -q '<screenshot type="default">' "$file" || fail "$path: no default screenshot"
+    grep -q '<content_rating type="oars-1.1"' "$file" || fail "$path: no content rating"
+    grep -q '<project_license>MIT</project_license>' "$file" || fail "$path: project licence is not MIT"
+}
+
+# The machine-readable copyright file names the licence of LICENSE.
+check_copyright() {
+    local path=$1 file=$root/$1
+    head -1 "$file" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$path: not in the machine-readable format"
+    grep -qx 'License: Expat' "$file" || fail "$path: no Expat (MIT) licence"
+}
+
+check_manual() {
+    local path=$1 file=$root/$1
+    gzip -t "$file" 2>/dev/null || { fail "$path: not gzip-compressed"; return; }
+    command -v man >/dev/null || return
+    local warnings name
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$path: $warnings"
+    name=$(basename "$path" .1.gz)
+    MANWIDTH=80 man -l "$file" 2>/dev/null | grep -A1 '^NAME' | grep -q "^ *$name[ ,]" ||
+        fail "$path: the NAME section does not name $name"
 }
 
 while read -r path kind argument; do
@@ -65,10 +115,11 @@ while read -r path kind argument; do
             [ -L "$file" ] || { fail "$path: not a symbolic link"; continue; }
             [ "$(readlink "$file")" = "$argument" ] ||
                 fail "$path: links to '$(readlink "$file")', expected '$argument'"
-            # Launchers lead to programs; a library's names to the library.
-            case $argument in
-                *.so*) [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a file" ;;
-                *) [ -x "$file" ] && [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a program" ;;
+            # Launchers lead to programs; a library's names to the library, a
+            # second build's manual page to its first build's.
+            case $path in
+                bin/*) [ -x "$file" ] && [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a program" ;;
+                *) [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a file" ;;
             esac
             case $(realpath "$file") in "$(realpath "$root")"/*) ;; *) fail "$path: leaves the tree" ;; esac ;;
         wave) [ "$(head -c 4 "$file")" = RIFF ] || fail "$path: not a RIFF wave file" ;;
@@ -77,6 +128,9 @@ while read -r path kind argument; do
             size=$(identify -format '%wx%h' "$file" 2>/dev/null)
             [ "$size" = "${argument}x${argument}" ] || fail "$path: size '$size', expected ${argument}x${argument}" ;;
         svg) grep -q '<svg ' "$file" || fail "$path: not an SVG picture" ;;
+        manual) check_manual "$path" ;;
+        metainfo) check_metainfo "$path" ;;
+        copyright) check_copyright "$path" ;;
         header) grep -q 'evalcalc' "$file" || fail "$path: not one of the library's headers" ;;
         pkgconfig)
             grep -q '^Libs: .*-levalcalc' "$file" || fail "$path: no Libs line for -levalcalc"
@@ -86,14 +140,14 @@ while read -r path kind argument; do
             file -bL "$file" | grep -q 'shared object' || fail "$path: not a shared object"
             check_elf "$path" ;;
         stubs) grep -q '^def format_number' "$file" || fail "$path: no format_number stub" ;;
-        manual)
+        changelog)
             gzip -t "$file" 2>/dev/null || fail "$path: not gzip-compressed"
-            if command -v man >/dev/null; then
-                local_warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
-                [ -z "$local_warnings" ] || fail "$path: $local_warnings"
-                MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q 'eval-cli - evaluate' ||
-                    fail "$path: no NAME line"
+            if command -v dpkg-parsechangelog >/dev/null; then
+                gzip -dc "$file" >"$expected.changelog"
+                version=$(dpkg-parsechangelog -l "$expected.changelog" -S Version 2>&1)
+                [ "$version" = "${EVALCALC_VERSION:?}" ] || fail "$path: version '$version'"
             fi ;;
+        text) [ -s "$file" ] || fail "$path: empty" ;;
         completion)
             bash -c "source '$file' && complete -p eval-cli" >/dev/null 2>&1 ||
                 fail "$path: defines no completion for eval-cli" ;;
