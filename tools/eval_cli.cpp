@@ -2,14 +2,13 @@
 // argument (or each line of standard input) in one Evaluator, in order, and
 // prints what the evaluator window's result field would show.
 
-#include <clocale>
 #include <iostream>
-#include <langinfo.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Evaluator.h"
+#include "platform/DecimalSeparator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
@@ -49,17 +48,6 @@ struct Options {
     bool version = false;
     std::vector<std::string> expressions;
 };
-
-// The user's decimal separator, as the locale settings of the environment
-// give it; the C library's locale is put back to "C" afterwards.
-std::string UserDecimalSeparator() {
-    std::string separator = ".";
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        separator = nl_langinfo(RADIXCHAR);
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    return separator.empty() ? "." : separator;
-}
 
 bool ParseArguments(int argc, char** argv, Options& options) {
     bool optionsEnded = false;
