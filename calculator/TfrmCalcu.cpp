@@ -71,11 +71,23 @@ TfrmCalcu::TfrmCalcu(Build build, QWidget* parent) : QMainWindow(parent), build(
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    display.Set(txtDisplay->text());
+    initialDisplay = txtDisplay->text();
+    display.Set(initialDisplay);
     FormCreate();
     ConnectHandlers();
     cmdEqual->setFocus();
     adjustSize();
+}
+
+void TfrmCalcu::StartOver() {
+    pasteInProgress = false;
+    lastReading.reset();
+    SetDisplay(initialDisplay);
+    SecondOperand = 0;
+    PendingOperator.clear();
+    FormCreate();
+    lblMem->clear();
+    cmdEqual->setFocus();
 }
 
 // Centred when first shown, once the frame around the window is known.

@@ -25,6 +25,10 @@ class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
   public:
     explicit TfrmCalcu(Build build, QWidget* parent = nullptr);
 
+    // Back to the state of a window just created, keeping the window itself,
+    // so that a long run of cases (a fuzzer's inputs) needs one window.
+    void StartOver();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -78,6 +82,7 @@ class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
     // end (and before a box opens) instead of after every character.
     bool pasteInProgress = false;
     bool placedOnScreen = false;
+    QString initialDisplay;
 
     bool NewNumber = false;
     double FirstOperand = 0;

@@ -10,6 +10,9 @@
 // of a small alphabet of keys is mapped onto it, so that nearly every typed
 // key is one that the handler acts on.
 //
+// Two windows, one per build, serve every input; each input starts the window
+// over first, and the window must then look new to the model.
+//
 // After every typed key and every paste: the display, the memory indicator
 // and the focused control are the model's, the boxes that opened are the
 // model's "Operation Aborted" boxes (any other box means a fault escaped a
@@ -101,12 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool pasting = (data[0] & 2) != 0;
     const bool utf8 = (data[0] & 4) != 0;
 
+    // One window per build for the whole run, started over for each input:
+    // a new window per input would cost far more than the input itself.
+    static std::unique_ptr<TfrmCalcu> windows[2];
+    std::unique_ptr<TfrmCalcu>& window = windows[build == Build::Second ? 1 : 0];
+    if (window == nullptr) {
+        window = std::make_unique<TfrmCalcu>(build);
+        window->show();
+    }
+    window->StartOver();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        Require(QTest::qWaitForWindowActive(window.get()), "the window becomes active", input);
+    }
     boxes.clear();
     CalculatorModel model(build);
-    auto window = std::make_unique<TfrmCalcu>(build);
-    window->show();
-    window->activateWindow();
-    Require(QTest::qWaitForWindowActive(window.get()), "the window becomes active", input);
+    Compare(*window, model, input);
     QAction* paste = window->findChild<QAction*>("mnuPaste");
 
     std::string run;
