@@ -20,6 +20,7 @@
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 #include "runtime/RuntimeErrors.h"
+#include "ui_TfrmCalcu.h"
 
 namespace evalcalc {
 
@@ -65,17 +66,18 @@ bool IsTypedCharacter(const QKeyEvent& key) {
 
 }  // namespace
 
-TfrmCalcu::TfrmCalcu(Build build, QWidget* parent) : QMainWindow(parent), build(build) {
-    setupUi(this);
+TfrmCalcu::TfrmCalcu(Build build, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmCalcu>()), build(build) {
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    initialDisplay = txtDisplay->text();
+    initialDisplay = ui->txtDisplay->text();
     display.Set(initialDisplay);
     FormCreate();
     ConnectHandlers();
-    cmdEqual->setFocus();
+    ui->cmdEqual->setFocus();
     adjustSize();
 }
 
@@ -86,8 +88,8 @@ void TfrmCalcu::StartOver() {
     SecondOperand = 0;
     PendingOperator.clear();
     FormCreate();
-    lblMem->clear();
-    cmdEqual->setFocus();
+    ui->lblMem->clear();
+    ui->cmdEqual->setFocus();
 }
 
 // Centred when first shown, once the frame around the window is known.
@@ -105,12 +107,12 @@ void TfrmCalcu::showEvent(QShowEvent* event) {
 }
 
 void TfrmCalcu::FormCreate() {
-    cmdCancelButtons.assign({cmdCancel_0, cmdCancel_1, cmdCancel_2});
-    cmdFunctionButtons.assign({cmdFunction_0, cmdFunction_1, cmdFunction_2, cmdFunction_3});
-    cmdMemoryButtons.assign({cmdMemory_0, cmdMemory_1, cmdMemory_2, cmdMemory_3});
-    operatorButtons.assign({operator_0, operator_1, operator_2, operator_3});
-    numeroButtons.assign({numero_0, numero_1, numero_2, numero_3, numero_4, numero_5, numero_6,
-                          numero_7, numero_8, numero_9});
+    cmdCancelButtons.assign({ui->cmdCancel_0, ui->cmdCancel_1, ui->cmdCancel_2});
+    cmdFunctionButtons.assign({ui->cmdFunction_0, ui->cmdFunction_1, ui->cmdFunction_2, ui->cmdFunction_3});
+    cmdMemoryButtons.assign({ui->cmdMemory_0, ui->cmdMemory_1, ui->cmdMemory_2, ui->cmdMemory_3});
+    operatorButtons.assign({ui->operator_0, ui->operator_1, ui->operator_2, ui->operator_3});
+    numeroButtons.assign({ui->numero_0, ui->numero_1, ui->numero_2, ui->numero_3, ui->numero_4, ui->numero_5, ui->numero_6,
+                          ui->numero_7, ui->numero_8, ui->numero_9});
     NewNumber = false;
     FirstOperand = 0;
     MemoryValue = 0;
@@ -135,17 +137,19 @@ void TfrmCalcu::ConnectHandlers() {
     forward(operatorButtons, &TfrmCalcu::operator_Click);
     forward(cmdFunctionButtons, &TfrmCalcu::cmdFunction_Click);
     forward(cmdMemoryButtons, &TfrmCalcu::cmdMemory_Click);
-    connect(cmdDot, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdDotClick));
-    connect(cmdEqual, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdEqualClick));
-    connect(mnuCopy, &QAction::triggered, this, handle(&TfrmCalcu::mnuCopyClick));
-    connect(mnuPaste, &QAction::triggered, this, handle(&TfrmCalcu::mnuPasteClick));
+    connect(ui->cmdDot, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdDotClick));
+    connect(ui->cmdEqual, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdEqualClick));
+    connect(ui->mnuCopy, &QAction::triggered, this, handle(&TfrmCalcu::mnuCopyClick));
+    connect(ui->mnuPaste, &QAction::triggered, this, handle(&TfrmCalcu::mnuPasteClick));
 
-    for (QPushButton* button : clientArea->findChildren<QPushButton*>()) {
+    for (QPushButton* button : ui->clientArea->findChildren<QPushButton*>()) {
         PressOnEnter(button);
     }
-    cmdEqual->installEventFilter(this);
-    txtDisplay->installEventFilter(this);
+    ui->cmdEqual->installEventFilter(this);
+    ui->txtDisplay->installEventFilter(this);
 }
+
+TfrmCalcu::~TfrmCalcu() = default;
 
 // --- Number entry -----------------------------------------------------------
 
@@ -158,14 +162,14 @@ void TfrmCalcu::numero_Click(std::int16_t Index) {
     if (display.StartsWith('0')) {
         if (DisplayHasDecimalPoint()) {
             AppendToDisplay(numeroButtons[Index]->text());
-            cmdEqual->setFocus();
+            ui->cmdEqual->setFocus();
             return;
         }
         SetDisplay(QString());
-        cmdEqual->setFocus();
+        ui->cmdEqual->setFocus();
     }
     AppendToDisplay(numeroButtons[Index]->text());
-    cmdEqual->setFocus();
+    ui->cmdEqual->setFocus();
 }
 
 void TfrmCalcu::cmdDotClick() {
@@ -175,17 +179,17 @@ void TfrmCalcu::cmdDotClick() {
 void TfrmCalcu::cmdDot_Click() {
     if (!NewNumber) {
         if (DisplayHasDecimalPoint()) {
-            cmdEqual->setFocus();
+            ui->cmdEqual->setFocus();
             return;
         }
-        cmdEqual->setFocus();
-        AppendToDisplay(cmdDot->text());
+        ui->cmdEqual->setFocus();
+        AppendToDisplay(ui->cmdDot->text());
     } else {
         SetDisplay(QStringLiteral("0."));
         NewNumber = false;
-        cmdEqual->setFocus();
+        ui->cmdEqual->setFocus();
     }
-    cmdEqual->setFocus();
+    ui->cmdEqual->setFocus();
 }
 
 void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
@@ -211,7 +215,7 @@ void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
         default:
             return;
     }
-    cmdEqual->setFocus();
+    ui->cmdEqual->setFocus();
 }
 
 // --- Operations -------------------------------------------------------------
@@ -221,7 +225,7 @@ void TfrmCalcu::operator_Click(std::int16_t Index) {
     FirstOperand = DisplayValue();
     PendingOperator = kOperatorSymbols[Index];
     NewNumber = true;
-    cmdEqual->setFocus();
+    ui->cmdEqual->setFocus();
 }
 
 void TfrmCalcu::cmdEqualClick() {
@@ -290,24 +294,24 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
     switch (Index) {
         case 0:
             MemoryValue = 0;
-            lblMem->setText(QString());
+            ui->lblMem->setText(QString());
             break;
         case 1:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             MemoryValue = GuardedAdd(DisplayValue(), MemoryValue);
-            lblMem->setText(QStringLiteral("M"));
+            ui->lblMem->setText(QStringLiteral("M"));
             break;
         case 2:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             if (OperatorPressed) {
-                lblMem->setText(QString());
+                ui->lblMem->setText(QString());
                 MemoryValue = 0;
             } else {
-                lblMem->setText(QStringLiteral("M"));
+                ui->lblMem->setText(QStringLiteral("M"));
                 MemoryValue = DisplayStrictValue();
             }
             break;
@@ -333,7 +337,7 @@ void TfrmCalcu::cmdEqualKeyPress(char& Key) {
         }
     }
     if (Key == '.') {
-        cmdDot->setFocus();
+        ui->cmdDot->setFocus();
         cmdDot_Click();
     }
     if (display.StartsWith('0')) {
@@ -355,7 +359,7 @@ void TfrmCalcu::cmdEqualKeyPress(char& Key) {
         return;
     }
     if (Key == kBackspace) {
-        cmdCancel_0->setFocus();
+        ui->cmdCancel_0->setFocus();
         cmdCancel_Click(0);
     }
     if (Key == '=') {
@@ -414,14 +418,14 @@ void TfrmCalcu::TypeText(const QString& text) {
 }
 
 bool TfrmCalcu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cmdEqual && event->type() == QEvent::KeyPress) {
+    if (watched == ui->cmdEqual && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (IsTypedCharacter(*key)) {
             RunHandler([&] { TypeText(key->text()); });
             return true;
         }
     }
-    if (watched == txtDisplay && event->type() == QEvent::KeyPress) {
+    if (watched == ui->txtDisplay && event->type() == QEvent::KeyPress) {
         int code = static_cast<QKeyEvent*>(event)->key();
         RunHandler([&] { txtDisplayKeyDown(code); });
         if (code == 0) {
@@ -430,9 +434,9 @@ bool TfrmCalcu::eventFilter(QObject* watched, QEvent* event) {
     }
     // The edit field would take Ctrl+C for copying its selection; the menu's
     // Copy copies the whole display wherever the focus is.
-    if (watched == txtDisplay && event->type() == QEvent::ShortcutOverride) {
+    if (watched == ui->txtDisplay && event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        if (pressed == mnuCopy->shortcut() || pressed == mnuPaste->shortcut()) {
+        if (pressed == ui->mnuCopy->shortcut() || pressed == ui->mnuPaste->shortcut()) {
             event->ignore();
             return true;
         }
@@ -509,7 +513,7 @@ void TfrmCalcu::RemoveLastDisplayCharacter() {
 }
 
 void TfrmCalcu::ShowDisplay() {
-    txtDisplay->setText(display.Text());
+    ui->txtDisplay->setText(display.Text());
 }
 
 }  // namespace evalcalc

@@ -3,15 +3,19 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "calculator/DisplayText.h"
 #include "runtime/Build.h"
-#include "ui_TfrmCalcu.h"
 
 class QPushButton;
+
+namespace Ui {
+class TfrmCalcu;
+}
 
 namespace evalcalc {
 
@@ -20,10 +24,11 @@ namespace evalcalc {
 // memory and two flags. Every button's click forwards to the shared
 // operation of its row with its index, and the keyboard reaches the same
 // operations through the key handler of "=", which keeps the focus.
-class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
+class TfrmCalcu : public QMainWindow {
     Q_OBJECT
   public:
     explicit TfrmCalcu(Build build, QWidget* parent = nullptr);
+    ~TfrmCalcu() override;
 
     // Back to the state of a window just created, keeping the window itself,
     // so that a long run of cases (a fuzzer's inputs) needs one window.
@@ -67,6 +72,7 @@ class TfrmCalcu : public QMainWindow, private Ui_TfrmCalcu {
     void TypeText(const QString& text);
     char16_t CharacterCode(char32_t character) const;
 
+    std::unique_ptr<Ui::TfrmCalcu> ui;
     Build build;
     DisplayText display;
     // The display's value as last read, kept while neither the display nor

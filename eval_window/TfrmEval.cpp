@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "desktop/ProgramIcons.h"
+#include "platform/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/NumberFormat.h"
-#include "runtime/PlayWave.h"
+#include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
 namespace evalcalc {

@@ -39,6 +39,7 @@
 #include "runtime/Build.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
@@ -46,11 +47,8 @@ namespace {
 using fuzz::CalculatorModel;
 using fuzz::Require;
 
-struct Box {
-    std::string caption;
-    std::string text;
-};
-std::vector<Box> boxes;
+// Installed for good by LLVMFuzzerInitialize.
+testing::BoxRecorder* boxRecorder = nullptr;
 
 std::string FocusName() {
     const QWidget* focused = QApplication::focusWidget();
@@ -69,10 +67,10 @@ void Compare(const TfrmCalcu& window, const CalculatorModel& model, std::string_
     Require(window.findChild<QLabel*>("lblMem")->text().isEmpty(),
             "keys never touch the memory indicator", input);
     Require(FocusName() == model.focus, "the focus is where the model has it", input);
-    for (const Box& box : boxes) {
+    for (const testing::RecordedBox& box : boxRecorder->boxes) {
         Require(box.caption == "Operation Aborted", "only \"=\" opens a box", input);
     }
-    Require(static_cast<int>(boxes.size()) == model.abortedBoxes,
+    Require(static_cast<int>(boxRecorder->boxes.size()) == model.abortedBoxes,
             "\"=\" opens a box exactly when it faults", input);
 }
 
@@ -87,9 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static auto* application = new Application(*argc, *argv);
     application->SetTitle("Calculator");
-    SetMessageBoxFunction([](const std::string& caption, const std::string& text, BoxIcon) {
-        boxes.push_back({caption, text});
-    });
+    boxRecorder = new testing::BoxRecorder;
     SetDecimalSeparator(".");
     return 0;
 }
@@ -117,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window->activateWindow();
         Require(QTest::qWaitForWindowActive(window.get()), "the window becomes active", input);
     }
-    boxes.clear();
+    boxRecorder->boxes.clear();
     CalculatorModel model(build);
     Compare(*window, model, input);
     QAction* paste = window->findChild<QAction*>("mnuPaste");

@@ -26,20 +26,16 @@
 #include "runtime/MessageBox.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeErrors.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
 
 using fuzz::Require;
 
-struct Box {
-    std::string caption;
-    std::string text;
-    BoxIcon icon;
-};
-
-std::vector<std::string> reports;
-std::vector<Box> boxes;
+// Installed for good by LLVMFuzzerInitialize.
+testing::ReportRecorder* reportRecorder = nullptr;
+testing::BoxRecorder* boxRecorder = nullptr;
 
 struct Outcome {
     bool faulted = false;
@@ -76,8 +72,8 @@ std::string_view ExpectedErrorText(std::uint8_t code) {
 }
 
 Outcome Run(Evaluator& evaluator, std::string_view text, bool silent, std::string_view input) {
-    reports.clear();
-    boxes.clear();
+    reportRecorder->reports.clear();
+    boxRecorder->boxes.clear();
     Outcome outcome;
     const double before = evaluator.Value();
     double returned = 0;
@@ -88,7 +84,7 @@ Outcome Run(Evaluator& evaluator, std::string_view text, bool silent, std::strin
         outcome.faultMessage = fault.what();
     }
     outcome.code = evaluator.ErrorCode();
-    outcome.reports = reports;
+    outcome.reports = reportRecorder->reports;
     outcome.expression = evaluator.Expression();
     Require(outcome.code == errNone || outcome.code == errSyntax ||
                 outcome.code == errSignOrBracket || outcome.code == errBracket ||
@@ -98,16 +94,16 @@ Outcome Run(Evaluator& evaluator, std::string_view text, bool silent, std::strin
             input);
     if (outcome.faulted) {
         Require(Bits(evaluator.Value()) == Bits(before), "a fault keeps the previous value", input);
-        Require(boxes.empty(), "a fault shows no box", input);
+        Require(boxRecorder->boxes.empty(), "a fault shows no box", input);
         return outcome;
     }
     Require(Bits(returned) == Bits(evaluator.Value()), "Evaluate returns the stored value", input);
     outcome.valueBits = Bits(returned);
     if (silent) {
-        Require(boxes.empty(), "a silent evaluation shows no box", input);
+        Require(boxRecorder->boxes.empty(), "a silent evaluation shows no box", input);
     } else {
-        Require(boxes.size() == 1, "a non-silent evaluation shows one box", input);
-        const Box& box = boxes.front();
+        Require(boxRecorder->boxes.size() == 1, "a non-silent evaluation shows one box", input);
+        const testing::RecordedBox& box = boxRecorder->boxes.front();
         if (outcome.code == errNone) {
             Require(box.caption == "Eval Result" && box.icon == BoxIcon::Warning &&
                         box.text == "Result: " + FormatNumber(returned, DecimalSeparator()),
@@ -153,10 +149,8 @@ void CheckBuild(Build build, std::string_view text, Evaluator& longLived) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace evalcalc;
-    SetRuntimeErrorReporter([](const std::string& text) { reports.push_back(text); });
-    SetMessageBoxFunction([](const std::string& caption, const std::string& text, BoxIcon icon) {
-        boxes.push_back({caption, text, icon});
-    });
+    reportRecorder = new testing::ReportRecorder;
+    boxRecorder = new testing::BoxRecorder;
     SetDecimalSeparator(".");
     return 0;
 }

@@ -28,8 +28,8 @@ write_corpus() {
   done
 }
 
-mapfile -t engine_tests < <(find "$root/tests" -path '*hostile*' -prune -o \
-  \( -path '*engine*' -o -path '*builtins*' -o -path '*eval_window*' \) -name '*.cpp' -print)
+mapfile -t engine_tests < <(find "$root/tests/engine" "$root/tests/eval_window" \
+  "$root/tests/runtime" -name '*.cpp' ! -name 'Hostile*' ! -name 'Number*')
 {
   literals '\{' "${engine_tests[@]}"
   literals 'Evaluate\(' "${engine_tests[@]}"
@@ -52,7 +52,7 @@ long=$out/evaluate
 { repeat 'SIN(1,5)+(2*3^2-4/5)*COS(0.5)-' 2000; printf '1'; } >"$long/mix-60k"
 { repeat '9' 400; printf '^0,5'; } >"$long/infinite-literal-power"
 
-mapfile -t number_tests < <(find "$root/tests/numbers" -name '*.cpp')
+mapfile -t number_tests < <(find "$root/tests/runtime" -name 'Number*.cpp')
 {
   literals '\{' "${number_tests[@]}"
   cat "$root/fuzz/seeds/number_text.txt"

@@ -1,4 +1,4 @@
-#include "CalculatorDriver.h"
+#include "tests/calculator/CalculatorDriver.h"
 
 #include <gtest/gtest.h>
 

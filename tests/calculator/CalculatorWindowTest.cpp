@@ -17,14 +17,24 @@
 #include <string>
 #include <vector>
 
-#include "CalculatorDriver.h"
+#include "tests/calculator/CalculatorDriver.h"
+#include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
+#include "tests/support/QtTestMain.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc::testing {
 namespace {
+
+// The title that the program "calculator" gets from its file name, and the
+// maths run time's error boxes, as in the program.
+const ApplicationSetUp setUp([](Application& application) {
+    application.SetTitle("Calculator");
+    InstallRuntimeErrorBox();
+});
 
 struct Row {
     std::string steps;
@@ -217,37 +227,27 @@ const std::vector<Row> kSecondBuildRows = {
     {"5 +/- Sqrt", "-5", "", "Sqrt", {"Calculator|Invalid floating point operation."}},
 };
 
-const char* BuildName(Build build) {
-    return build == Build::First ? "calculator" : "calculator-b";
-}
-
 class CalculatorWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearFaultFlags();
         SetDecimalSeparator(".");
-        previousBoxes = SetMessageBoxFunction(
-            [this](const std::string& caption, const std::string& text, BoxIcon icon) {
-                boxes.push_back(caption + "|" + text);
-                EXPECT_EQ(icon, BoxIcon::Error) << caption << "|" << text;
-            });
     }
 
     void TearDown() override {
-        SetMessageBoxFunction(previousBoxes);
         SetDecimalSeparator(".");
     }
 
     void Check(const Row& row, Build build, const std::string& clipboard = "") {
         SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "] " + row.label);
-        boxes.clear();
+        recorder.boxes.clear();
         QGuiApplication::clipboard()->setText(QString::fromStdString(clipboard));
         CalculatorDriver calculator(build);
         calculator.Perform(row.steps);
         EXPECT_EQ(calculator.Display(), row.display);
         EXPECT_EQ(calculator.Indicator(), row.indicator);
         EXPECT_EQ(calculator.Focus(), row.focus);
-        EXPECT_EQ(boxes, Expanded(row.boxes));
+        EXPECT_EQ(Boxes(), Expanded(row.boxes));
     }
 
     void CheckBothBuilds(const std::vector<Row>& rows) {
@@ -274,8 +274,17 @@ class CalculatorWindowTest : public ::testing::Test {
         return expected;
     }
 
-    std::vector<std::string> boxes;
-    MessageBoxFunction previousBoxes;
+    // The boxes shown so far as "caption|text"; every one is an error box.
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> shown;
+        for (const RecordedBox& box : recorder.boxes) {
+            shown.push_back(box.caption + "|" + box.text);
+            EXPECT_EQ(box.icon, BoxIcon::Error) << shown.back();
+        }
+        return shown;
+    }
+
+    BoxRecorder recorder;
 };
 
 TEST_F(CalculatorWindowTest, NumberEntry) {
@@ -307,12 +316,12 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
                 EXPECT_EQ(calculator.Display(), "0");
                 EXPECT_EQ(calculator.Indicator(), "");
                 EXPECT_EQ(calculator.Focus(), "=");
-                boxes.clear();
+                recorder.boxes.clear();
                 calculator.Perform(row.steps);
                 EXPECT_EQ(calculator.Display(), row.display);
                 EXPECT_EQ(calculator.Indicator(), row.indicator);
                 EXPECT_EQ(calculator.Focus(), row.focus);
-                EXPECT_EQ(boxes, Expanded(row.boxes));
+                EXPECT_EQ(Boxes(), Expanded(row.boxes));
             }
         }
     }
@@ -353,7 +362,7 @@ TEST_F(CalculatorWindowTest, AFaultLeavingAHandlerEndsTheClickNormally) {
                      &QPushButton::clicked, &calculator.Window(),
                      [&] { ++clicksHeardAfterTheHandler; });
     calculator.Perform("5 +/- Sqrt");
-    EXPECT_EQ(boxes, std::vector<std::string>{"Calculator|Invalid floating point operation."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Calculator|Invalid floating point operation."});
     EXPECT_EQ(clicksHeardAfterTheHandler, 1);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

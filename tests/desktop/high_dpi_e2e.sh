@@ -12,8 +12,7 @@ program=$1 closer=$2 shots=$3
 source "$(dirname "$0")/../support/x11_session.sh"
 mkdir -p "$shots"
 name=$(basename "$program")
-
-fail() { echo "FAIL: $name: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
+fail_prefix="$name: "
 
 # Within 2 device pixels of the size at factor 1 times the factor.
 scaled_ok() { awk -v got="$1" -v base="$2" -v factor="$3" \
@@ -34,9 +33,6 @@ for factor in 1 1.5 2; do
     scaled_ok "$WIDTH" "$base_width" "$factor" && scaled_ok "$HEIGHT" "$base_height" "$factor" ||
         fail "at factor $factor the window is ${WIDTH}x$HEIGHT, at 1 ${base_width}x$base_height"
     echo "factor $factor: ${WIDTH}x$HEIGHT device pixels, $shots/$name-scale$factor.png"
-    "$closer" "$wid"
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "exit code $status at factor $factor"
+    close_and_expect_success "$closer" "$wid" "at factor $factor"
 done
 echo "PASS: $name keeps its proportions at 1, 1.5 and 2"

@@ -14,41 +14,21 @@
 #include "runtime/LocaleSettings.h"
 #include "runtime/MessageBox.h"
 #include "runtime/RuntimeErrors.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
 
 constexpr Build kBothBuilds[] = {Build::First, Build::Second};
 
-const char* BuildName(Build build) { return build == Build::First ? "first" : "second"; }
+using testing::BoxRecorder;
+using testing::BuildName;
+using testing::ReportRecorder;
 
-// Records runtime-error reports and message boxes for the life of a test.
-class Recorder {
-public:
-    Recorder() {
-        previousReporter = SetRuntimeErrorReporter(
-            [this](const std::string& text) { runtimeErrors.push_back(text); });
-        previousBoxes = SetMessageBoxFunction(
-            [this](const std::string& caption, const std::string& text, BoxIcon icon) {
-                boxes.push_back({caption, text, icon});
-            });
-    }
-    ~Recorder() {
-        SetRuntimeErrorReporter(previousReporter);
-        SetMessageBoxFunction(previousBoxes);
-    }
-
-    struct Box {
-        std::string caption;
-        std::string text;
-        BoxIcon icon;
-    };
-    std::vector<std::string> runtimeErrors;
-    std::vector<Box> boxes;
-
-private:
-    RuntimeErrorReporter previousReporter;
-    MessageBoxFunction previousBoxes;
+// Keeps the boxes and runtime-error reports of a test from showing.
+struct Recorder {
+    ReportRecorder runtimeErrors;
+    BoxRecorder boxes;
 };
 
 struct Row {
@@ -64,7 +44,7 @@ void CheckRows(const std::vector<Row>& rows) {
             Recorder recorder;
             Evaluator evaluator(build);
             const double result = evaluator.Evaluate(row.text, true);
-            SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build) + " build");
+            SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
             EXPECT_EQ(evaluator.ErrorCode(), row.code);
             if (row.value) {
                 EXPECT_EQ(result, *row.value);
@@ -198,7 +178,7 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
                 EXPECT_EQ(result, row.firstValue);
             }
             std::string joined;
-            for (const auto& text : recorder.runtimeErrors) {
+            for (const auto& text : recorder.runtimeErrors.reports) {
                 joined += (joined.empty() ? "" : "|") + text;
             }
             EXPECT_EQ(joined, row.firstReport ? row.firstReport : "");
@@ -208,7 +188,7 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
             Evaluator evaluator(Build::Second);
             evaluator.Evaluate(row.text, true);
             EXPECT_EQ(evaluator.ErrorCode(), row.secondCode);
-            EXPECT_TRUE(recorder.runtimeErrors.empty());
+            EXPECT_TRUE(recorder.runtimeErrors.reports.empty());
         }
     }
 }
@@ -339,15 +319,15 @@ TEST(EvaluateTest, NonSilentEvaluateShowsItsBox) {
         evaluator.Evaluate("2)", false);
         evaluator.Evaluate("1/0", false);
         evaluator.Evaluate("1", true);
-        ASSERT_EQ(recorder.boxes.size(), 3u);
-        EXPECT_EQ(recorder.boxes[0].caption, "Eval Result");
-        EXPECT_EQ(recorder.boxes[0].text, std::string("Result: 10") + separator + "5");
-        EXPECT_EQ(recorder.boxes[0].icon, BoxIcon::Warning);
-        EXPECT_EQ(recorder.boxes[1].caption, "Eval Error");
-        EXPECT_EQ(recorder.boxes[1].text, "Error: Wrong bracket placement!");
-        EXPECT_EQ(recorder.boxes[1].icon, BoxIcon::Error);
-        EXPECT_EQ(recorder.boxes[2].caption, "Eval Error");
-        EXPECT_EQ(recorder.boxes[2].text, "");
+        ASSERT_EQ(recorder.boxes.boxes.size(), 3u);
+        EXPECT_EQ(recorder.boxes.boxes[0].caption, "Eval Result");
+        EXPECT_EQ(recorder.boxes.boxes[0].text, std::string("Result: 10") + separator + "5");
+        EXPECT_EQ(recorder.boxes.boxes[0].icon, BoxIcon::Warning);
+        EXPECT_EQ(recorder.boxes.boxes[1].caption, "Eval Error");
+        EXPECT_EQ(recorder.boxes.boxes[1].text, "Error: Wrong bracket placement!");
+        EXPECT_EQ(recorder.boxes.boxes[1].icon, BoxIcon::Error);
+        EXPECT_EQ(recorder.boxes.boxes[2].caption, "Eval Error");
+        EXPECT_EQ(recorder.boxes.boxes[2].text, "");
     }
     SetDecimalSeparator(".");
 }

@@ -15,8 +15,9 @@
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/PlayWave.h"
-#include "support/Recorders.h"
+#include "platform/PlayWave.h"
+#include "tests/support/Recorders.h"
+#include "tests/support/SoundRecorder.h"
 
 namespace evalcalc {
 namespace {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "CalculatorDriver.h"
+#include "tests/calculator/CalculatorDriver.h"
 #include "eval_window/TfrmEval.h"
 #include "fuzz/CalculatorModel.h"
 #include "platform/Application.h"
@@ -38,8 +38,8 @@
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/PlayWave.h"
-#include "support/Recorders.h"
+#include "platform/PlayWave.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -49,9 +49,6 @@ namespace fs = std::filesystem;
 constexpr qsizetype kMegabyte = 1 << 20;
 constexpr Build kBothBuilds[] = {Build::First, Build::Second};
 
-const char* BuildName(Build build) {
-    return build == Build::First ? "first" : "second";
-}
 
 std::string Boxes(const BoxRecorder& recorder) {
     std::string joined;
@@ -116,7 +113,7 @@ TEST_F(HostileWindowTest, AMegabyteOfTextPastedIntoTheCalculator) {
     for (const PasteRow& row : rows) {
         const QString clipboard = row.clipboard();
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build) + " build");
+            SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build));
             boxes.boxes.clear();
             QGuiApplication::clipboard()->setText(clipboard);
             CalculatorDriver calculator(build);
@@ -144,7 +141,7 @@ TEST_F(HostileWindowTest, AMegabyteOfBinaryPastedIntoTheCalculator) {
     };
     for (const auto& [what, text] : clipboards) {
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(what) + ", " + BuildName(build) + " build");
+            SCOPED_TRACE(std::string(what) + ", " + BuildName(build));
             boxes.boxes.clear();
             QGuiApplication::clipboard()->setText(text);
             fuzz::CalculatorModel model(build);

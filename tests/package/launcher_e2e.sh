@@ -11,7 +11,7 @@ launcher=$1 closer=$2
 
 source "$(dirname "$0")/../support/x11_session.sh"
 
-fail() { echo "FAIL: $(basename "$launcher"): $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
+fail_prefix="$(basename "$launcher"): "
 
 # Copies with the given keys and prints what the clipboard received.
 copied() { copied_by xdotool key "$@"; }
@@ -43,8 +43,5 @@ if command -v xprop >/dev/null; then
     [ "$sizes" = "$want" ] || fail "window icon sizes '$sizes', expected '$want'"
 fi
 
-"$closer" "$wid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+close_and_expect_success "$closer" "$wid"
 echo "PASS: $(basename "$launcher") -> $(realpath "$launcher"): '$caption' shows 10.5, icon ${icon_sizes}, exit code 0"

@@ -17,8 +17,8 @@
 #include "platform/StartUp.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "support/QtUnwindLeaks.h"
-#include "support/Recorders.h"
+#include "tests/support/QtUnwindLeaks.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {

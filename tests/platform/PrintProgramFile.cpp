@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/ProgramFile.h"
-#include "runtime/PlayWave.h"
+#include "platform/PlayWave.h"
 
 int main() {
     using namespace evalcalc;

@@ -13,8 +13,9 @@
 #include "platform/ProgramFile.h"
 #include "platform/WaveFile.h"
 #include "platform/WaveOut.h"
-#include "runtime/PlayWave.h"
-#include "support/Recorders.h"
+#include "platform/PlayWave.h"
+#include "tests/support/Recorders.h"
+#include "tests/support/SoundRecorder.h"
 
 namespace evalcalc {
 namespace {

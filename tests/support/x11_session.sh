@@ -1,9 +1,35 @@
 # Sourced by the scripts that drive real windows on an X server: the
-# environment a window program needs there, and a polling helper.
+# environment a window program needs there, a polling helper, and the way a
+# run fails or ends. A script keeps the program's process id in $pid;
+# $fail_prefix, when set, begins every failure message.
 
 export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+# A private runtime folder of its own for every script (a sound server keeps
+# its socket there).
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
+
+pid=
+fail_prefix=
+
+# Reports a failure, ends the program under test and the script.
+fail() {
+    echo "FAIL: $fail_prefix$*" >&2
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    exit 1
+}
+
+# Closes the window given by its id with CLOSE_WINDOW and expects the program
+# to end with exit code 0.
+#   close_and_expect_success CLOSE_WINDOW WINDOW_ID [WHEN]
+close_and_expect_success() {
+    local status=0
+    "$1" "$2"
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "exit code $status${3:+ $3}"
+}
 
 # Polls a command until it prints something, for up to 10 s; prints that.
 wait_for_output() {

@@ -14,6 +14,7 @@
 #include "runtime/Faults.h"
 #include "runtime/Random.h"
 #include "runtime/RuntimeErrors.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
@@ -31,34 +32,28 @@ bool SameNumber(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-std::string Describe(Build build) {
-    return build == Build::First ? "first build" : "second build";
-}
+using testing::BuildName;
 
 class BuiltinsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearFaultFlags();
         ResetRandomSequences();
-        previousReporter =
-            SetRuntimeErrorReporter([this](const std::string& text) { reports.push_back(text); });
         previousClock = SetClockSource([] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; });
     }
 
     void TearDown() override {
-        SetRuntimeErrorReporter(previousReporter);
         SetClockSource(previousClock);
     }
 
     Outcome Run(Build build, std::string_view text) {
-        reports.clear();
+        recorder.reports.clear();
         Evaluator evaluator(build);
         const double value = evaluator.Evaluate(text, true);
-        return {evaluator.ErrorCode(), value, reports};
+        return {evaluator.ErrorCode(), value, recorder.reports};
     }
 
-    std::vector<std::string> reports;
-    RuntimeErrorReporter previousReporter;
+    testing::ReportRecorder recorder;
     ClockSource previousClock;
 };
 
@@ -135,9 +130,9 @@ TEST_F(BuiltinsTest, ValuesOfBothBuilds) {
         for (const Build build : {Build::First, Build::Second}) {
             const Outcome outcome = Run(build, row.text);
             const double expected = build == Build::First ? row.firstBuild : row.secondBuild;
-            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << Describe(build);
-            EXPECT_EQ(outcome.value, expected) << row.text << " in the " << Describe(build);
-            EXPECT_TRUE(outcome.reports.empty()) << row.text << " in the " << Describe(build);
+            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << BuildName(build);
+            EXPECT_EQ(outcome.value, expected) << row.text << " in the " << BuildName(build);
+            EXPECT_TRUE(outcome.reports.empty()) << row.text << " in the " << BuildName(build);
         }
     }
 }
@@ -161,7 +156,7 @@ TEST_F(BuiltinsTest, SineOfTheShortPiIsNotZero) {
     for (const Build build : {Build::First, Build::Second}) {
         const Outcome outcome = Run(build, "SIN(PI(0))");
         EXPECT_EQ(outcome.code, 0);
-        ExpectDigits(outcome.value, "3.2310891488652E-15", Describe(build));
+        ExpectDigits(outcome.value, "3.2310891488652E-15", BuildName(build));
     }
 }
 
@@ -174,7 +169,7 @@ TEST_F(BuiltinsTest, ConstantsAreTheFifteenDigitDecimals) {
     for (const Row& row : kRows) {
         for (const Build build : {Build::First, Build::Second}) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(Run(build, row.text).value), row.bits)
-                << row.text << " in the " << Describe(build);
+                << row.text << " in the " << BuildName(build);
         }
     }
 }
@@ -265,7 +260,7 @@ TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
         for (const Build build : {Build::First, Build::Second}) {
             const BuildOutcome& expected = build == Build::First ? row.first : row.second;
             const Outcome outcome = Run(build, row.text);
-            const std::string context = std::string(row.text) + " in the " + Describe(build);
+            const std::string context = std::string(row.text) + " in the " + BuildName(build);
             EXPECT_EQ(outcome.code, expected.code) << context;
             EXPECT_TRUE(SameNumber(outcome.value, expected.value))
                 << context << ": got " << outcome.value << ", expected " << expected.value;
@@ -281,7 +276,7 @@ TEST_F(BuiltinsTest, FaultFlagsDoNotOutliveAnEvaluation) {
         for (const Build build : {Build::First, Build::Second}) {
             Run(build, row.text);
             EXPECT_EQ(std::fetestexcept(kFaultFlags), 0)
-                << row.text << " in the " << Describe(build);
+                << row.text << " in the " << BuildName(build);
             ClearFaultFlags();
         }
     }
@@ -311,9 +306,9 @@ TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
         Evaluator evaluator(row.build);
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
             EXPECT_EQ(evaluator.Evaluate(row.texts[i], true), row.values[i])
-                << row.texts[i] << " in the " << Describe(row.build);
+                << row.texts[i] << " in the " << BuildName(row.build);
             EXPECT_EQ(evaluator.ErrorCode(), row.codes[i])
-                << row.texts[i] << " in the " << Describe(row.build);
+                << row.texts[i] << " in the " << BuildName(row.build);
         }
     }
 }
@@ -342,8 +337,8 @@ TEST_F(BuiltinsTest, ClockRowsAtAFixedInstant) {
         SetClockSource([instant = row.instant] { return instant; });
         for (const Build build : {Build::First, Build::Second}) {
             const Outcome outcome = Run(build, row.text);
-            EXPECT_EQ(outcome.value, row.value) << row.text << " in the " << Describe(build);
-            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << Describe(build);
+            EXPECT_EQ(outcome.value, row.value) << row.text << " in the " << BuildName(build);
+            EXPECT_EQ(outcome.code, 0) << row.text << " in the " << BuildName(build);
         }
     }
 }

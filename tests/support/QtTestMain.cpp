@@ -3,13 +3,28 @@
 // chose another. Test discovery runs the binary at build time without the
 // test's environment, hence the default here.
 
+#include "tests/support/QtTestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <cstdlib>
+#include <utility>
 
-#include "platform/Application.h"
+namespace evalcalc::testing {
+
+namespace {
+std::function<void(Application&)>& SetUpStep() {
+    static std::function<void(Application&)> step;
+    return step;
+}
+}  // namespace
+
+ApplicationSetUp::ApplicationSetUp(std::function<void(Application&)> step) {
+    SetUpStep() = std::move(step);
+}
+
+}  // namespace evalcalc::testing
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -24,5 +39,8 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     evalcalc::Application application(argc, argv);
+    if (const auto& step = evalcalc::testing::SetUpStep()) {
+        step(application);
+    }
     return RUN_ALL_TESTS();
 }

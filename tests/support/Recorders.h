@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Build.h"
 #include "runtime/MessageBox.h"
-#include "runtime/PlayWave.h"
 #include "runtime/RuntimeErrors.h"
 
+// What the tests and fuzz targets put in place of the boxes and reports that
+// a program would show: each recorder installs itself when made and puts
+// back what it replaced when it goes.
 namespace evalcalc::testing {
+
+// "first build" or "second build", for the traces of rows run in both.
+const char* BuildName(Build build);
 
 struct RecordedBox {
     std::string caption;
@@ -18,8 +24,7 @@ struct RecordedBox {
     bool operator==(const RecordedBox&) const = default;
 };
 
-// Records every message box instead of showing it; puts the previous box
-// function back when it goes.
+// Records every message box instead of showing it.
 class BoxRecorder {
   public:
     BoxRecorder();
@@ -33,30 +38,18 @@ class BoxRecorder {
     MessageBoxFunction previous;
 };
 
-struct RecordedSound {
-    std::string name;
-    std::uint32_t flags;
-};
-
-// Binds recording fakes as the two wave entries; puts the previous entries
-// back when it goes. One at a time: the entries are plain C function
-// pointers, so the fakes reach the recorder through a global.
-class SoundRecorder {
+// Records the first builds' runtime-error reports ("pow: OVERFLOW error").
+class ReportRecorder {
   public:
-    explicit SoundRecorder(std::uint32_t devices = 1);
-    ~SoundRecorder();
-    SoundRecorder(const SoundRecorder&) = delete;
-    SoundRecorder& operator=(const SoundRecorder&) = delete;
+    ReportRecorder();
+    ~ReportRecorder();
+    ReportRecorder(const ReportRecorder&) = delete;
+    ReportRecorder& operator=(const ReportRecorder&) = delete;
 
-    std::uint32_t devices;
-    int playAnswer = 1;
-    int deviceQueries = 0;
-    std::vector<RecordedSound> sounds;
-    // Runs inside every play call, to look at the world as the sound starts.
-    std::function<void()> onPlay;
+    std::vector<std::string> reports;
 
   private:
-    WaveFunctions previous;
+    RuntimeErrorReporter previous;
 };
 
 // Keeps the installed runtime-error reporter and puts it back.

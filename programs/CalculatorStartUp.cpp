@@ -1,8 +1,8 @@
-#include "runtime/entries/CalculatorStartUp.h"
+#include "programs/CalculatorStartUp.h"
 
 #include <memory>
 
-#include "desktop/ProgramIcons.h"
+#include "platform/ProgramIcons.h"
 #include "runtime/Build.h"
 
 namespace evalcalc {

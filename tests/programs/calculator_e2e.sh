@@ -13,8 +13,6 @@ program=$1 closer=$2 title=$3 sum_shown=$4 half_twice=$5 shots=${6:-}
 
 source "$(dirname "$0")/../support/x11_session.sh"
 
-fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
 # A visible window with this name other than the main window, or nothing.
 other_window() { xdotool search --onlyvisible --name "^$1\$" | grep -vx "$wid" | head -1; }
 
@@ -82,8 +80,5 @@ xdotool type --delay 30 '9*========='
 close_box "Operation Aborted" "$(basename "$program")-error-box.png"
 expect_display "the ninth squaring" Error
 
-"$closer" "$wid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit code $status" >&2; exit 1; }
+close_and_expect_success "$closer" "$wid"
 echo "PASS: $(basename "$program"): box '$title', 15, $sum_shown, $half_twice, paste 6, Error box, exit code 0"

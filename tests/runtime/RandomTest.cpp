@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/Random.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
@@ -25,7 +26,7 @@ TEST_F(RandomTest, FirstThreeValuesOfEachBuild) {
         ResetRandomSequences();
         for (const double expected : row.values) {
             EXPECT_EQ(RandomFraction(row.build), expected)
-                << (row.build == Build::First ? "first build" : "second build");
+                << testing::BuildName(row.build);
         }
     }
     ResetRandomSequences();

@@ -7,8 +7,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/StartUp.h"
 #include "runtime/Build.h"
-#include "runtime/PlayWave.h"
-#include "runtime/entries/EvalStartUp.h"
+#include "platform/PlayWave.h"
+#include "programs/EvalStartUp.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

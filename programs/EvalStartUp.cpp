@@ -1,8 +1,8 @@
-#include "runtime/entries/EvalStartUp.h"
+#include "programs/EvalStartUp.h"
 
 #include <memory>
 
-#include "desktop/ProgramIcons.h"
+#include "platform/ProgramIcons.h"
 
 namespace evalcalc {
 

@@ -16,6 +16,7 @@
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/RuntimeErrors.h"
+#include "tests/support/Recorders.h"
 
 namespace evalcalc {
 namespace {
@@ -23,9 +24,7 @@ namespace {
 constexpr Build kBothBuilds[] = {Build::First, Build::Second};
 constexpr std::size_t kSixteenMegabytes = 16u << 20;
 
-const char* BuildName(Build build) {
-    return build == Build::First ? "first" : "second";
-}
+using testing::BuildName;
 
 std::string Repeated(std::string_view piece, std::size_t times) {
     std::string text;
@@ -53,14 +52,7 @@ std::string RandomText(std::size_t size, std::string_view alphabet, std::uint32_
 
 // Keeps the first builds' runtime-error reports (0^0 in a line of "^")
 // off standard error.
-class QuietReports {
-  public:
-    QuietReports() : previous(SetRuntimeErrorReporter([](const std::string&) {})) {}
-    ~QuietReports() { SetRuntimeErrorReporter(previous); }
-
-  private:
-    RuntimeErrorReporter previous;
-};
+using QuietReports = testing::ReportRecorder;
 
 struct HostileRow {
     const char* what;
@@ -74,7 +66,7 @@ void CheckRows(const std::vector<HostileRow>& rows) {
     for (const HostileRow& row : rows) {
         const std::string text = row.text();
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build) + " build");
+            SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build));
             Evaluator evaluator(build);
             const double result = evaluator.Evaluate(text, true);
             EXPECT_EQ(evaluator.ErrorCode(), row.code);
@@ -148,9 +140,8 @@ TEST(HostileInputTest, DeepNestingStopsWithASyntaxError) {
 // gives 0, and the climb starts again from 2^0.
 TEST(HostileInputTest, PowersAboveTheNestingLimitStillRun) {
     const std::string text = Nested("2^(", "1", 100'000);
-    std::vector<std::string> reports;
-    const RuntimeErrorReporter previous =
-        SetRuntimeErrorReporter([&](const std::string& report) { reports.push_back(report); });
+    testing::ReportRecorder recorder;
+    const std::vector<std::string>& reports = recorder.reports;
 
     Evaluator first(Build::First);
     EXPECT_EQ(first.Evaluate(text, true), std::numeric_limits<double>::infinity());
@@ -162,8 +153,6 @@ TEST(HostileInputTest, PowersAboveTheNestingLimitStillRun) {
     Evaluator second(Build::Second);
     EXPECT_EQ(second.Evaluate(text, true), kClimb[Evaluator::kMaxNesting % 6]);
     EXPECT_EQ(second.ErrorCode(), errFault);
-
-    SetRuntimeErrorReporter(previous);
 }
 
 // NUL is a character like any other: it does not end the text, and inside a
@@ -214,7 +203,7 @@ TEST(HostileInputTest, SixteenMegabytesOfRandomBytes) {
     };
     for (const auto& [what, text] : blobs) {
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(what) + ", " + BuildName(build) + " build");
+            SCOPED_TRACE(std::string(what) + ", " + BuildName(build));
             Evaluator evaluator(build);
             struct Outcome {
                 bool faulted = false;

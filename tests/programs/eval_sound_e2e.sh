@@ -14,11 +14,9 @@ command -v pulseaudio >/dev/null && command -v parec >/dev/null || {
     exit 77
 }
 
-export XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
 export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
 recording=$XDG_RUNTIME_DIR/recording.raw
-pid= recorder=
+recorder=
 
 cleanup() {
     [ -n "$recorder" ] && kill "$recorder" 2>/dev/null || true
@@ -26,7 +24,6 @@ cleanup() {
     pulseaudio -k 2>/dev/null || true
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The loudest sample recorded after byte $1 (16-bit little-endian mono).
 peak_since() {
@@ -75,9 +72,5 @@ xdotool mousemove 210 62 click 1
 evaluate_peak=$(wait_until_loud_since "$mark")
 [ "$evaluate_peak" -ge 3000 ] || fail "Evaluate played nothing (peak $evaluate_peak)"
 
-"$closer" "$wid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
+close_and_expect_success "$closer" "$wid"
 echo "PASS: $(basename "$program"): key sound peak $key_peak, Evaluate sound peak $evaluate_peak (of 32767)"

@@ -1,6 +1,4 @@
-#include "Recorders.h"
-
-#include <utility>
+#include "tests/support/SoundRecorder.h"
 
 namespace evalcalc::testing {
 
@@ -23,16 +21,6 @@ std::uint32_t RecordDeviceQuery() {
 
 }  // namespace
 
-BoxRecorder::BoxRecorder()
-    : previous(SetMessageBoxFunction(
-          [this](const std::string& caption, const std::string& text, BoxIcon icon) {
-              boxes.push_back({caption, text, icon});
-          })) {}
-
-BoxRecorder::~BoxRecorder() {
-    SetMessageBoxFunction(std::move(previous));
-}
-
 SoundRecorder::SoundRecorder(std::uint32_t devices)
     : devices(devices), previous(BoundWaveFunctions()) {
     activeSoundRecorder = this;
@@ -42,14 +30,6 @@ SoundRecorder::SoundRecorder(std::uint32_t devices)
 SoundRecorder::~SoundRecorder() {
     SetWaveFunctions(previous);
     activeSoundRecorder = nullptr;
-}
-
-ReporterGuard::ReporterGuard() : previous(SetRuntimeErrorReporter(nullptr)) {
-    SetRuntimeErrorReporter(previous);
-}
-
-ReporterGuard::~ReporterGuard() {
-    SetRuntimeErrorReporter(std::move(previous));
 }
 
 }  // namespace evalcalc::testing

@@ -7,7 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/StartUp.h"
 #include "runtime/Build.h"
-#include "runtime/entries/CalculatorStartUp.h"
+#include "programs/CalculatorStartUp.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

@@ -1,4 +1,4 @@
-#include "runtime/PlayWave.h"
+#include "platform/PlayWave.h"
 
 #include "platform/ProgramFile.h"
 

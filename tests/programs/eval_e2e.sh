@@ -9,8 +9,6 @@ program=$1 closer=$2 expression=$3 expected=$4 shots=${5:-}
 
 source "$(dirname "$0")/../support/x11_session.sh"
 
-fail() { echo "FAIL: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
 # Without a window manager the window sits undecorated at 0,0: these are
 # the centres of the controls in logical pixels.
 click_evaluate() { xdotool mousemove 210 62 click 1; }
@@ -48,8 +46,5 @@ xdotool windowfocus --sync "$wid"
 shown=$(read_result) || fail "nothing copied after the error box"
 [ "$shown" = "$expected" ] || fail "the overflow changed the result to '$shown'"
 
-"$closer" "$wid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: exit code $status" >&2; exit 1; }
+close_and_expect_success "$closer" "$wid"
 echo "PASS: $(basename "$program"): $expression = $shown, error box, exit code 0"

@@ -6,8 +6,8 @@
 #include "platform/StartUp.h"
 #include "platform/WaveOut.h"
 #include "runtime/Build.h"
-#include "runtime/PlayWave.h"
-#include "runtime/entries/EvalStartUp.h"
+#include "platform/PlayWave.h"
+#include "programs/EvalStartUp.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

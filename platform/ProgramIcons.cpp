@@ -1,4 +1,4 @@
-#include "desktop/ProgramIcons.h"
+#include "platform/ProgramIcons.h"
 
 namespace evalcalc {
 
