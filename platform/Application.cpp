@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -63,7 +64,13 @@ void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const 
     const QByteArray display = qgetenv("DISPLAY");
     const std::string where = display.isEmpty() ? std::string("(DISPLAY is not set)")
                                                 : "\"" + display.toStdString() + "\"";
-    const std::string line = ProgramFileName() + ": cannot open display " + where + "\n";
+    // Without /proc the program's file is unknown; the name it was started
+    // by still says who speaks.
+    std::string program = ProgramFileName();
+    if (program.empty()) {
+        program = program_invocation_short_name;
+    }
+    const std::string line = program + ": cannot open display " + where + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
