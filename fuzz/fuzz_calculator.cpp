@@ -27,6 +27,7 @@
 #include <QTest>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,13 +59,33 @@ std::string FocusName() {
     return focused == nullptr ? "(none)" : focused->objectName().toStdString();
 }
 
+// The display and the memory indicator of each window, found once: a
+// search of the window's children after every key cost more than the key.
+struct Controls {
+    const QLineEdit* display;
+    const QLabel* memory;
+};
+
+const Controls& ControlsOf(const TfrmCalcu& window) {
+    static std::map<const TfrmCalcu*, Controls> found;
+    auto at = found.find(&window);
+    if (at == found.end()) {
+        at = found
+                 .emplace(&window, Controls{window.findChild<QLineEdit*>("txtDisplay"),
+                                            window.findChild<QLabel*>("lblMem")})
+                 .first;
+    }
+    return at->second;
+}
+
 void Compare(const TfrmCalcu& window, const CalculatorModel& model, std::string_view input) {
-    const std::string shown = window.findChild<QLineEdit*>("txtDisplay")->text().toStdString();
+    const Controls& controls = ControlsOf(window);
+    const std::string shown = controls.display->text().toStdString();
     if (shown != model.display) {
         std::fprintf(stderr, "display %s, model %s\n", shown.c_str(), model.display.c_str());
     }
     Require(shown == model.display, "the display is the model's", input);
-    Require(window.findChild<QLabel*>("lblMem")->text().isEmpty(),
+    Require(controls.memory->text().isEmpty(),
             "keys never touch the memory indicator", input);
     Require(FocusName() == model.focus, "the focus is where the model has it", input);
     for (const testing::RecordedBox& box : boxRecorder->boxes) {
@@ -102,16 +123,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One window per build for the whole run, started over for each input:
     // a new window per input would cost far more than the input itself.
-    static std::unique_ptr<TfrmCalcu> windows[2];
-    std::unique_ptr<TfrmCalcu>& window = windows[build == Build::Second ? 1 : 0];
+    // Never destroyed: like the application object they outlive the run.
+    static TfrmCalcu* windows[2] = {nullptr, nullptr};
+    TfrmCalcu*& window = windows[build == Build::Second ? 1 : 0];
     if (window == nullptr) {
-        window = std::make_unique<TfrmCalcu>(build);
+        window = new TfrmCalcu(build);
         window->show();
     }
     window->StartOver();
     if (!window->isActiveWindow()) {
         window->activateWindow();
-        Require(QTest::qWaitForWindowActive(window.get()), "the window becomes active", input);
+        Require(QTest::qWaitForWindowActive(window), "the window becomes active", input);
     }
     boxRecorder->boxes.clear();
     CalculatorModel model(build);

@@ -41,9 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                              "null sink first; scripts/harden.sh does)\n");
         std::exit(1);
     }
-    soundFile = (QDir::tempPath() + "/evalcalc-fuzz-sound-" +
+    // In memory where the system has a tmpfs: every input is written and
+    // read back several times, and opening a file on disk costs more than
+    // the reading.
+    const QString folder = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    soundFile = (folder + "/evalcalc-fuzz-sound-" +
                  QString::number(QCoreApplication::applicationPid()) + ".wav")
                     .toStdString();
+    std::atexit([] { std::remove(soundFile.c_str()); });
     return 0;
 }
 

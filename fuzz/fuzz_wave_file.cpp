@@ -12,6 +12,8 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -46,9 +48,14 @@ bool SameHeader(const wave::Header& a, const wave::Header& b) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static auto* application = new QCoreApplication(*argc, *argv);
     static_cast<void>(application);
-    soundFile = (QDir::tempPath() + "/evalcalc-fuzz-" +
+    // In memory where the system has a tmpfs: every input is written and
+    // read back several times, and opening a file on disk costs more than
+    // the reading.
+    const QString folder = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    soundFile = (folder + "/evalcalc-fuzz-" +
                  QString::number(QCoreApplication::applicationPid()) + ".wav")
                     .toStdString();
+    std::atexit([] { std::remove(soundFile.c_str()); });
     return 0;
 }
 

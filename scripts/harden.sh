@@ -101,7 +101,14 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" \
       "$corpus" "$seeds/$name" >"$target_log" 2>&1 || fuzz_status=$?
     elapsed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
-    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" || echo 0)
+    # The sound server is fuzz_sound's alone: the reader's target runs
+    # without a device.
+    if [ -n "$sound_server" ]; then
+      pulseaudio -k 2>/dev/null || true
+      sound_server=
+    fi
+    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" | tail -1)
+    runs=${runs:-0}
     coverage=$(grep -oP 'cov: \K[0-9]+' "$target_log" | tail -1)
     features=$(grep -oP ' ft: \K[0-9]+' "$target_log" | tail -1)
     rate=$(awk -v r="$runs" -v t="$elapsed" 'BEGIN { printf "%d", r / t }')
