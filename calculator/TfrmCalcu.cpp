@@ -14,9 +14,8 @@
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "runtime/Faults.h"
-#include "runtime/Helpers.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 #include "runtime/RuntimeErrors.h"
@@ -36,17 +35,21 @@ constexpr long double kOnePercent = 0.01L;
 // one, which no step of the handler acts on: taking the low byte of its code
 // instead would turn some letters into digits or operators.
 constexpr char kCharacterWithoutEightBitCode = '\x1A';
-constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 constexpr char kBackspace = '\b';
+
+// The buttons of the rows that share one handler, by their index in the
+// window's description.
+enum class CancelButton : std::int16_t { Backspace = 0, Clear = 1, ClearEntry = 2 };
+enum class FunctionButton : std::int16_t { Negate = 0, Reciprocal = 1, Percent = 2, SquareRoot = 3 };
+enum class MemoryButton : std::int16_t { Clear = 0, Add = 1, Store = 2, Recall = 3 };
 
 bool IsDigit(char key) {
     return key >= '0' && key <= '9';
 }
 
-// The value of a digit key, through its one-character text.
 std::int16_t DigitValue(char key) {
-    return static_cast<std::int16_t>(RoundTextToInt(std::string(1, key)));
+    return static_cast<std::int16_t>(key - '0');
 }
 
 // Keys that Qt gives a text but that are not typed characters here: Enter and
@@ -137,8 +140,8 @@ void TfrmCalcu::ConnectHandlers() {
     forward(operatorButtons, &TfrmCalcu::operator_Click);
     forward(cmdFunctionButtons, &TfrmCalcu::cmdFunction_Click);
     forward(cmdMemoryButtons, &TfrmCalcu::cmdMemory_Click);
-    connect(ui->cmdDot, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdDotClick));
-    connect(ui->cmdEqual, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdEqualClick));
+    connect(ui->cmdDot, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdDot_Click));
+    connect(ui->cmdEqual, &QPushButton::clicked, this, handle(&TfrmCalcu::cmdEqual_Click));
     connect(ui->mnuCopy, &QAction::triggered, this, handle(&TfrmCalcu::mnuCopyClick));
     connect(ui->mnuPaste, &QAction::triggered, this, handle(&TfrmCalcu::mnuPasteClick));
 
@@ -172,10 +175,6 @@ void TfrmCalcu::numero_Click(std::int16_t Index) {
     ui->cmdEqual->setFocus();
 }
 
-void TfrmCalcu::cmdDotClick() {
-    cmdDot_Click();
-}
-
 void TfrmCalcu::cmdDot_Click() {
     if (!NewNumber) {
         if (DisplayHasDecimalPoint()) {
@@ -193,8 +192,8 @@ void TfrmCalcu::cmdDot_Click() {
 }
 
 void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
-    switch (Index) {
-        case 0:
+    switch (static_cast<CancelButton>(Index)) {
+        case CancelButton::Backspace:
             if (NewNumber) {
                 return;
             }
@@ -204,12 +203,12 @@ void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
                 RemoveLastDisplayCharacter();
             }
             break;
-        case 1:
+        case CancelButton::Clear:
             FirstOperand = 0;
             SecondOperand = 0;
             SetDisplay(QStringLiteral("0"));
             break;
-        case 2:
+        case CancelButton::ClearEntry:
             SetDisplay(QStringLiteral("0"));
             break;
         default:
@@ -226,10 +225,6 @@ void TfrmCalcu::operator_Click(std::int16_t Index) {
     PendingOperator = kOperatorSymbols[Index];
     NewNumber = true;
     ui->cmdEqual->setFocus();
-}
-
-void TfrmCalcu::cmdEqualClick() {
-    cmdEqual_Click();
 }
 
 void TfrmCalcu::cmdEqual_Click() {
@@ -263,19 +258,19 @@ void TfrmCalcu::cmdEqual_Click() {
 // 80-bit value: "1/X" of 1E-320 shows 1.00001113294126E320.
 void TfrmCalcu::cmdFunction_Click(std::int16_t Index) {
     const long double value = DisplayValue();
-    switch (Index) {
-        case 0:
+    switch (static_cast<FunctionButton>(Index)) {
+        case FunctionButton::Negate:
             SetDisplay(-value);
             break;
-        case 1:
+        case FunctionButton::Reciprocal:
             if (value != 0) {
                 SetDisplay(1 / value);
             }
             break;
-        case 2:
+        case FunctionButton::Percent:
             SetDisplay(build == Build::First ? value * kOnePercent : value / 100);
             break;
-        case 3:
+        case FunctionButton::SquareRoot:
             if (value >= 0) {
                 SetDisplay(std::sqrt(value));
             } else if (build == Build::First) {
@@ -291,19 +286,19 @@ void TfrmCalcu::cmdFunction_Click(std::int16_t Index) {
 }
 
 void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
-    switch (Index) {
-        case 0:
+    switch (static_cast<MemoryButton>(Index)) {
+        case MemoryButton::Clear:
             MemoryValue = 0;
             ui->lblMem->setText(QString());
             break;
-        case 1:
+        case MemoryButton::Add:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
             MemoryValue = GuardedAdd(DisplayValue(), MemoryValue);
             ui->lblMem->setText(QStringLiteral("M"));
             break;
-        case 2:
+        case MemoryButton::Store:
             if (display.Is(QStringLiteral("0"))) {
                 return;
             }
@@ -315,7 +310,7 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
                 MemoryValue = DisplayStrictValue();
             }
             break;
-        case 3:
+        case MemoryButton::Recall:
             SetDisplay(static_cast<long double>(MemoryValue));
             break;
         default:
@@ -325,9 +320,10 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
 
 // --- Keyboard and clipboard -------------------------------------------------
 
-// The steps run in order and the display test of step 3 sees what steps 1 and
-// 2 left: "+" typed on the display "0" takes 0 as the left operand and then
-// empties the display, so that a following "5", "=" shows 5.
+// The steps run in order, and the test of a display that begins with "0"
+// sees what the operator and "." steps before it left: "+" typed on the
+// display "0" takes 0 as the left operand and then empties the display, so
+// that a following "5", "=" shows 5.
 void TfrmCalcu::cmdEqualKeyPress(char& Key) {
     const QString typed(QChar::fromLatin1(Key));
     for (std::size_t i = 0; i < operatorButtons.size(); ++i) {
@@ -360,15 +356,15 @@ void TfrmCalcu::cmdEqualKeyPress(char& Key) {
     }
     if (Key == kBackspace) {
         ui->cmdCancel_0->setFocus();
-        cmdCancel_Click(0);
+        cmdCancel_Click(static_cast<std::int16_t>(CancelButton::Backspace));
     }
     if (Key == '=') {
         cmdEqual_Click();
     }
 }
 
-void TfrmCalcu::cmdEqual_KeyPress(char16_t code) {
-    char key = code <= 0xFF ? static_cast<char>(code) : kCharacterWithoutEightBitCode;
+void TfrmCalcu::PressKeyForCharacter(char32_t character) {
+    char key = character <= 0xFF ? static_cast<char>(character) : kCharacterWithoutEightBitCode;
     cmdEqualKeyPress(key);
 }
 
@@ -392,9 +388,7 @@ void TfrmCalcu::PasteText() {
     text.remove(QChar(' '));
     pasteInProgress = true;
     try {
-        for (char32_t character : text.toUcs4()) {
-            cmdEqual_KeyPress(character <= 0xFF ? CharacterCode(character) : kReplacementCharacter);
-        }
+        TypeText(text);
     } catch (...) {
         pasteInProgress = false;
         ShowDisplay();
@@ -404,16 +398,9 @@ void TfrmCalcu::PasteText() {
     ShowDisplay();
 }
 
-// The code of a pasted 8-bit character, through its one-character text.
-char16_t TfrmCalcu::CharacterCode(char32_t character) const {
-    return static_cast<char16_t>(
-        FirstCharCode(std::string(1, static_cast<char>(character)), build));
-}
-
 void TfrmCalcu::TypeText(const QString& text) {
     for (char32_t character : text.toUcs4()) {
-        cmdEqual_KeyPress(character <= 0xFFFF ? static_cast<char16_t>(character)
-                                              : kReplacementCharacter);
+        PressKeyForCharacter(character);
     }
 }
 

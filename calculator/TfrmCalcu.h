@@ -43,18 +43,16 @@ class TfrmCalcu : public QMainWindow {
     void ConnectHandlers();
 
     void numero_Click(std::int16_t Index);
-    void cmdDotClick();
     void cmdDot_Click();
     void cmdCancel_Click(std::int16_t Index);
 
     void operator_Click(std::int16_t Index);
-    void cmdEqualClick();
     void cmdEqual_Click();
     void cmdFunction_Click(std::int16_t Index);
     void cmdMemory_Click(std::int16_t Index);
 
     void cmdEqualKeyPress(char& Key);
-    void cmdEqual_KeyPress(char16_t code);
+    void PressKeyForCharacter(char32_t character);
     void txtDisplayKeyDown(int& Key);
     void mnuCopyClick();
     void mnuPasteClick();
@@ -70,7 +68,6 @@ class TfrmCalcu : public QMainWindow {
     void RemoveLastDisplayCharacter();
     void ShowDisplay();
     void TypeText(const QString& text);
-    char16_t CharacterCode(char32_t character) const;
 
     std::unique_ptr<Ui::TfrmCalcu> ui;
     Build build;

@@ -1,5 +1,6 @@
 # Sanitizer and fuzzing builds; scripts/harden.sh turns both on in build-asan.
 option(EVALCALC_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(EVALCALC_TSAN "Build everything with ThreadSanitizer (scripts/tsan.sh)" OFF)
 option(EVALCALC_FUZZ "Build the libFuzzer targets in fuzz/ (clang only; implies EVALCALC_SANITIZE)" OFF)
 
 if(EVALCALC_FUZZ)
@@ -34,3 +35,8 @@ function(evalcalc_fuzz_without_comparison_tracing target)
     target_compile_options(${target} PRIVATE -fno-sanitize-coverage=trace-cmp)
   endif()
 endfunction()
+
+if(EVALCALC_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -6,7 +6,7 @@
 
 #include "runtime/Clock.h"
 #include "runtime/Faults.h"
-#include "runtime/Helpers.h"
+#include "runtime/Maths.h"
 #include "runtime/Random.h"
 
 namespace evalcalc {
@@ -32,8 +32,8 @@ Number Sign(Number x) {
     return SignOf(static_cast<double>(x));
 }
 
-// Each formula as the table states it, in 80-bit arithmetic; H is RightAngle.
-// The exponentials of HTAN and HCOTAN are computed again for the divisor, so
+// Each formula written out from the elementary functions, in 80-bit
+// arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the divisor, so
 // HTAN(1000) reports the first build's overflow twice.
 constexpr std::array<Builtin, 43> kTable{{
     {"ABS", [](Maths, Number x) { return std::fabs(x); }},

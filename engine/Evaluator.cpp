@@ -1,13 +1,15 @@
 #include "engine/Evaluator.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 #include "engine/Builtins.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "runtime/Maths.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 
@@ -39,7 +41,7 @@ char UpperCase(char c) {
     return c;
 }
 
-bool IsDigit(char c) { return IsNumericText(std::string_view(&c, 1)); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -52,6 +54,13 @@ std::string_view ErrorTextFor(std::uint8_t code) {
     return {};
 }
 
+std::string ShownOutcome(std::uint8_t code, double value) {
+    if (code != errNone) {
+        return std::string(ErrorTextFor(code));
+    }
+    return FormatNumber(value, DecimalSeparator());
+}
+
 Evaluator::Evaluator() : Evaluator(ProgramBuild()) {}
 
 Evaluator::Evaluator(Build build) : build(build) {}
@@ -60,22 +69,27 @@ double Evaluator::Evaluate(std::string_view text, bool silent) {
     expression = Prepare(text);
     Calculate();
     if (!silent) {
+        const std::string shown = ShownOutcome(errorCode, value);
         if (errorCode != errNone) {
-            ShowMessageBox("Eval Error", ErrorText(), BoxIcon::Error);
+            ShowMessageBox("Eval Error", shown, BoxIcon::Error);
         } else {
-            ShowMessageBox("Eval Result", "Result: " + FormatNumber(value, DecimalSeparator()),
-                           BoxIcon::Warning);
+            ShowMessageBox("Eval Result", "Result: " + shown, BoxIcon::Warning);
         }
     }
     return value;
 }
 
+// Spaces out, upper case, "." read as ",": in one pass and one copy, so
+// that a long line is not held three times over.
 std::string Evaluator::Prepare(std::string_view text) {
-    std::string prepared = RemoveSpaces(text);
-    for (char& c : prepared) {
-        c = UpperCase(c);
+    std::string prepared;
+    prepared.reserve(text.size() - std::count(text.begin(), text.end(), ' '));
+    for (const char c : text) {
+        if (c != ' ') {
+            prepared.push_back(c == '.' ? ',' : UpperCase(c));
+        }
     }
-    return ReplaceAll(prepared, ".", ",");
+    return prepared;
 }
 
 std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }
@@ -113,11 +127,24 @@ double Evaluator::Calculate() {
 }
 
 void Evaluator::MatchBrackets() {
-    closingBracket.assign(expression.size(), kUnclosed);
+    const std::size_t words = expression.size() / 64 + 1;
+    openingBits.assign(words, 0);
+    openingsBefore.assign(words, 0);
+    closingBracket.clear();
+    // Exactly one row per "(": growing by doubling would hold the rows
+    // one and a half times over while they are copied.
+    closingBracket.reserve(static_cast<std::size_t>(std::count(expression.begin(), expression.end(), '(')));
+    // Rows of the "("s still open, innermost last.
     std::vector<std::uint32_t> open;
+    std::uint32_t openings = 0;
     for (std::size_t i = 0; i < expression.size(); ++i) {
+        if (i % 64 == 0) {
+            openingsBefore[i / 64] = openings;
+        }
         if (expression[i] == '(') {
-            open.push_back(static_cast<std::uint32_t>(i));
+            openingBits[i / 64] |= std::uint64_t{1} << (i % 64);
+            open.push_back(openings++);
+            closingBracket.push_back(kUnclosed);
         } else if (expression[i] == ')' && !open.empty()) {
             closingBracket[open.back()] = static_cast<std::uint32_t>(i);
             open.pop_back();
@@ -131,56 +158,99 @@ void Evaluator::MatchBrackets() {
 // whole expression holds for every piece cut from it.
 std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) const {
     const auto offset = static_cast<std::size_t>(text.data() - expression.data());
-    const std::uint32_t close = closingBracket[offset + open];
+    const std::size_t at = offset + open;
+    const std::uint64_t before = openingBits[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+    const std::uint32_t close =
+        closingBracket[openingsBefore[at / 64] + static_cast<std::size_t>(std::popcount(before))];
     if (close == kUnclosed || close >= offset + text.size()) {
         return kNoPosition;
     }
     return close - offset;
 }
 
+// Hands reduce each piece of text, cut at the separators outside brackets,
+// in order (NextPiece).
+template <typename Reduce>
+void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                             Reduce&& reduce) {
+    FindStrayClosing(text);
+    std::string_view rest = text;
+    std::string_view piece;
+    bool more = true;
+    while (more) {
+        more = NextPiece(rest, piece, separator, otherSeparator);
+        reduce(piece);
+    }
+}
+
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
-    for (const std::string_view piece : SplitTopLevel(text, '+', '-')) {
+    ForEachPiece(text, '+', '-', [&](std::string_view piece) {
         total = GuardedAdd(total, EvaluateProduct(piece));
-    }
+    });
     return total;
 }
 
-std::vector<std::string_view> Evaluator::SplitTopLevel(std::string_view text, char a, char b) {
-    std::vector<std::string_view> pieces;
-    std::string_view rest = text;
-    for (std::size_t k = FindSeparator(rest, a, b); k > 0; k = FindSeparator(rest, a, b)) {
-        pieces.push_back(rest.substr(0, k - 1));
-        rest.remove_prefix(k - 1);
+// The pieces are cut one at a time as the reduction reaches them, never
+// gathered: a flat sum of a million terms would otherwise hold a million
+// views at once. The only code a cut can set, 8 for a ")" with no "(", is
+// set by FindStrayClosing before the first piece runs, as if every cut had
+// been made first: in 10^400+2) the power is never reduced and reports
+// nothing.
+bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
+                          char otherSeparator) {
+    const std::size_t cut = NextCut(rest, separator, otherSeparator);
+    if (cut == kNoPosition) {
+        piece = rest;
+        rest = rest.substr(rest.size());
+        return false;
     }
-    pieces.push_back(rest);
-    return pieces;
+    piece = rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    return true;
 }
 
-// Position (from 1) of the next a or b outside brackets, or 0. A separator at
-// position 1 is never a cut: it is a leading sign, or the separator that the
+// Sets code 8 when NextCut, cutting text to its end, would meet a ")"
+// with no "(" before it.
+void Evaluator::FindStrayClosing(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') {
+            const std::size_t close = ClosingBracket(text, i);
+            if (close == kNoPosition) {
+                return;
+            }
+            i = close;
+        } else if (text[i] == ')') {
+            errorCode = errBracket;
+            return;
+        }
+    }
+}
+
+// Index of the next separator outside brackets, or kNoPosition. A separator
+// at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
-std::size_t Evaluator::FindSeparator(std::string_view text, char a, char b) {
+std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == a || c == b) {
+        if (c == separator || c == otherSeparator) {
             if (i > 0) {
-                return i + 1;
+                return i;
             }
         } else if (c == '(') {
             const std::size_t close = ClosingBracket(text, i);
             if (close == kNoPosition) {
-                return 0;
+                return kNoPosition;
             }
             i = close;
         } else if (c == ')') {
             errorCode = errBracket;
-            return 0;
+            return kNoPosition;
         }
     }
-    return 0;
+    return kNoPosition;
 }
 
 double Evaluator::EvaluateProduct(std::string_view term) {
@@ -190,22 +260,22 @@ double Evaluator::EvaluateProduct(std::string_view term) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        for (const std::string_view piece : SplitTopLevel(term, '*', '/')) {
-            const double v = EvaluateFactor(piece, productOperator);
+        ForEachPiece(term, '*', '/', [&](std::string_view piece) {
+            const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':
-                    result = GuardedAdd(result, v);
+                    result = GuardedAdd(result, factorValue);
                     break;
                 case '*':
-                    result = GuardedMultiply(result, v);
+                    result = GuardedMultiply(result, factorValue);
                     break;
                 case '/':
-                    result = GuardedDivide(result, v);
+                    result = GuardedDivide(result, factorValue);
                     break;
                 default:
                     break;
             }
-        }
+        });
         return result;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
@@ -238,22 +308,22 @@ double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator)
             }
         }
         const double base = ReadOperand(remaining);
-        double r = base;
+        double magnitude = base;
         if (!remaining.empty()) {
-            const char o = remaining.front();
+            const char powerSign = remaining.front();
             remaining.remove_prefix(1);
             const double exponent = ReadOperand(remaining);
-            if (o == '^') {
-                r = Power(base, exponent, build);
+            if (powerSign == '^') {
+                magnitude = Power(base, exponent, build);
             } else {
                 errorCode = errSignOrBracket;
-                r = 0;
+                magnitude = 0;
             }
         }
         if (!remaining.empty()) {
             errorCode = errSyntax;
         }
-        return negative ? -r : r;
+        return negative ? -magnitude : magnitude;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
         return 0;

@@ -23,6 +23,11 @@ enum ErrorCodes : std::uint8_t {
 // The message shown for a code; empty for 0, 16 and any unknown value.
 std::string_view ErrorTextFor(std::uint8_t code);
 
+// What the user sees of an evaluation's outcome: the code's message when
+// there is an error code, otherwise the value written with the locale's
+// decimal separator.
+std::string ShownOutcome(std::uint8_t code, double value);
+
 // Prepares one line of text and reduces it to a number by recursive descent
 // over the text itself. Problems in the text are recorded as an error code,
 // never thrown; the reduction always runs to its end and the partial number
@@ -40,7 +45,6 @@ public:
 
     const std::string& Expression() const { return expression; }
     double Value() const { return value; }
-    Build BuildKind() const { return build; }
 
     // Brackets and calls nest at most this deep; a deeper one is a syntax
     // error instead of an exhausted stack.
@@ -60,8 +64,16 @@ private:
     double EvaluateSum(std::string_view text);
     double EvaluateProduct(std::string_view term);
     double EvaluateFactor(std::string_view factor, char& productOperator);
-    std::vector<std::string_view> SplitTopLevel(std::string_view text, char a, char b);
-    std::size_t FindSeparator(std::string_view text, char a, char b);
+    // Cuts the next piece off rest at the first separator outside brackets
+    // (the separator stays in front of what is left); false when rest was
+    // the last piece.
+    bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
+                   char otherSeparator);
+    template <typename Reduce>
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator,
+                      Reduce&& reduce);
+    std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
+    void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     std::string_view ExtractBracket(std::string_view& remaining);
@@ -78,10 +90,15 @@ private:
     std::uint8_t errorCode = errNone;
 
     Build build;
-    // For each "(" of the prepared text, the index of its ")" (kNoPosition
-    // when it has none). Lets every cut skip a bracket in one step, so that
-    // the reduction stays linear in the length of the text.
+    // For each "(" of the prepared text, in order, the index of its ")"
+    // (kUnclosed when it has none). Lets every cut skip a bracket in one
+    // step, so that the reduction stays linear in the length of the text.
+    // A "(" finds its row by its rank: a bit per character marks the "("s,
+    // and a count per 64 characters says how many came before, so that a
+    // long line costs a few bits per character, not an index.
     std::vector<std::uint32_t> closingBracket;
+    std::vector<std::uint64_t> openingBits;
+    std::vector<std::uint32_t> openingsBefore;
     int nesting = 0;
 };
 

@@ -3,12 +3,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
-#include "platform/ProgramIcons.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
+#include "runtime/Build.h"
+#include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/NumberFormat.h"
+#include "runtime/MessageBoxHook.h"
+#include "runtime/RuntimeErrors.h"
 #include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
@@ -53,37 +56,45 @@ TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setWindowIcon(EvalIcon());
 
     PressOnEnter(cmdEval);
     connect(cmdEval, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { cmdEvalClick(cmdEval); }); });
+            [this] { RunHandler([this] { cmdEvalClick(); }); });
     Text1->installEventFilter(this);
     cmdEval->setFocus();
 
-    FormCreate(this);
+    FormCreate();
 }
 
 TfrmEval::~TfrmEval() = default;
 
-void TfrmEval::FormCreate(QObject*) {
-    objEvaluator = std::make_unique<Evaluator>();
+void TfrmEval::FormCreate() {
+    Settings settings;
+    settings.build = ProgramBuild();
+    settings.boxSink = [](const Box& box) {
+        if (box.kind == BoxKind::RuntimeError) {
+            ReportRuntimeErrorText(box.text);
+        } else {
+            ShowMessageBox(box.caption, box.text, box.icon);
+        }
+    };
+    objEvaluator = std::make_unique<Context>(std::move(settings));
 }
 
-void TfrmEval::cmdEvalClick(QObject*) {
+void TfrmEval::cmdEvalClick() {
     PlaySoundBesideProgram(kEvaluateSound);
-    // The engine works on 8-bit Latin-1 text; a character outside it becomes
-    // "?", which, like every other sign, can only be part of a name.
-    const double value = objEvaluator->Evaluate(Text1->text().toLatin1().toStdString(), true);
-    if (objEvaluator->ErrorCode() != errNone) {
-        txtResult->setText(QString::fromStdString(objEvaluator->ErrorText()));
-    } else {
-        txtResult->setText(QString::fromStdString(
-            FormatNumber(static_cast<long double>(value), DecimalSeparator())));
+    // The separator follows the user's locale, which may have changed.
+    objEvaluator->SetDecimalSeparator(DecimalSeparator());
+    // The library reads UTF-8; a character outside Latin-1 becomes "?",
+    // which, like every other sign, can only be part of a name.
+    const Outcome outcome = objEvaluator->Evaluate(Text1->text().toStdString());
+    if (outcome.faultEscaped) {
+        throw FloatingPointFault(outcome.faultMessage);
     }
+    txtResult->setText(QString::fromStdString(outcome.text));
 }
 
-void TfrmEval::Text1KeyPress(QObject*, QChar) {
+void TfrmEval::Text1KeyPress() {
     PlaySoundBesideProgram(kKeySound);
 }
 
@@ -91,7 +102,7 @@ bool TfrmEval::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (DeliversCharacter(key)) {
-            Text1KeyPress(Text1, key.text().front());
+            Text1KeyPress();
         }
     }
     return QWidget::eventFilter(watched, event);

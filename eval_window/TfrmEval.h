@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "engine/Evaluator.h"
+#include <evalcalc/evalcalc.hpp>
 
 class QLineEdit;
 class QPushButton;
@@ -15,9 +15,12 @@ class TfrmEval;
 namespace evalcalc {
 
 // The evaluator's window: the expression in Text1, the Evaluate button, the
-// outcome in txtResult, and the sounds of typing and evaluating. An error
-// that leaves Evaluate (an overflow of the outermost sum) ends cmdEvalClick
-// and reaches the application's error box (RunHandler).
+// outcome in txtResult, and the sounds of typing and evaluating. The
+// evaluator is a context of the engine library made from the program's
+// choices (its build, the user's decimal separator, boxes shown as the
+// program shows them). A fault that escapes the evaluation (an overflow of
+// the outermost sum) ends cmdEvalClick and reaches the application's error
+// box (RunHandler).
 class TfrmEval : public QWidget {
     Q_OBJECT
   public:
@@ -28,16 +31,16 @@ class TfrmEval : public QWidget {
     QLineEdit* Text1;
     QLineEdit* txtResult;
 
-    void FormCreate(QObject* sender);
-    void cmdEvalClick(QObject* sender);
-    void Text1KeyPress(QObject* sender, QChar key);
+    void FormCreate();
+    void cmdEvalClick();
+    void Text1KeyPress();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::unique_ptr<Ui::TfrmEval> ui;
-    std::unique_ptr<Evaluator> objEvaluator;
+    std::unique_ptr<Context> objEvaluator;
 };
 
 }  // namespace evalcalc

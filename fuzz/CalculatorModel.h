@@ -1,9 +1,10 @@
 #pragma once
 
-// A second model of the calculator's keyboard path, written from the state
-// table: digits, ".", the four operators, Backspace and "=", step 3's
-// emptying of a display that begins with "0", and the focus that Backspace
-// leaves on "Back" while a result is shown. The locale decimal separator is
+// A second model of the calculator's keyboard path, written apart from the
+// window's code: digits, ".", the four operators, Backspace and "=", the
+// emptying of a display that begins with "0" (and has no decimal point)
+// before any key that is not a digit, and the focus that Backspace leaves on
+// "Back" while a result is shown. The locale decimal separator is
 // ".". Shared by the calculator's fuzz target and its hostile-input tests.
 
 #include <QString>

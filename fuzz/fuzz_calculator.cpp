@@ -39,7 +39,7 @@
 #include "platform/Application.h"
 #include "runtime/Build.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "tests/support/Recorders.h"
 
 namespace evalcalc {

@@ -23,7 +23,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/RuntimeErrors.h"
 #include "tests/support/Recorders.h"

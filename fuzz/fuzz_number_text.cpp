@@ -1,5 +1,4 @@
-// TextValue (both builds, both locale separators) and IsNumericText on
-// arbitrary text. Invariants:
+// TextValue (both builds, both locale separators) on arbitrary text. Invariants:
 // - TextValue never throws and leaves none of the three fault flags set.
 // - The first builds ignore the locale separator.
 // - The second builds treat "." and "," symmetrically: a text read with the
@@ -10,7 +9,6 @@
 //   exponent letters; both builds and both separators agree with it on the
 //   texts the engine hands over (digits with at most one "."). Numbers that
 //   strtod reports out of range are left out: their reading is our choice.
-// - IsNumericText of a single character is true exactly for the digits.
 
 #include <cerrno>
 #include <cstdint>
@@ -104,15 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the second builds read the engine's numbers as strtod does", text);
     }
 
-    try {
-        IsNumericText(text);
-    } catch (...) {
-        fuzz::Fail("IsNumericText never throws", text);
-    }
-    if (size > 0) {
-        const char c = text.front();
-        Require(IsNumericText(std::string_view(&c, 1)) == (c >= '0' && c <= '9'),
-                "IsNumericText of one character is true exactly for a digit", text);
-    }
     return 0;
 }

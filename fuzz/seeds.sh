@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora into OUT/<target>/, one file per
-# input: the texts of the test tables (the first string of every table row
-# and every text handed to Evaluate in the tests), plus the hand-picked
+# input: the texts of the test tables (the first string of every table row,
+# {"..." or ROW("...", and every text handed to Evaluate in the tests), plus the hand-picked
 # inputs in fuzz/seeds/; for the wave reader, the sound files of a build.
 # usage: seeds.sh OUT [SOUNDS_FOLDER]
 set -euo pipefail
@@ -31,7 +31,7 @@ write_corpus() {
 mapfile -t engine_tests < <(find "$root/tests/engine" "$root/tests/eval_window" \
   "$root/tests/runtime" -name '*.cpp' ! -name 'Hostile*' ! -name 'Number*')
 {
-  literals '\{' "${engine_tests[@]}"
+  literals '(\{|ROW\()' "${engine_tests[@]}"
   literals 'Evaluate\(' "${engine_tests[@]}"
   cat "$root/fuzz/seeds/evaluate.txt"
 } | write_corpus evaluate

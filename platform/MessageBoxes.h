@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 
 namespace evalcalc {
 

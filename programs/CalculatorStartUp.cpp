@@ -1,24 +1,17 @@
 #include "programs/CalculatorStartUp.h"
 
-#include <memory>
-
+#include "calculator/TfrmCalcu.h"
 #include "platform/ProgramIcons.h"
+#include "programs/WindowStartUp.h"
 #include "runtime/Build.h"
 
 namespace evalcalc {
 
-TfrmCalcu* frmCalcu = nullptr;
-
 int StartCalculator(std::optional<Application>& app, int& argc, char** argv) {
-    app.emplace(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
-    app->setWindowIcon(CalculatorIcon());
-    const auto window = std::make_unique<TfrmCalcu>(ProgramBuild());
-    frmCalcu = window.get();
-    window->show();
-    const int exitCode = app->exec();
-    frmCalcu = nullptr;
-    return exitCode;
+    return StartWindowProgram(app, argc, argv, [] {
+        return WindowProgram{"", CalculatorIcon(),
+                             [] { return std::make_unique<TfrmCalcu>(ProgramBuild()); }};
+    });
 }
 
 }  // namespace evalcalc

@@ -1,23 +1,15 @@
 #include "programs/EvalStartUp.h"
 
-#include <memory>
-
+#include "eval_window/TfrmEval.h"
 #include "platform/ProgramIcons.h"
+#include "programs/WindowStartUp.h"
 
 namespace evalcalc {
 
-TfrmEval* frmEval = nullptr;
-
 int StartEval(std::optional<Application>& app, int& argc, char** argv) {
-    app.emplace(argc, argv);
-    app->SetTitle("Eval");
-    app->setWindowIcon(EvalIcon());
-    const auto window = std::make_unique<TfrmEval>();
-    frmEval = window.get();
-    window->show();
-    const int exitCode = app->exec();
-    frmEval = nullptr;
-    return exitCode;
+    return StartWindowProgram(app, argc, argv, [] {
+        return WindowProgram{"Eval", EvalIcon(), [] { return std::make_unique<TfrmEval>(); }};
+    });
 }
 
 }  // namespace evalcalc

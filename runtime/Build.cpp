@@ -1,12 +1,10 @@
 #include "runtime/Build.h"
 
+#include "runtime/Environment.h"
+
 namespace evalcalc {
 
-namespace {
-Build programBuild = Build::First;
-}
-
-Build ProgramBuild() { return programBuild; }
-void SetProgramBuild(Build build) { programBuild = build; }
+Build ProgramBuild() { return CurrentEnvironment().build; }
+void SetProgramBuild(Build build) { CurrentEnvironment().build = build; }
 
 }  // namespace evalcalc

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "runtime/Environment.h"
 #include "runtime/Faults.h"
 
 namespace evalcalc {
@@ -63,8 +64,7 @@ LocalTime SystemLocalTime() {
 }
 
 ClockSource& InstalledSource() {
-    static ClockSource source;
-    return source;
+    return CurrentEnvironment().clock;
 }
 
 LocalTime ReadClock() {

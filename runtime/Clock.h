@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <evalcalc/types.hpp>
+
 namespace evalcalc {
 
 // A date-time value: the whole part counts days since 1899-12-30, the
@@ -11,17 +13,6 @@ namespace evalcalc {
 // -1.25 is 1899-12-29 06:00.
 struct DateTime {
     double value = 0;
-};
-
-// A local calendar time as the clock reads it, to the millisecond.
-struct LocalTime {
-    int year = 1899;
-    int month = 12;  // 1..12
-    int day = 30;    // 1..31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
 };
 
 DateTime EncodeDateTime(const LocalTime& time);
@@ -36,12 +27,12 @@ int MinuteOfTime(DateTime time);
 // The whole second: milliseconds are dropped, not rounded.
 int SecondOfTime(DateTime time);
 
-// The source of the local time. Every read asks it anew; the default reads
-// the system clock in the local time zone. Tests install a fixed instant.
-using ClockSource = std::function<LocalTime()>;
+// LocalTime and ClockSource come with the library's types. Every read asks
+// the source anew; the default reads the system clock in the local time
+// zone. Tests install a fixed instant.
 
-// Installs a source (an empty one restores the system clock) and returns the
-// one it replaces.
+// Installs a source in the calling thread's environment (an empty one
+// restores the system clock) and returns the one it replaces.
 ClockSource SetClockSource(ClockSource source);
 
 // The current local date and time.

@@ -2,19 +2,14 @@
 
 #include <utility>
 
+#include "runtime/Environment.h"
+
 namespace evalcalc {
 
-namespace {
-std::string& Current() {
-    static std::string separator = ".";
-    return separator;
-}
-}  // namespace
-
-const std::string& DecimalSeparator() { return Current(); }
+const std::string& DecimalSeparator() { return CurrentEnvironment().decimalSeparator; }
 
 void SetDecimalSeparator(std::string separator) {
-    Current() = separator.empty() ? std::string(".") : std::move(separator);
+    CurrentEnvironment().decimalSeparator = separator.empty() ? std::string(".") : std::move(separator);
 }
 
 }  // namespace evalcalc

@@ -197,4 +197,27 @@ long double RightAngle() {
     return 2 * std::atan(1.0L);
 }
 
+namespace {
+
+double Unsigned(double whole) {
+    return whole == 0 ? 0.0 : whole;
+}
+
+}  // namespace
+
+int SignOf(double x) {
+    if (std::isgreater(x, 0.0)) {
+        return 1;
+    }
+    return x == 0 ? 0 : -1;
+}
+
+double WholePartTowardZero(double x) {
+    return Unsigned(std::trunc(x));
+}
+
+double WholePartFloor(double x) {
+    return Unsigned(std::floor(x));
+}
+
 }  // namespace evalcalc

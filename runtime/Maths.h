@@ -65,4 +65,15 @@ double EvaluateFormula(Formula&& formula) {
     return RoundToDouble(value);
 }
 
+// 1 above 0, 0 at either zero, -1 below. Not-a-number is neither above nor
+// equal to 0, so it gives -1; the comparisons are quiet and raise no flag.
+int SignOf(double x);
+
+// Whole parts as exact numbers, for any finite x: the results of "FIX" and
+// "INT" are whole numbers of any size (INT(3E9) is 3000000000, not a wrapped
+// 32-bit value). Not-a-number and the infinities pass through unchanged. A
+// zero result is +0: whole numbers carry no sign.
+double WholePartTowardZero(double x);
+double WholePartFloor(double x);
+
 }  // namespace evalcalc

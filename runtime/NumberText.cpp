@@ -314,54 +314,6 @@ int32_t OctalDigitsValue(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-bool IsNumericText(std::string_view text) {
-    bool signSeen = false;
-    bool digitSeen = false;
-    bool pointSeen = false;
-    int radix = 0;
-    for (std::size_t position = 0; position < text.size(); ++position) {
-        const char c = text[position];
-        if (c == ' ') {
-            continue;
-        }
-        if (c == '\t') {
-            if (digitSeen || pointSeen || radix != 0) {
-                return false;
-            }
-        } else if (c == '+' || c == '-') {
-            if (signSeen || digitSeen || pointSeen || radix != 0) {
-                return false;
-            }
-            signSeen = true;
-        } else if (IsDecimalDigit(c) || (radix == 16 && DigitValue(c, 16) >= 0)) {
-            digitSeen = true;
-        } else if (c == '.' || c == ',') {
-            if (pointSeen || radix != 0) {
-                return false;
-            }
-            pointSeen = true;
-        } else if (c == '&') {
-            if (radix != 0 || position + 1 == text.size()) {
-                return false;
-            }
-            const char marker = text[++position];
-            if (marker == 'H' || marker == 'h') {
-                radix = 16;
-            } else if (marker == 'O' || marker == 'o') {
-                radix = 8;
-            } else {
-                return false;
-            }
-            if (signSeen || digitSeen || pointSeen) {
-                return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    return digitSeen;
-}
-
 std::optional<long double> StrictTextToNumber(std::string_view text,
                                               std::string_view localeSeparator) {
     const std::optional<DecimalValue> number = StrictValue(text, localeSeparator);

@@ -18,9 +18,6 @@ double TextValue(std::string_view text, Build build, std::string_view localeSepa
 // Octal digits from the front of a text, in wrapping 32-bit arithmetic.
 int32_t OctalDigitsValue(std::string_view text);
 
-// Whether a text has the form of a number (signs, one point, &H and &O forms).
-bool IsNumericText(std::string_view text);
-
 // The strict, locale-aware text-to-number conversion: optional sign, digits
 // with the locale separator, optional exponent; the whole text must match.
 // Answers nothing for a text it refuses, and also for a number beyond the

@@ -2,18 +2,14 @@
 
 #include <cstdint>
 
+#include "runtime/Environment.h"
+
 namespace evalcalc {
 
 namespace {
 
-constexpr std::uint32_t kFirstBuildStart = 1;
-constexpr std::uint32_t kSecondBuildStart = 0;
-
-std::uint32_t firstBuildState = kFirstBuildStart;
-std::uint32_t secondBuildState = kSecondBuildStart;
-
 // Linear congruential steps modulo 2^32; the unsigned arithmetic wraps.
-double NextFirstBuildFraction() {
+double NextFirstBuildFraction(std::uint32_t& firstBuildState) {
     firstBuildState = firstBuildState * 22695477u + 1u;
     const std::uint32_t k = (firstBuildState >> 16) & 0x7FFFu;
     // Divided in 80 bits and rounded once to 64, as the floating-point unit
@@ -22,7 +18,7 @@ double NextFirstBuildFraction() {
     return static_cast<double>(static_cast<long double>(k) / 32767);
 }
 
-double NextSecondBuildFraction() {
+double NextSecondBuildFraction(std::uint32_t& secondBuildState) {
     secondBuildState = secondBuildState * 134775813u + 1u;
     const auto k = static_cast<std::uint32_t>((std::uint64_t{secondBuildState} * 1000u) >> 32);
     return static_cast<float>(static_cast<long double>(k) / 1000);
@@ -31,12 +27,13 @@ double NextSecondBuildFraction() {
 }  // namespace
 
 double RandomFraction(Build build) {
-    return build == Build::First ? NextFirstBuildFraction() : NextSecondBuildFraction();
+    RandomState& state = CurrentEnvironment().random;
+    return build == Build::First ? NextFirstBuildFraction(state.firstBuild)
+                                 : NextSecondBuildFraction(state.secondBuild);
 }
 
 void ResetRandomSequences() {
-    firstBuildState = kFirstBuildStart;
-    secondBuildState = kSecondBuildStart;
+    CurrentEnvironment().random = RandomState{};
 }
 
 }  // namespace evalcalc

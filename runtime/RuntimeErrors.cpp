@@ -3,17 +3,21 @@
 #include <iostream>
 #include <utility>
 
+#include "runtime/Environment.h"
+
 namespace evalcalc {
 
 namespace {
 RuntimeErrorReporter& Installed() {
-    static RuntimeErrorReporter reporter;
-    return reporter;
+    return CurrentEnvironment().runtimeErrorReporter;
 }
 }  // namespace
 
 void ReportRuntimeError(const std::string& function, const std::string& kind) {
-    const std::string text = function + ": " + kind + " error";
+    ReportRuntimeErrorText(function + ": " + kind + " error");
+}
+
+void ReportRuntimeErrorText(const std::string& text) {
     if (Installed()) {
         Installed()(text);
         return;

@@ -15,6 +15,10 @@ using RuntimeErrorReporter = std::function<void(const std::string& text)>;
 // (standard error when none is installed).
 void ReportRuntimeError(const std::string& function, const std::string& kind);
 
+// Hands a report's whole text to the installed reporter.
+void ReportRuntimeErrorText(const std::string& text);
+
+// The reporter is part of the calling thread's environment.
 RuntimeErrorReporter SetRuntimeErrorReporter(RuntimeErrorReporter reporter);
 
 }  // namespace evalcalc

@@ -2,8 +2,9 @@
 # The hardening run: builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, build dir build-asan), runs the whole
 # test suite under them with LeakSanitizer on, then builds and runs each
-# libFuzzer target for a bounded time. Exits non-zero on any test failure,
-# sanitizer report, leak or fuzz finding.
+# libFuzzer target for a bounded time, and runs the engine library's thread
+# test under ThreadSanitizer (scripts/tsan.sh). Exits non-zero on any test
+# failure, sanitizer report, leak or fuzz finding.
 #
 #   bash scripts/harden.sh
 #
@@ -128,6 +129,9 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== harden: fuzz campaign, ${fuzz_seconds} s per target (cov: edges covered, ft: features)"
   echo "$table"
 fi
+
+echo "== harden: the engine library's thread test under ThreadSanitizer"
+bash "$root/scripts/tsan.sh" || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "harden: FAILED"

@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # peak memory of a whole process (bench/eval_cli_memory.py)
+  time
   # windows, sound; the icons are drawn from SVG at build time
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev
   # window tests under a real X server, screenshots, fonts
@@ -17,8 +19,12 @@ packages=(
   libx11-dev
   # the end-to-end sound tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
+  # eval-cli's line editing and history; its terminal and output tests
+  libedit-dev python3
   # the Debian package and its tests: dependencies, desktop entries, window icons
   dpkg-dev file desktop-file-utils x11-utils
+  # the engine library's Python module and its consumer tests (C examples)
+  pybind11-dev python3-pybind11 python3-dev gcc
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
 )

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine with apt-get, starts
-# every launcher from /usr/bin under Xvfb (each works out 10.5 and closes with
-# exit code 0), checks eval-cli and its manual page, and removes the package
-# again (and purges its record), even when a step fails. Run as root on a machine without evalcalc.
+# Builds the Debian packages, installs them on this machine with apt-get,
+# starts every launcher from /usr/bin under Xvfb (each works out 10.5 and
+# closes with exit code 0), checks eval-cli and its manual page, builds and
+# runs the library's examples against the installed development package and
+# imports the Python module, and removes the packages again (and purges their
+# records), even when a step fails. Run as root on a machine without evalcalc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -14,21 +16,24 @@ if dpkg-query -W -f='${Status}' evalcalc 2>/dev/null | grep -q 'install ok insta
     exit 1
 fi
 work=$(mktemp -d)
-cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >/dev/null
+bash "$root/scripts/build-packages.sh" "$work"
 cd "$work"
-echo "== $(ls evalcalc_*.deb)"
-dpkg-deb -f evalcalc_*.deb Package Version Depends Recommends
+for deb in ./*.deb; do
+    echo "== $deb"
+    dpkg-deb -f "$deb" Package Version Depends Recommends
+done
 
-# CPack's ldconfig scripts (the sound library lies below /usr/lib) leave a
-# record after the removal; the purge drops it.
+packages=(evalcalc python3-evalcalc libevalcalc-dev libevalcalc1)
+# CPack's ldconfig scripts (the libraries lie below /usr/lib) leave a record
+# after the removal; the purge drops it.
 remove() {
-    echo "== apt-get remove -y evalcalc"
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y evalcalc
-    dpkg --purge evalcalc
+    echo "== apt-get remove -y ${packages[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y "${packages[@]}"
+    dpkg --purge "${packages[@]}"
 }
 trap remove EXIT
-echo "== apt-get install ./evalcalc_*.deb"
-DEBIAN_FRONTEND=noninteractive apt-get install -y ./evalcalc_*.deb
+echo "== apt-get install ./*.deb"
+DEBIAN_FRONTEND=noninteractive apt-get install -y ./*.deb
 
 echo "== launchers"
 for program in eval eval-b calculator calculator-b; do
@@ -41,3 +46,15 @@ eval-cli '1+2+3+4+(1*2*3^(3-1)/18-1/2)'
 man -w eval-cli
 desktop-file-validate /usr/share/applications/evalcalc-eval.desktop \
     /usr/share/applications/evalcalc-calculator.desktop && echo "desktop entries valid"
+echo "== examples against the installed packages"
+examples=$work/examples
+for way in package pkg-config; do
+    options=()
+    [ "$way" = pkg-config ] && options=(-DWITH_PKG_CONFIG=ON)
+    cmake -S "$root/examples" -B "$examples-$way" "${options[@]}" >/dev/null
+    cmake --build "$examples-$way" >/dev/null
+    echo "-- $way"
+    "$examples-$way/evaluate_c" '1+2+3+4+(1*2*3^(3-1)/18-1/2)' 'SQR(-1)' '2)' || true
+    "$examples-$way/evaluate_cpp" '1/4' 'SQR(-1)' '10^308+10^308' || true
+done
+/usr/bin/python3 "$root/examples/evaluate.py" 'SQR(-1)' '1.5*2'

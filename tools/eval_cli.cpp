@@ -1,157 +1,134 @@
-// eval-cli: the expression engine for scripts and tests. Evaluates each
-// argument (or each line of standard input) in one Evaluator, in order, and
-// prints what the evaluator window's result field would show.
+// eval-cli: the expression engine on the console. Evaluates each argument
+// (or each line of standard input) in one evaluator, in order, and prints
+// what the evaluator window's result field would show; on a terminal it
+// asks for lines with a prompt, line editing and history.
 
-#include <iostream>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
+#include <unistd.h>
 
-#include "engine/Evaluator.h"
 #include "platform/DecimalSeparator.h"
-#include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
-#include "runtime/NumberFormat.h"
-#include "runtime/RuntimeErrors.h"
+#include "tools/Answers.h"
+#include "tools/CliOptions.h"
+#include "tools/Interactive.h"
+#include "tools/LineReader.h"
 
 namespace {
 
 using namespace evalcalc;
+using namespace evalcalc::cli;
 
-constexpr std::string_view kUsage =
-    "usage: eval-cli [--second-build] [--decimal=SEP] [--table] [EXPRESSION ...]\n"
-    "       eval-cli --help | --version";
+constexpr int kExitUsage = 2;
+constexpr int kExitInputOutput = 3;
 
-constexpr std::string_view kHelp =
-    "Evaluates each EXPRESSION, or each line of standard input when there is\n"
-    "none, in one evaluator, and prints what the evaluator window's result\n"
-    "field would show.\n"
-    "\n"
-    "  --second-build  behave as eval-b: its number reading, random sequence and\n"
-    "                  maths faults\n"
-    "  --decimal=SEP   decimal separator of the output (default: the locale's)\n"
-    "  --table         print code<TAB>shown text<TAB>runtime-error boxes per line\n"
-    "  --help          print this help and exit\n"
-    "  --version       print the version and exit\n"
-    "  --              what follows is an expression, even if it begins with --\n"
-    "\n"
-    "Exit status: 0 when every expression evaluated without error, 1 when one\n"
-    "did not, 2 for an unknown option.";
+// Answers go out in large blocks into pipes and files, and line by line to
+// a terminal or when asked to (a co-process that waits for each answer).
+void ChooseBuffering(const Options& options) {
+    static char outputBuffer[64 * 1024];
+    static char errorBuffer[16 * 1024];
+    if (options.lineBuffered) {
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    } else if (!::isatty(STDOUT_FILENO)) {
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    }
+    if (!options.lineBuffered && !::isatty(STDERR_FILENO)) {
+        std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
+    }
+}
 
-struct Options {
-    Build build = Build::First;
-    std::string decimal;
-    bool decimalGiven = false;
-    bool table = false;
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> expressions;
-};
+std::string Banner(const Options& options) {
+    return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
+           (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
+           DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
+}
 
-bool ParseArguments(int argc, char** argv, Options& options) {
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        // Expressions may begin with "-" (-2^2), so only "--" starts an option.
-        if (optionsEnded || !argument.starts_with("--")) {
-            options.expressions.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--second-build") {
-            options.build = Build::Second;
-        } else if (argument == "--table") {
-            options.table = true;
-        } else if (argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument.starts_with("--decimal=")) {
-            options.decimal = std::string(argument.substr(10));
-            options.decimalGiven = true;
-        } else {
-            return false;
+// Reads standard input to its end; false on a read error.
+bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucceeded) {
+    LineReader reader(STDIN_FILENO);
+    std::string_view line;
+    while (!writer.Failed() && reader.Next(line)) {
+        if (IsSkipped(line)) {
+            continue;
         }
+        const LineOutcome outcome = evaluator.Evaluate(line);
+        allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
+        writer.Write(outcome);
+    }
+    if (reader.ReadError() != 0) {
+        std::fprintf(stderr, "eval-cli: cannot read standard input: %s\n",
+                     std::strerror(reader.ReadError()));
+        return false;
     }
     return true;
 }
 
-// Evaluates one expression and prints its line; answers whether it ended
-// with code 0.
-bool EvaluateOne(Evaluator& evaluator, const std::string& expression, const Options& options,
-                 std::vector<std::string>& boxes) {
-    boxes.clear();
-    std::string code;
-    std::string shown;
-    bool succeeded = false;
-    try {
-        const double result = evaluator.Evaluate(expression, true);
-        code = std::to_string(evaluator.ErrorCode());
-        if (evaluator.ErrorCode() != errNone) {
-            shown = evaluator.ErrorText();
-        } else {
-            shown = FormatNumber(result, DecimalSeparator());
-            succeeded = true;
+// Standard output must have taken every byte; a reader that went away
+// (EPIPE) is no news to report.
+int FinalStatus(AnswerWriter& writer, int status) {
+    const int error = writer.WriteError();
+    if (error != 0) {
+        if (error != EPIPE) {
+            std::fprintf(stderr, "eval-cli: cannot write standard output: %s\n",
+                         std::strerror(error));
         }
-    } catch (const PlatformError& fault) {
-        code = "fault";
-        shown = fault.what();
-        if (!options.table) {
-            std::cerr << WithFullStop(fault.what()) << '\n';
-            shown.clear();
-        }
+        status = kExitInputOutput;
     }
-    if (options.table) {
-        std::string joined;
-        for (const auto& box : boxes) {
-            joined += (joined.empty() ? "" : "|") + box;
-        }
-        std::cout << code << '\t' << shown << '\t' << joined << '\n';
-    } else {
-        for (const auto& box : boxes) {
-            std::cerr << box << '\n';
-        }
-        std::cout << shown << '\n';
-    }
-    return succeeded;
+    std::fflush(stderr);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseArguments(argc, argv, options)) {
-        std::cerr << kUsage << '\n';
-        return 2;
+    std::string problem;
+    if (!ParseArguments(argc, argv, options, problem)) {
+        std::fprintf(stderr, "eval-cli: %s\n%.*s\n", problem.c_str(),
+                     static_cast<int>(UsageText().size()), UsageText().data());
+        return kExitUsage;
     }
+    // A closed pipe shows as EPIPE on the write, so that the exit status
+    // can say that the output was cut short.
+    std::signal(SIGPIPE, SIG_IGN);
+    ChooseBuffering(options);
+    AnswerWriter writer(options.format);
     if (options.help) {
-        std::cout << kUsage << "\n\n" << kHelp << '\n';
-        return 0;
+        std::printf("%.*s\n\n%.*s\n", static_cast<int>(UsageText().size()), UsageText().data(),
+                    static_cast<int>(HelpText().size()), HelpText().data());
+        return FinalStatus(writer, 0);
     }
     if (options.version) {
-        std::cout << "eval-cli " << EVALCALC_VERSION << '\n';
-        return 0;
+        std::printf("eval-cli %s\n", EVALCALC_VERSION);
+        return FinalStatus(writer, 0);
     }
     SetProgramBuild(options.build);
     SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
 
-    std::vector<std::string> boxes;
-    SetRuntimeErrorReporter([&boxes](const std::string& text) { boxes.push_back(text); });
-
-    Evaluator evaluator(options.build);
+    LineEvaluator evaluator(options.build);
     bool allSucceeded = true;
-    if (!options.expressions.empty()) {
-        for (const auto& expression : options.expressions) {
-            allSucceeded = EvaluateOne(evaluator, expression, options, boxes) && allSucceeded;
+    for (const auto& expression : options.expressions) {
+        if (writer.Failed()) {
+            break;
         }
-    } else {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            allSucceeded = EvaluateOne(evaluator, line, options, boxes) && allSucceeded;
-        }
+        const LineOutcome outcome = evaluator.Evaluate(expression);
+        allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
+        writer.Write(outcome);
     }
-    return allSucceeded ? 0 : 1;
+    const bool interactive = options.interactive || (options.expressions.empty() &&
+                                                      ::isatty(STDIN_FILENO) &&
+                                                      ::isatty(STDOUT_FILENO));
+    if (interactive) {
+        // Mistakes typed at the prompt were answered there; they do not
+        // make the session a failure.
+        RunInteractive(evaluator, writer, options, Banner(options));
+        return FinalStatus(writer, 0);
+    }
+    if (options.expressions.empty() && !EvaluateInput(evaluator, writer, allSucceeded)) {
+        return FinalStatus(writer, kExitInputOutput);
+    }
+    return FinalStatus(writer, allSucceeded ? 0 : 1);
 }

@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Evaluator.h"
 #include "runtime/Clock.h"
+#include "runtime/Environment.h"
 #include "runtime/Faults.h"
 #include "runtime/Random.h"
 #include "runtime/RuntimeErrors.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -38,23 +43,35 @@ class BuiltinsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ClearFaultFlags();
-        ResetRandomSequences();
         previousClock = SetClockSource([] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; });
+        // The library's contexts read the clock that the test sets for its
+        // own thread.
+        Settings settings;
+        settings.clock = [testThread = &CurrentEnvironment()] { return testThread->clock(); };
+        settings.build = Build::First;
+        first.emplace(settings);
+        settings.build = Build::Second;
+        second.emplace(settings);
     }
 
-    void TearDown() override {
-        SetClockSource(previousClock);
-    }
+    void TearDown() override { SetClockSource(previousClock); }
 
+    // Through the engine library's public interface; each build's context
+    // lives for the test, so its random sequence runs on from row to row.
     Outcome Run(Build build, std::string_view text) {
-        recorder.reports.clear();
-        Evaluator evaluator(build);
-        const double value = evaluator.Evaluate(text, true);
-        return {evaluator.ErrorCode(), value, recorder.reports};
+        const evalcalc::Outcome outcome = (build == Build::First ? *first : *second).Evaluate(text);
+        EXPECT_FALSE(outcome.faultEscaped) << text;
+        std::vector<std::string> reports;
+        for (const Box& box : outcome.boxes) {
+            EXPECT_EQ(box.kind, BoxKind::RuntimeError) << text;
+            reports.push_back(box.text);
+        }
+        return {outcome.code, outcome.value, reports};
     }
 
-    testing::ReportRecorder recorder;
     ClockSource previousClock;
+    std::optional<Context> first;
+    std::optional<Context> second;
 };
 
 // The first column holds the first build's values. The second build rounds
@@ -62,71 +79,73 @@ class BuiltinsTest : public ::testing::Test {
 // of the exact formula in every row here; where that differs from the first
 // build (always in the last bit or two) the second column says so.
 struct ValueRow {
+    int line;
     std::string_view text;
     double firstBuild;
     double secondBuild;
 };
 
 constexpr ValueRow kValues[] = {
-    {"ABS(-5)", 5, 5},
-    {"SQR(16)", 4, 4},
-    {"SQR(2)", 1.4142135623730951, 1.4142135623730951},
-    {"EXP(1)", 2.718281828459045, 2.718281828459045},
-    {"LOG(10)", 2.302585092994046, 2.302585092994046},
-    {"ATN(1)*4", 3.141592653589793, 3.141592653589793},
-    {"COS(PI(0))", -1, -1},
-    {"TAN(1)", 1.5574077246549023, 1.5574077246549023},
-    {"SEC(1)", 1.8508157176809255, 1.8508157176809257},
-    {"COSEC(1)", 1.1883951057781212, 1.1883951057781212},
-    {"COTAN(1)", 0.6420926159343306, 0.6420926159343308},
-    {"ARCSIN(0,5)", 0.5235987755982989, 0.5235987755982989},
-    {"ARCCOS(0,5)", 1.0471975511965976, 1.0471975511965979},
-    {"ARCCOS(0)", 1.5707963267948966, 1.5707963267948966},
-    {"ARCSEC(2)", 2.4278682746450277, 2.4278682746450277},
-    {"ARCSEC(-2)", -2.4278682746450277, -2.4278682746450277},
-    {"ARCCOSEC(2)", 0.8570719478501311, 0.857071947850131},
-    {"ARCCOSEC(-2)", -3.9986646014399243, -3.9986646014399243},
-    {"ARCCOTAN(1)", 2.356194490192345, 2.356194490192345},
-    {"ARCCOTAN(0)", 1.5707963267948966, 1.5707963267948966},
-    {"HSIN(1)", 1.1752011936438014, 1.1752011936438014},
-    {"HCOS(1)", 1.5430806348152437, 1.5430806348152437},
-    {"HTAN(1)", 0.7615941559557649, 0.7615941559557649},
-    {"HSEC(1)", 0.6480542736638855, 0.6480542736638853},
-    {"HCOSEC(1)", 0.8509181282393216, 0.8509181282393216},
-    {"HCOTAN(1)", 1.3130352854993312, 1.3130352854993312},
-    {"HARCSIN(1)", 0.8813735870195429, 0.881373587019543},
-    {"HARCCOS(2)", 1.3169578969248166, 1.3169578969248168},
-    {"HARCTAN(0,5)", 0.5493061443340549, 0.5493061443340549},
-    {"HARCSEC(0,5)", 1.3169578969248166, 1.3169578969248168},
+    ROW("ABS(-5)", 5, 5),
+    ROW("SQR(16)", 4, 4),
+    ROW("SQR(2)", 1.4142135623730951, 1.4142135623730951),
+    ROW("EXP(1)", 2.718281828459045, 2.718281828459045),
+    ROW("LOG(10)", 2.302585092994046, 2.302585092994046),
+    ROW("ATN(1)*4", 3.141592653589793, 3.141592653589793),
+    ROW("COS(PI(0))", -1, -1),
+    ROW("TAN(1)", 1.5574077246549023, 1.5574077246549023),
+    ROW("SEC(1)", 1.8508157176809255, 1.8508157176809257),
+    ROW("COSEC(1)", 1.1883951057781212, 1.1883951057781212),
+    ROW("COTAN(1)", 0.6420926159343306, 0.6420926159343308),
+    ROW("ARCSIN(0,5)", 0.5235987755982989, 0.5235987755982989),
+    ROW("ARCCOS(0,5)", 1.0471975511965976, 1.0471975511965979),
+    ROW("ARCCOS(0)", 1.5707963267948966, 1.5707963267948966),
+    ROW("ARCSEC(2)", 2.4278682746450277, 2.4278682746450277),
+    ROW("ARCSEC(-2)", -2.4278682746450277, -2.4278682746450277),
+    ROW("ARCCOSEC(2)", 0.8570719478501311, 0.857071947850131),
+    ROW("ARCCOSEC(-2)", -3.9986646014399243, -3.9986646014399243),
+    ROW("ARCCOTAN(1)", 2.356194490192345, 2.356194490192345),
+    ROW("ARCCOTAN(0)", 1.5707963267948966, 1.5707963267948966),
+    ROW("HSIN(1)", 1.1752011936438014, 1.1752011936438014),
+    ROW("HCOS(1)", 1.5430806348152437, 1.5430806348152437),
+    ROW("HTAN(1)", 0.7615941559557649, 0.7615941559557649),
+    ROW("HSEC(1)", 0.6480542736638855, 0.6480542736638853),
+    ROW("HCOSEC(1)", 0.8509181282393216, 0.8509181282393216),
+    ROW("HCOTAN(1)", 1.3130352854993312, 1.3130352854993312),
+    ROW("HARCSIN(1)", 0.8813735870195429, 0.881373587019543),
+    ROW("HARCCOS(2)", 1.3169578969248166, 1.3169578969248168),
+    ROW("HARCTAN(0,5)", 0.5493061443340549, 0.5493061443340549),
+    ROW("HARCSEC(0,5)", 1.3169578969248166, 1.3169578969248168),
     // The first build loses two bits in sgn(x) * sqrt(2) + 1 = 1 - 1.414...
-    {"HARCCOSEC(-1)", -0.8813735870195428, -0.881373587019543},
-    {"HARCCOTAN(2)", 0.5493061443340549, 0.5493061443340549},
-    {"FIX(2,7)", 2, 2},
-    {"FIX(-2,7)", -2, -2},
-    {"INT(2,7)", 2, 2},
-    {"INT(-2,7)", -3, -3},
-    {"INT(-3)", -3, -3},
-    {"SGN(-3)", -1, -1},
-    {"SGN(0)", 0, 0},
-    {"SGN(0,001)", 1, 1},
-    {"PI(0)", 3.14159265358979, 3.14159265358979},
-    {"E(0)", 2.71828182845905, 2.71828182845905},
-    {"ZERO(0)", 0, 0},
-    {"PI(1+1)", 3.14159265358979, 3.14159265358979},
-    {"E(SQR(4))", 2.71828182845905, 2.71828182845905},
-    {"sin(0)", 0, 0},
+    ROW("HARCCOSEC(-1)", -0.8813735870195428, -0.881373587019543),
+    ROW("HARCCOTAN(2)", 0.5493061443340549, 0.5493061443340549),
+    ROW("FIX(2,7)", 2, 2),
+    ROW("FIX(-2,7)", -2, -2),
+    ROW("INT(2,7)", 2, 2),
+    ROW("INT(-2,7)", -3, -3),
+    ROW("INT(-3)", -3, -3),
+    ROW("SGN(-3)", -1, -1),
+    ROW("SGN(0)", 0, 0),
+    ROW("SGN(0,001)", 1, 1),
+    ROW("PI(0)", 3.14159265358979, 3.14159265358979),
+    ROW("E(0)", 2.71828182845905, 2.71828182845905),
+    ROW("ZERO(0)", 0, 0),
+    ROW("PI(1+1)", 3.14159265358979, 3.14159265358979),
+    ROW("E(SQR(4))", 2.71828182845905, 2.71828182845905),
+    ROW("sin(0)", 0, 0),
     // Whole parts are exact, not wrapped to 32 bits.
-    {"INT(3000000000)", 3e9, 3e9},
-    {"FIX(-100000000000000000000)", -1e20, -1e20},
-    {"INT(-(2^40)-0,5)", -1099511627777, -1099511627777},
+    ROW("INT(3000000000)", 3e9, 3e9),
+    ROW("FIX(-100000000000000000000)", -1e20, -1e20),
+    ROW("INT(-(2^40)-0,5)", -1099511627777, -1099511627777),
     // Only the first build flushes an exponential below the smallest normal
     // number to 0.
-    {"EXP(-709)", 0, 1.216780750623423e-308},
-    {"EXP(-1000)", 0, 0},
+    ROW("EXP(-709)", 0, 1.216780750623423e-308),
+    ROW("EXP(-1000)", 0, 0),
 };
 
 TEST_F(BuiltinsTest, ValuesOfBothBuilds) {
     for (const ValueRow& row : kValues) {
+        TRACE_ROW(row);
         for (const Build build : {Build::First, Build::Second}) {
             const Outcome outcome = Run(build, row.text);
             const double expected = build == Build::First ? row.firstBuild : row.secondBuild;
@@ -183,6 +202,7 @@ struct BuildOutcome {
 };
 
 struct CodeRow {
+    int line;
     std::string_view text;
     BuildOutcome first;
     BuildOutcome second;
@@ -190,73 +210,74 @@ struct CodeRow {
 
 const std::vector<CodeRow>& CodeRows() {
     static const std::vector<CodeRow> rows = {
-        {"FOO(1)", {2, 0, {}}, {2, 0, {}}},
-        {"SIN2(1)", {2, 0, {}}, {2, 0, {}}},
-        {"PI()", {2, 3.14159265358979, {}}, {2, 3.14159265358979, {}}},
-        {"PI", {2, 0, {}}, {2, 0, {}}},
-        {"COSEC(0)", {16, 0, {}}, {16, 0, {}}},
-        {"COTAN(0)", {16, 0, {}}, {16, 0, {}}},
-        {"HCOSEC(0)", {16, 0, {}}, {16, 0, {}}},
-        {"HCOTAN(0)", {16, 0, {}}, {16, 0, {}}},
-        {"ARCSIN(1)", {16, 0, {}}, {16, 0, {}}},
-        {"ARCCOS(-1)", {16, 0, {}}, {16, 0, {}}},
-        {"ARCSEC(1)", {16, 0, {}}, {16, 0, {}}},
-        {"ARCCOSEC(-1)", {16, 0, {}}, {16, 0, {}}},
-        {"HARCTAN(1)", {16, 0, {}}, {16, 0, {}}},
-        {"HARCCOTAN(1)", {16, 0, {}}, {16, 0, {}}},
-        {"HARCSEC(0)", {16, 0, {}}, {16, 0, {}}},
-        {"HARCCOSEC(0)", {16, 0, {}}, {16, 0, {}}},
-        {"SQR(-1)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"LOG(0)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
-        {"LOG(-1)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
-        {"ARCSIN(2)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"HARCCOS(0)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"HARCCOS(-2)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
-        {"HARCTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
+        ROW("FOO(1)", {2, 0, {}}, {2, 0, {}}),
+        ROW("SIN2(1)", {2, 0, {}}, {2, 0, {}}),
+        ROW("PI()", {2, 3.14159265358979, {}}, {2, 3.14159265358979, {}}),
+        ROW("PI", {2, 0, {}}, {2, 0, {}}),
+        ROW("COSEC(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("COTAN(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HCOSEC(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HCOTAN(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("ARCSIN(1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("ARCCOS(-1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("ARCSEC(1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("ARCCOSEC(-1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HARCTAN(1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HARCCOTAN(1)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HARCSEC(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("HARCCOSEC(0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("SQR(-1)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("LOG(0)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}),
+        ROW("LOG(-1)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}),
+        ROW("ARCSIN(2)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("HARCCOS(0)", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("HARCCOS(-2)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}),
+        ROW("HARCTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}),
         // The logarithm of -0 is a singularity too.
-        {"HARCCOTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}},
-        {"HARCSEC(-0,5)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}},
-        {"EXP(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}},
-        {"HSIN(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {0, 1.1169973830808555e308, {}}},
-        {"HSIN(1000)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}},
-        {"HTAN(1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, 1, {}}},
-        {"HCOTAN(-1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, -1, {}}},
+        ROW("HARCCOTAN(-1)", {0, -kInfinity, {"log: SING error"}}, {16, 0, {}}),
+        ROW("HARCSEC(-0,5)", {0, kNaN, {"log: DOMAIN error"}}, {16, 0, {}}),
+        ROW("EXP(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}),
+        ROW("HSIN(710)", {0, kInfinity, {"exp: OVERFLOW error"}}, {0, 1.1169973830808555e308, {}}),
+        ROW("HSIN(1000)", {0, kInfinity, {"exp: OVERFLOW error"}}, {16, 0, {}}),
+        ROW("HTAN(1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, 1, {}}),
+        ROW("HCOTAN(-1000)", {16, 0, {"exp: OVERFLOW error", "exp: OVERFLOW error"}}, {0, -1, {}}),
         // 1e18 + 1 rounds to 1e18 in 64 bits, so the first build takes the
         // logarithm of 0; in 80 bits the root lands 9 units of 2^-34 above
         // 1e9, so the second build gives ln(9 * 2^-34), about -21.4.
-        {"HARCSIN(-(10^9))", {0, -kInfinity, {"log: SING error"}}, {0, -21.36977956170192, {}}},
+        ROW("HARCSIN(-(10^9))", {0, -kInfinity, {"log: SING error"}}, {0, -21.36977956170192, {}}),
         // An argument beyond the 64-bit range is rounded for the first
         // build's root: overflow. The second build keeps it in 80 bits.
-        {"HARCSIN(10^200)", {16, 0, {}}, {0, 461.2101657793691, {}}},
-        {"SIN(1/0)", {16, 0, {}}, {16, 0, {}}},
-        {"SIN(2^53)", {0, kNaN, {}}, {16, 0, {}}},
-        {"COS(-(2^53))", {0, kNaN, {}}, {16, 0, {}}},
-        {"TAN(2^60)", {0, kNaN, {}}, {16, 0, {}}},
-        {"SEC(2^53)", {0, kNaN, {}}, {16, 0, {}}},
-        {"SIN(2^53-1)", {0, -0.013949324588032911, {}}, {0, -0.013949324588032911, {}}},
-        {"RND(10^39)", {16, 0, {}}, {0, 0, {}}},
+        ROW("HARCSIN(10^200)", {16, 0, {}}, {0, 461.2101657793691, {}}),
+        ROW("SIN(1/0)", {16, 0, {}}, {16, 0, {}}),
+        ROW("SIN(2^53)", {0, kNaN, {}}, {16, 0, {}}),
+        ROW("COS(-(2^53))", {0, kNaN, {}}, {16, 0, {}}),
+        ROW("TAN(2^60)", {0, kNaN, {}}, {16, 0, {}}),
+        ROW("SEC(2^53)", {0, kNaN, {}}, {16, 0, {}}),
+        ROW("SIN(2^53-1)", {0, -0.013949324588032911, {}}, {0, -0.013949324588032911, {}}),
+        ROW("RND(10^39)", {16, 0, {}}, {0, 0, {}}),
         // A not-a-number or infinity from an earlier report passes through
         // later functions without a second report.
-        {"SQR(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"LOG(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        ROW("SQR(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("LOG(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
         // In the second build the inner fault leaves 0 as the argument, and the
         // outer function is still applied to it.
-        {"EXP(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 1, {}}},
-        {"SIN(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"EXP(LOG(0))", {0, 0, {"log: SING error"}}, {16, 1, {}}},
-        {"ATN(10^400)", {0, 1.5707963267948966, {"pow: OVERFLOW error"}}, {16, 0, {}}},
-        {"FIX(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
-        {"INT(-(10^400))", {0, -kInfinity, {"pow: OVERFLOW error"}}, {16, 0, {}}},
-        {"SGN(SQR(-1))", {0, -1, {"sqrt: DOMAIN error"}}, {16, 0, {}}},
+        ROW("EXP(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 1, {}}),
+        ROW("SIN(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("EXP(LOG(0))", {0, 0, {"log: SING error"}}, {16, 1, {}}),
+        ROW("ATN(10^400)", {0, 1.5707963267948966, {"pow: OVERFLOW error"}}, {16, 0, {}}),
+        ROW("FIX(SQR(-1))", {0, kNaN, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
+        ROW("INT(-(10^400))", {0, -kInfinity, {"pow: OVERFLOW error"}}, {16, 0, {}}),
+        ROW("SGN(SQR(-1))", {0, -1, {"sqrt: DOMAIN error"}}, {16, 0, {}}),
         // inf + -inf is invalid before the logarithm is reached: the
         // logarithm must keep that flag, so the formula still faults.
-        {"HARCSIN(-(10^400))", {16, 0, {"pow: OVERFLOW error"}}, {16, 0, {}}},
+        ROW("HARCSIN(-(10^400))", {16, 0, {"pow: OVERFLOW error"}}, {16, 0, {}}),
     };
     return rows;
 }
 
 TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
     for (const CodeRow& row : CodeRows()) {
+        TRACE_ROW(row);
         for (const Build build : {Build::First, Build::Second}) {
             const BuildOutcome& expected = build == Build::First ? row.first : row.second;
             const Outcome outcome = Run(build, row.text);
@@ -273,6 +294,7 @@ TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
 
 TEST_F(BuiltinsTest, FaultFlagsDoNotOutliveAnEvaluation) {
     for (const CodeRow& row : CodeRows()) {
+        TRACE_ROW(row);
         for (const Build build : {Build::First, Build::Second}) {
             Run(build, row.text);
             EXPECT_EQ(std::fetestexcept(kFaultFlags), 0)
@@ -302,12 +324,12 @@ TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
          {0, 0, 0}},
     };
     for (const Row& row : rows) {
-        ResetRandomSequences();
-        Evaluator evaluator(row.build);
+        Context context(row.build);
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
-            EXPECT_EQ(evaluator.Evaluate(row.texts[i], true), row.values[i])
+            const evalcalc::Outcome outcome = context.Evaluate(row.texts[i]);
+            EXPECT_EQ(outcome.value, row.values[i])
                 << row.texts[i] << " in the " << BuildName(row.build);
-            EXPECT_EQ(evaluator.ErrorCode(), row.codes[i])
+            EXPECT_EQ(outcome.code, row.codes[i])
                 << row.texts[i] << " in the " << BuildName(row.build);
         }
     }

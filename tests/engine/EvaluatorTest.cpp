@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -32,111 +35,115 @@ struct Recorder {
 };
 
 struct Row {
+    int line;
     const char* text;
     int code;
     // The returned number, where the row states one.
     std::optional<double> value;
 };
 
+// The tables run through the engine library's public interface, as its
+// clients see the engine.
 void CheckRows(const std::vector<Row>& rows) {
     for (const Build build : kBothBuilds) {
         for (const Row& row : rows) {
-            Recorder recorder;
-            Evaluator evaluator(build);
-            const double result = evaluator.Evaluate(row.text, true);
+            Context context(build);
+            const Outcome outcome = context.Evaluate(row.text);
+            TRACE_ROW(row);
             SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
-            EXPECT_EQ(evaluator.ErrorCode(), row.code);
+            EXPECT_FALSE(outcome.faultEscaped);
+            EXPECT_EQ(outcome.code, row.code);
             if (row.value) {
-                EXPECT_EQ(result, *row.value);
+                EXPECT_EQ(outcome.value, *row.value);
             }
-            EXPECT_EQ(result, evaluator.Value());
+            EXPECT_EQ(outcome.text, row.code == errNone ? FormatNumber(outcome.value)
+                                                        : std::string(ErrorTextFor(row.code)));
         }
     }
 }
 
 TEST(ReductionTest, ValuesOfTypedExpressions) {
     CheckRows({
-        {"1+2+3+4+(1*2*3^(3-1)/18-1/2)", 0, 10.5},
-        {"2+3*4", 0, 14},
-        {"2*3+4*5", 0, 26},
-        {"8/2/2", 0, 2},
-        {"100/10/10", 0, 1},
-        {"2-3-4", 0, -5},
-        {"10/4", 0, 2.5},
-        {"2^2*3", 0, 12},
-        {"3*2^2", 0, 12},
-        {"2^10", 0, 1024},
-        {"-2^2", 0, -4},
-        {"(-2)^2", 0, 4},
-        {"(-2)^3", 0, -8},
-        {"-(-2)", 0, 2},
-        {"9-(-1)", 0, 10},
-        {"-(2+3)", 0, -5},
-        {"(2^3)^2", 0, 64},
-        {"2^(3^2)", 0, 512},
-        {"2*(-3)", 0, -6},
-        {"2^(-2)", 0, 0.25},
-        {"2^0.5", 0, 1.4142135623730951},
-        {"*5", 0, 0},
-        {"/5", 0, 0},
-        {"+5", 0, 5},
-        {"1,5+1.5", 0, 3},
-        {"5.", 0, 5},
-        {"1,", 0, 1},
-        {"(((1)))", 0, 1},
-        {"2 + 3", 0, 5},
-        {"1.5", 0, 1.5},
-        {"1,5", 0, 1.5},
-        {"0.1+0.2", 0, 0.1 + 0.2},
-        {"123456789012345678901234567890", 0, 123456789012345678901234567890.0},
+        ROW("1+2+3+4+(1*2*3^(3-1)/18-1/2)", 0, 10.5),
+        ROW("2+3*4", 0, 14),
+        ROW("2*3+4*5", 0, 26),
+        ROW("8/2/2", 0, 2),
+        ROW("100/10/10", 0, 1),
+        ROW("2-3-4", 0, -5),
+        ROW("10/4", 0, 2.5),
+        ROW("2^2*3", 0, 12),
+        ROW("3*2^2", 0, 12),
+        ROW("2^10", 0, 1024),
+        ROW("-2^2", 0, -4),
+        ROW("(-2)^2", 0, 4),
+        ROW("(-2)^3", 0, -8),
+        ROW("-(-2)", 0, 2),
+        ROW("9-(-1)", 0, 10),
+        ROW("-(2+3)", 0, -5),
+        ROW("(2^3)^2", 0, 64),
+        ROW("2^(3^2)", 0, 512),
+        ROW("2*(-3)", 0, -6),
+        ROW("2^(-2)", 0, 0.25),
+        ROW("2^0.5", 0, 1.4142135623730951),
+        ROW("*5", 0, 0),
+        ROW("/5", 0, 0),
+        ROW("+5", 0, 5),
+        ROW("1,5+1.5", 0, 3),
+        ROW("5.", 0, 5),
+        ROW("1,", 0, 1),
+        ROW("(((1)))", 0, 1),
+        ROW("2 + 3", 0, 5),
+        ROW("1.5", 0, 1.5),
+        ROW("1,5", 0, 1.5),
+        ROW("0.1+0.2", 0, 0.1 + 0.2),
+        ROW("123456789012345678901234567890", 0, 123456789012345678901234567890.0),
     });
 }
 
 TEST(ReductionTest, FinalCodesOfMalformedTexts) {
     CheckRows({
-        {"2)", errBracket, std::nullopt},
-        {"(2))", errBracket, std::nullopt},
-        {"1+2)", errBracket, std::nullopt},
-        {"(2", errSignOrBracket, std::nullopt},
-        {"((2)", errSignOrBracket, std::nullopt},
-        {"3*(2", errSignOrBracket, std::nullopt},
-        {"SIN(1", errSignOrBracket, std::nullopt},
-        {"2^(3", errSyntax, 1},
-        {"(1+2", errSyntax, std::nullopt},
-        {"1.2.3", errSignOrBracket, std::nullopt},
-        {"1,2,", errSignOrBracket, std::nullopt},
-        {"2^1.2.3", errSyntax, std::nullopt},
-        {"2(3)", errSyntax, std::nullopt},
-        {"(2)3", errSignOrBracket, std::nullopt},
-        {"X", errSignOrBracket, std::nullopt},
-        {"SIN0", errSyntax, std::nullopt},
-        {"FOO(1)", errSyntax, 0},
-        {"&H10", errSyntax, std::nullopt},
-        {"5+", errSyntax, 5},
-        {"5*", errSyntax, std::nullopt},
-        {"2^3^2", errSyntax, 8},
-        {"", errSyntax, 0},
-        {"   ", errSyntax, 0},
-        {"2*-3", errSyntax, std::nullopt},
-        {"-2*-2", errSyntax, std::nullopt},
-        {"5--3", errSyntax, std::nullopt},
-        {"2^-2", errSyntax, std::nullopt},
-        {".5", errSignOrBracket, std::nullopt},
-        {"1E5", errSignOrBracket, std::nullopt},
-        {"PI", errSyntax, 0},
-        {"1*X", errSignOrBracket, std::nullopt},
-        {"2*3X/4", errSignOrBracket, std::nullopt},
-        {"4/2^3^2", errSyntax, 0.5},
-        {"1/0", errFault, std::nullopt},
-        {"0/0", errFault, std::nullopt},
-        {"1/(1-1)", errFault, std::nullopt},
-        {"5/", errFault, std::nullopt},
-        {"1/X", errFault, std::nullopt},
-        {"4/2^3^2*5", errFault, std::nullopt},
-        {"10^308*10", errFault, std::nullopt},
-        {"(10^308+10^308)", errFault, std::nullopt},
-        {"\t1", errSignOrBracket, std::nullopt},
-        {"\t1", errSignOrBracket, std::nullopt},
+        ROW("2)", errBracket, std::nullopt),
+        ROW("(2))", errBracket, std::nullopt),
+        ROW("1+2)", errBracket, std::nullopt),
+        ROW("(2", errSignOrBracket, std::nullopt),
+        ROW("((2)", errSignOrBracket, std::nullopt),
+        ROW("3*(2", errSignOrBracket, std::nullopt),
+        ROW("SIN(1", errSignOrBracket, std::nullopt),
+        ROW("2^(3", errSyntax, 1),
+        ROW("(1+2", errSyntax, std::nullopt),
+        ROW("1.2.3", errSignOrBracket, std::nullopt),
+        ROW("1,2,", errSignOrBracket, std::nullopt),
+        ROW("2^1.2.3", errSyntax, std::nullopt),
+        ROW("2(3)", errSyntax, std::nullopt),
+        ROW("(2)3", errSignOrBracket, std::nullopt),
+        ROW("X", errSignOrBracket, std::nullopt),
+        ROW("SIN0", errSyntax, std::nullopt),
+        ROW("FOO(1)", errSyntax, 0),
+        ROW("&H10", errSyntax, std::nullopt),
+        ROW("5+", errSyntax, 5),
+        ROW("5*", errSyntax, std::nullopt),
+        ROW("2^3^2", errSyntax, 8),
+        ROW("", errSyntax, 0),
+        ROW("   ", errSyntax, 0),
+        ROW("2*-3", errSyntax, std::nullopt),
+        ROW("-2*-2", errSyntax, std::nullopt),
+        ROW("5--3", errSyntax, std::nullopt),
+        ROW("2^-2", errSyntax, std::nullopt),
+        ROW(".5", errSignOrBracket, std::nullopt),
+        ROW("1E5", errSignOrBracket, std::nullopt),
+        ROW("PI", errSyntax, 0),
+        ROW("1*X", errSignOrBracket, std::nullopt),
+        ROW("2*3X/4", errSignOrBracket, std::nullopt),
+        ROW("4/2^3^2", errSyntax, 0.5),
+        ROW("1/0", errFault, std::nullopt),
+        ROW("0/0", errFault, std::nullopt),
+        ROW("1/(1-1)", errFault, std::nullopt),
+        ROW("5/", errFault, std::nullopt),
+        ROW("1/X", errFault, std::nullopt),
+        ROW("4/2^3^2*5", errFault, std::nullopt),
+        ROW("10^308*10", errFault, std::nullopt),
+        ROW("(10^308+10^308)", errFault, std::nullopt),
+        ROW("\t1", errSignOrBracket, std::nullopt),
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,16 +63,18 @@ struct HostileRow {
     double value;
 };
 
+// Through the engine library's public interface, which collects the
+// reports into the outcome.
 void CheckRows(const std::vector<HostileRow>& rows) {
-    QuietReports quiet;
     for (const HostileRow& row : rows) {
         const std::string text = row.text();
         for (const Build build : kBothBuilds) {
             SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build));
-            Evaluator evaluator(build);
-            const double result = evaluator.Evaluate(text, true);
-            EXPECT_EQ(evaluator.ErrorCode(), row.code);
-            EXPECT_EQ(result, row.value);
+            Context context(build);
+            const Outcome outcome = context.Evaluate(text);
+            EXPECT_FALSE(outcome.faultEscaped);
+            EXPECT_EQ(outcome.code, row.code);
+            EXPECT_EQ(outcome.value, row.value);
         }
     }
 }

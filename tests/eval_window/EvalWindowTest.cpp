@@ -16,6 +16,8 @@
 #include "runtime/Faults.h"
 #include "runtime/LocaleSettings.h"
 #include "platform/PlayWave.h"
+#include "platform/ProgramIcons.h"
+#include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
 
@@ -26,6 +28,11 @@ using testing::BoxRecorder;
 using testing::RecordedBox;
 using testing::ReporterGuard;
 using testing::SoundRecorder;
+
+// The icon that eval's start-up gives every window of the program.
+const testing::ApplicationSetUp setUp([](Application& application) {
+    application.setWindowIcon(EvalIcon());
+});
 
 constexpr char kDefaultText[] = "1+2+3+4+(1*2*3^(3-1)/18-1/2)";
 constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and inspects it: its control fields
-# (name, version, the Qt run-time libraries among its dependencies) and its
-# files, unpacked, against the same list as an installation under /usr.
+# Builds the Debian packages with CPack and inspects them: evalcalc (the
+# programs), libevalcalc1 (the engine library), libevalcalc-dev and
+# python3-evalcalc; their control fields (names, version, the dependencies
+# between them and on the Qt run-time libraries) and their files, unpacked
+# together, against the same list as an installation under /usr.
 # Skipped (77) where the package tools are missing.
 #   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
 set -euo pipefail
@@ -13,29 +15,40 @@ rm -rf "$work"
 mkdir -p "$work"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
-packages=("$work"/evalcalc_*.deb)
-[ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: no single evalcalc_*.deb"; exit 1; }
-deb=${packages[0]}
-
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-field() { dpkg-deb -f "$deb" "$1"; }
-
-[ "$(field Package)" = evalcalc ] || fail "Package: '$(field Package)'"
-[ "$(field Version)" = "$EVALCALC_VERSION" ] || fail "Version: '$(field Version)'"
-[ "$(basename "$deb")" = "evalcalc_${EVALCALC_VERSION}_$(dpkg --print-architecture).deb" ] ||
-    fail "file name $(basename "$deb")"
-depends=$(field Depends)
-depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6; do
-    grep -qxF "$package" <<<"$depended_on" || fail "Depends lacks $package: $depends"
-done
-field Recommends | grep -q fonts-liberation || fail "Recommends lacks fonts-liberation"
-
+architecture=$(dpkg --print-architecture)
 mkdir "$work/unpacked"
-dpkg-deb -x "$deb" "$work/unpacked"
+
+# package, then the packages and libraries its Depends must name
+check_package() {
+    local name=$1 deb=$work/${1}_${EVALCALC_VERSION}_$architecture.deb
+    shift
+    [ -f "$deb" ] || { fail "no $(basename "$deb") among: $(cd "$work" && ls ./*.deb)"; return; }
+    [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$name: Package '$(dpkg-deb -f "$deb" Package)'"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$EVALCALC_VERSION" ] || fail "$name: Version"
+    local depends depended_on
+    depends=$(dpkg-deb -f "$deb" Depends)
+    depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
+    for package in "$@"; do
+        grep -qxF "$package" <<<"$depended_on" || fail "$name: Depends lacks $package: $depends"
+    done
+    dpkg-deb -x "$deb" "$work/unpacked"
+    echo "$(basename "$deb"): Depends: $depends"
+}
+check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6
+dpkg-deb -f "$work/evalcalc_${EVALCALC_VERSION}_$architecture.deb" Recommends | grep -q fonts-liberation ||
+    fail "evalcalc: Recommends lacks fonts-liberation"
+check_package libevalcalc1 libc6 libstdc++6
+check_package libevalcalc-dev libevalcalc1
+check_package python3-evalcalc libevalcalc1 python3
+# The engine library is the library package's alone: its versioned file and
+# SONAME link there, the unversioned link in the development package.
+contents() { dpkg-deb -c "$work/${1}_${EVALCALC_VERSION}_$architecture.deb"; }
+grep -q 'libevalcalc.so.1 ->' <<<"$(contents libevalcalc1)" || fail "libevalcalc1 lacks libevalcalc.so.1"
+grep -q 'libevalcalc.so ->' <<<"$(contents libevalcalc-dev)" || fail "libevalcalc-dev lacks libevalcalc.so"
+grep -q 'libevalcalc' <<<"$(contents evalcalc)" && fail "evalcalc carries the engine library itself"
+
 [ "$(ls "$work/unpacked")" = usr ] || fail "files outside /usr: $(ls "$work/unpacked")"
 bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" || failures=$((failures + 1))
-
-echo "$(basename "$deb"): Depends: $depends"
 [ "$failures" -eq 0 ]

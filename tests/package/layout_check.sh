@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed tree against expected_files.txt: exactly the files
 # listed, each of its kind; launchers are relative links that resolve inside
-# the tree; programs carry the run path $ORIGIN and find every library;
+# the tree; programs carry only run paths relative to $ORIGIN and find every
+# library;
 # desktop entries name a launcher and an icon of the tree.
 #   layout_check.sh ROOT EXPECTED_FILES
 set -u
@@ -19,7 +20,10 @@ check_elf() {
     [ -f "$file" ] && [ ! -L "$file" ] || { fail "$path: not a regular file"; return; }
     local runpath
     runpath=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-    [ "$runpath" = '$ORIGIN' ] || fail "$path: run path '$runpath', expected '\$ORIGIN'"
+    local entry
+    for entry in ${runpath//:/ }; do
+        case $entry in '$ORIGIN' | '$ORIGIN/'*) ;; *) fail "$path: run path '$runpath' leaves \$ORIGIN" ;; esac
+    done
     local unresolved
     unresolved=$(ldd "$file" | grep 'not found')
     [ -z "$unresolved" ] || fail "$path: $unresolved"
@@ -61,7 +65,11 @@ while read -r path kind argument; do
             [ -L "$file" ] || { fail "$path: not a symbolic link"; continue; }
             [ "$(readlink "$file")" = "$argument" ] ||
                 fail "$path: links to '$(readlink "$file")', expected '$argument'"
-            [ -x "$file" ] && [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a program"
+            # Launchers lead to programs; a library's names to the library.
+            case $argument in
+                *.so*) [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a file" ;;
+                *) [ -x "$file" ] && [ -f "$(realpath "$file")" ] || fail "$path: does not resolve to a program" ;;
+            esac
             case $(realpath "$file") in "$(realpath "$root")"/*) ;; *) fail "$path: leaves the tree" ;; esac ;;
         wave) [ "$(head -c 4 "$file")" = RIFF ] || fail "$path: not a RIFF wave file" ;;
         desktop) check_desktop_entry "$path" ;;
@@ -69,6 +77,15 @@ while read -r path kind argument; do
             size=$(identify -format '%wx%h' "$file" 2>/dev/null)
             [ "$size" = "${argument}x${argument}" ] || fail "$path: size '$size', expected ${argument}x${argument}" ;;
         svg) grep -q '<svg ' "$file" || fail "$path: not an SVG picture" ;;
+        header) grep -q 'evalcalc' "$file" || fail "$path: not one of the library's headers" ;;
+        pkgconfig)
+            grep -q '^Libs: .*-levalcalc' "$file" || fail "$path: no Libs line for -levalcalc"
+            grep -q '^Cflags: ' "$file" || fail "$path: no Cflags line" ;;
+        cmake) grep -q 'evalcalc\|PACKAGE_VERSION' "$file" || fail "$path: not the library's CMake package" ;;
+        python)
+            file -bL "$file" | grep -q 'shared object' || fail "$path: not a shared object"
+            check_elf "$path" ;;
+        stubs) grep -q '^def format_number' "$file" || fail "$path: no format_number stub" ;;
         manual)
             gzip -t "$file" 2>/dev/null || fail "$path: not gzip-compressed"
             if command -v man >/dev/null; then
@@ -77,6 +94,9 @@ while read -r path kind argument; do
                 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q 'eval-cli - evaluate' ||
                     fail "$path: no NAME line"
             fi ;;
+        completion)
+            bash -c "source '$file' && complete -p eval-cli" >/dev/null 2>&1 ||
+                fail "$path: defines no completion for eval-cli" ;;
         *) fail "$path: unknown kind '$kind' in $expected" ;;
     esac
 done <"$expected"

@@ -57,7 +57,7 @@ const std::vector<TextValueRow> kTextValueRows = {
     {"&H", 0, 0},
     {"&", 0, 0},
     {"  &H10", 16, 16},
-    // Beyond the specified texts, where the builds are free to differ.
+    // Texts where the two builds read differently, each as its own scan does.
     {"&H-1", -1, 0, "sign after &H: scanned by the first build"},
     {"&H 1F", 31, 0, "space after &H: skipped by the first build's scan"},
     {"&H123456789", static_cast<double>(0x23456789), static_cast<double>(0x12345678),
@@ -152,32 +152,6 @@ TEST(OctalDigitsValueTest, Table) {
     for (const Row& row : rows) {
         SCOPED_TRACE("text \"" + row.text + "\"");
         EXPECT_EQ(OctalDigitsValue(row.text), row.expected);
-    }
-}
-
-TEST(IsNumericTextTest, Examples) {
-    const std::vector<std::string> numeric = {
-        "12",   " -1,5 ", "1 2",  " 1 2 ", "+.5",  "5.",  "\t7",      "\t1", " \t 1",
-        "&H1F", "&hff",   "&O17", "&O9",   "&o89", "- 1", "&HaBcDeF", "1,",  ",5",
-    };
-    const std::vector<std::string> notNumeric = {
-        "",    ".",     "-",    "1e5",   "1.2.3", "1-",   "7\t",  "1\t",
-        "&",   "&H",    "-&H1", "&H-1",  "&H1.5", "&O1F", "1&H1", ".&H1",
-        "&X1", "&H&H1", "+-1",  "1,2.3", "abc",   "\t",   " ",    "&H\t1",
-    };
-    for (const std::string& text : numeric) {
-        EXPECT_TRUE(IsNumericText(text)) << "text \"" << text << "\"";
-    }
-    for (const std::string& text : notNumeric) {
-        EXPECT_FALSE(IsNumericText(text)) << "text \"" << text << "\"";
-    }
-}
-
-TEST(IsNumericTextTest, SingleCharactersAreNumericExactlyForDigits) {
-    for (int code = 0; code < 256; ++code) {
-        const char character = static_cast<char>(code);
-        const bool digit = code >= '0' && code <= '9';
-        EXPECT_EQ(IsNumericText(std::string(1, character)), digit) << "character code " << code;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/Build.h"
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 // What the tests and fuzz targets put in place of the boxes and reports that

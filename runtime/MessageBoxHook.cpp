@@ -1,14 +1,15 @@
-#include "runtime/MessageBox.h"
+#include "runtime/MessageBoxHook.h"
 
 #include <iostream>
 #include <utility>
+
+#include "runtime/Environment.h"
 
 namespace evalcalc {
 
 namespace {
 MessageBoxFunction& Installed() {
-    static MessageBoxFunction function;
-    return function;
+    return CurrentEnvironment().messageBox;
 }
 }  // namespace
 

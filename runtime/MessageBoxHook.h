@@ -3,14 +3,14 @@
 #include <functional>
 #include <string>
 
-namespace evalcalc {
+#include <evalcalc/types.hpp>
 
-enum class BoxIcon { Error, Warning, Information };
+namespace evalcalc {
 
 // Every modal message box of the programs goes through this one function, so
 // that the windows can show a real box and the tests can record boxes
 // instead of blocking. Without an installed function the box is written to
-// standard error.
+// standard error. The function is part of the calling thread's environment.
 using MessageBoxFunction =
     std::function<void(const std::string& caption, const std::string& text, BoxIcon icon)>;
 

@@ -1,0 +1,106 @@
+#pragma once
+
+// The expression engine of eval and eval-b as a C++ library. A Context holds
+// every choice an evaluation depends on; an evaluation returns an Outcome
+// and throws nothing of its own. Nothing is process-wide: two contexts never
+// see each other, and contexts in different threads evaluate at the same
+// time (one context is used by one thread at a time).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <evalcalc/evalcalc.h>
+#include <evalcalc/types.hpp>
+
+namespace evalcalc {
+
+enum class BoxKind {
+    // A first-build maths report ("sqrt: DOMAIN error"); the programs caption
+    // it with their file name and an error icon.
+    RuntimeError,
+    // "Eval Result" ("Result: 5", warning icon) and "Eval Error" (the error
+    // text, error icon): raised only by an evaluation that is not silent.
+    Result,
+    Error,
+};
+
+struct Box {
+    BoxKind kind = BoxKind::RuntimeError;
+    std::string caption;  // "Eval Result", "Eval Error"; empty for a runtime error
+    std::string text;
+    BoxIcon icon = BoxIcon::Error;
+};
+
+struct Outcome {
+    // 0, or the error code 1, 2, 4, 8 or 16 (the last one assigned).
+    int code = 0;
+    // What the evaluator window shows: the number with the context's decimal
+    // separator, or the error text. Empty when a fault escaped.
+    std::string text;
+    // The number the evaluation returned (kept from the previous evaluation
+    // of the context when a fault escaped, as the engine keeps it).
+    double value = 0;
+    // The boxes raised, in order; empty when the context has a box sink.
+    std::vector<Box> boxes;
+    // An overflow of the outermost sum leaves the evaluation as a fault,
+    // which the programs show in their error box with this message
+    // ("Floating point overflow").
+    bool faultEscaped = false;
+    std::string faultMessage;
+};
+
+// Receives each box as it is raised, instead of the outcome.
+using BoxSink = std::function<void(const Box& box)>;
+
+struct Settings {
+    Build build = Build::First;
+    // The decimal separator of shown texts; empty means ".".
+    std::string decimalSeparator = ".";
+    // Empty: boxes are collected into each outcome.
+    BoxSink boxSink;
+    // Empty: the system clock in the local time zone.
+    ClockSource clock;
+};
+
+class EVALCALC_API Context {
+  public:
+    explicit Context(Build build = Build::First);
+    explicit Context(Settings settings);
+    ~Context();
+    Context(Context&&) noexcept;
+    Context& operator=(Context&&) noexcept;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Evaluates one line of text (UTF-8; a character beyond Latin-1 reads
+    // as "?", a byte that is not UTF-8 as the Latin-1 character of that
+    // byte). Not silent: raises the "Eval Result" or "Eval Error" box too.
+    Outcome Evaluate(std::string_view text, bool silent = true);
+
+    Build GetBuild() const;
+    const std::string& DecimalSeparator() const;
+    void SetDecimalSeparator(std::string separator);
+    void SetBoxSink(BoxSink sink);
+    void SetClockSource(ClockSource clock);
+    // Both random sequences back to their start, as in a new context.
+    void ResetRandomSequences();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The programs' number text: 15 significant digits, "NAN", "INF", "-INF",
+// the exponent form outside 1E-4 .. 1E15.
+EVALCALC_API std::string FormatNumber(double value, std::string_view decimalSeparator = ".");
+
+// The message for an error code; empty for 0, 16 and unknown codes.
+EVALCALC_API std::string ErrorText(int code);
+
+// "1.0.0"
+EVALCALC_API const char* Version();
+
+}  // namespace evalcalc

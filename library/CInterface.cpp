@@ -1,0 +1,201 @@
+// The C interface over the C++ one. Every entry checks its arguments before
+// it touches them and catches everything, so that no C++ exception reaches a
+// C caller.
+
+#include <evalcalc/evalcalc.h>
+#include <evalcalc/evalcalc.hpp>
+
+#include <cstring>
+#include <new>
+#include <optional>
+
+struct evalcalc_context {
+    evalcalc::Context context;
+};
+
+struct evalcalc_outcome {
+    evalcalc::Outcome outcome;
+};
+
+namespace {
+
+int KindNumber(evalcalc::BoxKind kind) {
+    switch (kind) {
+        case evalcalc::BoxKind::Result:
+            return EVALCALC_BOX_RESULT;
+        case evalcalc::BoxKind::Error:
+            return EVALCALC_BOX_ERROR;
+        case evalcalc::BoxKind::RuntimeError:
+            break;
+    }
+    return EVALCALC_BOX_RUNTIME_ERROR;
+}
+
+std::optional<evalcalc::Build> BuildOf(int build) {
+    if (build == EVALCALC_BUILD_FIRST) {
+        return evalcalc::Build::First;
+    }
+    if (build == EVALCALC_BUILD_SECOND) {
+        return evalcalc::Build::Second;
+    }
+    return std::nullopt;
+}
+
+template <class Body>
+int Guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return EVALCALC_ERROR_OUT_OF_MEMORY;
+    } catch (...) {
+        return EVALCALC_ERROR_INTERNAL;
+    }
+}
+
+int Evaluate(evalcalc_context* context, const char* text, size_t length,
+             evalcalc_outcome** outcome, bool silent) {
+    if (outcome != nullptr) {
+        *outcome = nullptr;
+    }
+    if (context == nullptr || outcome == nullptr || (text == nullptr && length != 0)) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    return Guarded([&] {
+        const std::string_view line = length == 0 ? std::string_view() : std::string_view(text, length);
+        *outcome = new evalcalc_outcome{context->context.Evaluate(line, silent)};
+        return EVALCALC_OK;
+    });
+}
+
+void GiveText(const std::string& from, const char** text, size_t* length) {
+    *text = from.c_str();
+    *length = from.size();
+}
+
+}  // namespace
+
+extern "C" {
+
+evalcalc_context* evalcalc_new(int build) {
+    const std::optional<evalcalc::Build> kind = BuildOf(build);
+    if (!kind) {
+        return nullptr;
+    }
+    try {
+        return new evalcalc_context{evalcalc::Context(*kind)};
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void evalcalc_free(evalcalc_context* context) {
+    delete context;
+}
+
+int evalcalc_set_decimal_separator(evalcalc_context* context, const char* separator,
+                                   size_t length) {
+    if (context == nullptr || (separator == nullptr && length != 0)) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    return Guarded([&] {
+        context->context.SetDecimalSeparator(length == 0 ? std::string()
+                                                         : std::string(separator, length));
+        return EVALCALC_OK;
+    });
+}
+
+int evalcalc_evaluate(evalcalc_context* context, const char* text, size_t length,
+                      evalcalc_outcome** outcome) {
+    return Evaluate(context, text, length, outcome, true);
+}
+
+int evalcalc_evaluate_showing(evalcalc_context* context, const char* text, size_t length,
+                              evalcalc_outcome** outcome) {
+    return Evaluate(context, text, length, outcome, false);
+}
+
+void evalcalc_outcome_free(evalcalc_outcome* outcome) {
+    delete outcome;
+}
+
+int evalcalc_outcome_code(const evalcalc_outcome* outcome, int* code) {
+    if (outcome == nullptr || code == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *code = outcome->outcome.code;
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_text(const evalcalc_outcome* outcome, const char** text, size_t* length) {
+    if (outcome == nullptr || text == nullptr || length == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    GiveText(outcome->outcome.text, text, length);
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_value(const evalcalc_outcome* outcome, double* value) {
+    if (outcome == nullptr || value == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *value = outcome->outcome.value;
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_box_count(const evalcalc_outcome* outcome, size_t* count) {
+    if (outcome == nullptr || count == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *count = outcome->outcome.boxes.size();
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_box(const evalcalc_outcome* outcome, size_t index, int* kind,
+                         const char** text, size_t* length) {
+    if (outcome == nullptr || kind == nullptr || text == nullptr || length == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    if (index >= outcome->outcome.boxes.size()) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
+    }
+    const evalcalc::Box& box = outcome->outcome.boxes[index];
+    *kind = KindNumber(box.kind);
+    GiveText(box.text, text, length);
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_fault(const evalcalc_outcome* outcome, int* escaped, const char** message,
+                           size_t* length) {
+    if (outcome == nullptr || escaped == nullptr || message == nullptr || length == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *escaped = outcome->outcome.faultEscaped ? 1 : 0;
+    GiveText(outcome->outcome.faultMessage, message, length);
+    return EVALCALC_OK;
+}
+
+int evalcalc_format_number(double value, const char* separator, size_t separator_length,
+                           char* buffer, size_t size, size_t* length) {
+    if ((separator == nullptr && separator_length != 0) || (buffer == nullptr && size != 0)) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    return Guarded([&] {
+        const std::string text = evalcalc::FormatNumber(
+            value, separator_length == 0 ? std::string_view()
+                                         : std::string_view(separator, separator_length));
+        if (length != nullptr) {
+            *length = text.size();
+        }
+        if (text.size() + 1 > size) {
+            return EVALCALC_ERROR_BUFFER_TOO_SMALL;
+        }
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return EVALCALC_OK;
+    });
+}
+
+const char* evalcalc_version(void) {
+    return EVALCALC_VERSION_TEXT;
+}
+
+}  // extern "C"

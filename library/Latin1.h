@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace evalcalc {
+
+// The engine works on 8-bit Latin-1 text. A UTF-8 character within Latin-1
+// becomes its byte; one beyond it becomes "?", and one beyond the basic
+// plane "??", as the window's 16-bit text turns each of its units into "?".
+// A byte that does not begin a well-formed UTF-8 character is taken as the
+// Latin-1 character of that byte, so 8-bit text passes unchanged.
+std::string Latin1FromUtf8(std::string_view text);
+
+}  // namespace evalcalc

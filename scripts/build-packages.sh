@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the four Debian packages into a folder (default: packages/ in the
+# build folder): evalcalc (the programs), libevalcalc1 (the engine library),
+# libevalcalc-dev (its headers, evalcalc.pc, CMake package) and
+# python3-evalcalc (its Python module).
+#   bash scripts/build-packages.sh [OUTPUT_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+build=${BUILD_DIR:-$root/build}
+out=${1:-$build/packages}
+mkdir -p "$out"
+cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >"$out/cpack.log"
+rm -rf "$out/_CPack_Packages"
+cd "$out" && ls -1 ./*.deb

@@ -1,0 +1,250 @@
+// The C interface: every bad argument gives its status and no crash, texts
+// pass with their lengths (NUL bytes included), and the outcome's accessors
+// say what the C++ interface says.
+
+#include <gtest/gtest.h>
+
+#include <evalcalc/evalcalc.h>
+#include <evalcalc/evalcalc.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(evalcalc_context* context) const { evalcalc_free(context); }
+};
+struct OutcomeDeleter {
+    void operator()(evalcalc_outcome* outcome) const { evalcalc_outcome_free(outcome); }
+};
+using ContextHandle = std::unique_ptr<evalcalc_context, ContextDeleter>;
+using OutcomeHandle = std::unique_ptr<evalcalc_outcome, OutcomeDeleter>;
+
+OutcomeHandle EvaluateText(evalcalc_context* context, std::string_view text) {
+    evalcalc_outcome* outcome = nullptr;
+    EXPECT_EQ(evalcalc_evaluate(context, text.data(), text.size(), &outcome), EVALCALC_OK);
+    return OutcomeHandle(outcome);
+}
+
+std::string TextOf(const evalcalc_outcome* outcome) {
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(evalcalc_outcome_text(outcome, &text, &length), EVALCALC_OK);
+    return std::string(text, length);
+}
+
+int CodeOf(const evalcalc_outcome* outcome) {
+    int code = -1;
+    EXPECT_EQ(evalcalc_outcome_code(outcome, &code), EVALCALC_OK);
+    return code;
+}
+
+TEST(CInterfaceTest, BadArgumentsGiveTheirStatus) {
+    ContextHandle context(evalcalc_new(EVALCALC_BUILD_FIRST));
+    ASSERT_NE(context, nullptr);
+    const OutcomeHandle outcome = EvaluateText(context.get(), "SQR(-1)");
+    ASSERT_NE(outcome, nullptr);
+    evalcalc_context* c = context.get();
+    const evalcalc_outcome* o = outcome.get();
+    evalcalc_outcome* out = nullptr;
+    const char* text = nullptr;
+    size_t length = 0;
+    int number = 0;
+    double value = 0;
+    char buffer[64];
+
+    struct Row {
+        const char* call;
+        std::function<int()> run;
+        int status;
+    };
+    const std::vector<Row> rows = {
+        {"evaluate: null context", [&] { return evalcalc_evaluate(nullptr, "1", 1, &out); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"evaluate: null text with a length", [&] { return evalcalc_evaluate(c, nullptr, 3, &out); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"evaluate: null outcome", [&] { return evalcalc_evaluate(c, "1", 1, nullptr); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"evaluate_showing: null context",
+         [&] { return evalcalc_evaluate_showing(nullptr, "1", 1, &out); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"set_decimal_separator: null context",
+         [&] { return evalcalc_set_decimal_separator(nullptr, ",", 1); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"set_decimal_separator: null text with a length",
+         [&] { return evalcalc_set_decimal_separator(c, nullptr, 1); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_code: null outcome", [&] { return evalcalc_outcome_code(nullptr, &number); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_code: null code", [&] { return evalcalc_outcome_code(o, nullptr); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_text: null outcome",
+         [&] { return evalcalc_outcome_text(nullptr, &text, &length); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_text: null length", [&] { return evalcalc_outcome_text(o, &text, nullptr); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_value: null value", [&] { return evalcalc_outcome_value(o, nullptr); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_value: null outcome", [&] { return evalcalc_outcome_value(nullptr, &value); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_box_count: null count", [&] { return evalcalc_outcome_box_count(o, nullptr); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_box: index beyond the boxes",
+         [&] { return evalcalc_outcome_box(o, 1, &number, &text, &length); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"outcome_box: null text",
+         [&] { return evalcalc_outcome_box(o, 0, &number, nullptr, &length); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"outcome_fault: null escaped",
+         [&] { return evalcalc_outcome_fault(o, nullptr, &text, &length); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"format_number: null separator with a length",
+         [&] { return evalcalc_format_number(1, nullptr, 1, buffer, sizeof buffer, &length); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"format_number: null buffer with a size",
+         [&] { return evalcalc_format_number(1, ".", 1, nullptr, 8, &length); },
+         EVALCALC_ERROR_NULL_ARGUMENT},
+        {"format_number: buffer one short",
+         [&] { return evalcalc_format_number(1.5, ".", 1, buffer, 3, &length); },
+         EVALCALC_ERROR_BUFFER_TOO_SMALL},
+    };
+    for (const Row& row : rows) {
+        out = reinterpret_cast<evalcalc_outcome*>(&number);  // must come back null
+        EXPECT_EQ(row.run(), row.status) << row.call;
+        const std::string_view call = row.call;
+        if (call.starts_with("evaluate") && call.find("null outcome") == std::string_view::npos) {
+            EXPECT_EQ(out, nullptr) << row.call;
+        }
+    }
+    // The refused calls left the context and the outcome as they were.
+    EXPECT_EQ(CodeOf(o), 0);
+    EXPECT_EQ(TextOf(o), "NAN");
+}
+
+TEST(CInterfaceTest, UnknownBuildsGiveNoContext) {
+    for (const int build : {0, 3, -1, 1000}) {
+        EXPECT_EQ(evalcalc_new(build), nullptr) << build;
+    }
+    evalcalc_free(nullptr);
+    evalcalc_outcome_free(nullptr);
+}
+
+TEST(CInterfaceTest, EmptyTextMayBeNull) {
+    ContextHandle context(evalcalc_new(EVALCALC_BUILD_SECOND));
+    evalcalc_outcome* outcome = nullptr;
+    ASSERT_EQ(evalcalc_evaluate(context.get(), nullptr, 0, &outcome), EVALCALC_OK);
+    const OutcomeHandle owned(outcome);
+    EXPECT_EQ(CodeOf(outcome), evalcalc::Context(evalcalc::Build::Second).Evaluate("").code);
+}
+
+// A NUL byte is a character of the text: the evaluation sees all of it and
+// answers as the C++ interface does for the same bytes.
+TEST(CInterfaceTest, TextsWithNulBytesPassWhole) {
+    using namespace std::string_literals;
+    const std::string texts[] = {"2\0"s, "1+2\0+3"s, "\0"s, "7\0*2"s, "SQR(4)\0\0"s};
+    for (const int build : {EVALCALC_BUILD_FIRST, EVALCALC_BUILD_SECOND}) {
+        ContextHandle context(evalcalc_new(build));
+        evalcalc::Context cpp(build == EVALCALC_BUILD_FIRST ? evalcalc::Build::First
+                                                            : evalcalc::Build::Second);
+        for (const std::string& text : texts) {
+            const OutcomeHandle outcome = EvaluateText(context.get(), text);
+            const evalcalc::Outcome expected = cpp.Evaluate(text);
+            EXPECT_EQ(CodeOf(outcome.get()), expected.code) << build;
+            EXPECT_EQ(TextOf(outcome.get()), expected.text) << build;
+            // Cut at the NUL, the text would have evaluated without an error.
+            const std::string cut = text.substr(0, text.find('\0'));
+            if (!cut.empty()) {
+                EXPECT_EQ(cpp.Evaluate(cut).code, 0) << cut;
+                EXPECT_NE(CodeOf(outcome.get()), 0) << build;
+            }
+        }
+    }
+}
+
+TEST(CInterfaceTest, OutcomeCarriesCodeTextValueBoxesAndFault) {
+    ContextHandle context(evalcalc_new(EVALCALC_BUILD_FIRST));
+    ASSERT_EQ(evalcalc_set_decimal_separator(context.get(), ",", 1), EVALCALC_OK);
+    const OutcomeHandle half = EvaluateText(context.get(), "1/2");
+    EXPECT_EQ(TextOf(half.get()), "0,5");
+    double value = 0;
+    ASSERT_EQ(evalcalc_outcome_value(half.get(), &value), EVALCALC_OK);
+    EXPECT_EQ(value, 0.5);
+
+    const OutcomeHandle root = EvaluateText(context.get(), "SQR(-1)+LOG(0)");
+    size_t count = 0;
+    ASSERT_EQ(evalcalc_outcome_box_count(root.get(), &count), EVALCALC_OK);
+    ASSERT_EQ(count, 2u);
+    const char* expected[] = {"sqrt: DOMAIN error", "log: SING error"};
+    for (size_t i = 0; i < count; ++i) {
+        int kind = 0;
+        const char* text = nullptr;
+        size_t length = 0;
+        ASSERT_EQ(evalcalc_outcome_box(root.get(), i, &kind, &text, &length), EVALCALC_OK);
+        EXPECT_EQ(kind, EVALCALC_BOX_RUNTIME_ERROR);
+        EXPECT_EQ(std::string(text, length), expected[i]);
+    }
+
+    const OutcomeHandle wrong = EvaluateText(context.get(), "2)");
+    EXPECT_EQ(CodeOf(wrong.get()), 8);
+    EXPECT_EQ(TextOf(wrong.get()), "Error: Wrong bracket placement!");
+
+    const OutcomeHandle eight = EvaluateText(context.get(), "8");
+    const OutcomeHandle overflow = EvaluateText(context.get(), "10^308+10^308");
+    int escaped = 0;
+    const char* message = nullptr;
+    size_t length = 0;
+    ASSERT_EQ(evalcalc_outcome_fault(overflow.get(), &escaped, &message, &length), EVALCALC_OK);
+    EXPECT_EQ(escaped, 1);
+    EXPECT_EQ(std::string(message, length), "Floating point overflow");
+    // The engine keeps the number of the evaluation before the fault.
+    ASSERT_EQ(evalcalc_outcome_value(overflow.get(), &value), EVALCALC_OK);
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(TextOf(overflow.get()), "");
+
+    evalcalc_outcome* shown = nullptr;
+    ASSERT_EQ(evalcalc_evaluate_showing(context.get(), "2+3", 3, &shown), EVALCALC_OK);
+    const OutcomeHandle owned(shown);
+    ASSERT_EQ(evalcalc_outcome_box_count(shown, &count), EVALCALC_OK);
+    ASSERT_EQ(count, 1u);
+    int kind = 0;
+    const char* text = nullptr;
+    ASSERT_EQ(evalcalc_outcome_box(shown, 0, &kind, &text, &length), EVALCALC_OK);
+    EXPECT_EQ(kind, EVALCALC_BOX_RESULT);
+    EXPECT_EQ(std::string(text, length), "Result: 5");
+}
+
+TEST(CInterfaceTest, FormatNumberWritesTheShownText) {
+    struct Row {
+        double value;
+        std::string_view separator;
+        const char* text;
+    };
+    const Row rows[] = {
+        {1.5, ",", "1,5"},  {1.5, "", "1.5"},     {1e15, ".", "1E15"},
+        {-0.0, ".", "0"},   {1.0 / 3, "·", "0·333333333333333"},
+    };
+    for (const Row& row : rows) {
+        char buffer[64];
+        size_t length = 0;
+        ASSERT_EQ(evalcalc_format_number(row.value, row.separator.data(), row.separator.size(),
+                                         buffer, sizeof buffer, &length),
+                  EVALCALC_OK);
+        EXPECT_EQ(std::string(buffer, length), row.text);
+        EXPECT_EQ(buffer[length], '\0');
+    }
+    size_t needed = 0;
+    EXPECT_EQ(evalcalc_format_number(123.25, ".", 1, nullptr, 0, &needed),
+              EVALCALC_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(needed, 6u);
+}
+
+TEST(CInterfaceTest, VersionIsTheLibrarys) {
+    EXPECT_STREQ(evalcalc_version(), "1.0.0");
+    EXPECT_STREQ(evalcalc::Version(), evalcalc_version());
+}
+
+}  // namespace

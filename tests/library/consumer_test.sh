@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the library, its development files and its Python module (and
+# nothing else) into a fresh prefix, builds the C and C++ examples against
+# that prefix through the CMake package and through pkg-config, runs them,
+# and runs the Python example with the prefix on PYTHONPATH.
+#   consumer_test.sh BUILD_DIR EXAMPLES_DIR WORK_DIR [PYTHON]
+set -euo pipefail
+build=$1 examples=$2 work=$3 python=${4:-}
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+for component in library development python; do
+    cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
+done
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+expect() {  # expect NAME EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then echo "$3"; else fail "$1: got"$'\n'"$3"$'\n'"expected"$'\n'"$2"; fi
+}
+
+expected_c='1+2+3+4+(1*2*3^(3-1)/18-1/2) -> 10.5 (code 0)
+SQR(-1) -> NAN (code 0)
+2) -> Error: Wrong bracket placement! (code 8)'
+expected_cpp='1/4 -> 0,25 (code 0)
+SQR(-1) ->  (code 16)
+10^308+10^308 ->  (code 0)
+  fault: Floating point overflow'
+
+for way in package pkg-config; do
+    out=$work/examples-$way
+    options=(-DCMAKE_PREFIX_PATH="$prefix")
+    [ "$way" = pkg-config ] && options=(-DWITH_PKG_CONFIG=ON)
+    PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S "$examples" -B "$out" "${options[@]}" \
+        >"$out.log" 2>&1 || { cat "$out.log"; fail "$way: configure"; continue; }
+    cmake --build "$out" >>"$out.log" 2>&1 || { cat "$out.log"; fail "$way: build"; continue; }
+    echo "== $way: C example"
+    expect "$way C" "$expected_c" "$("$out/evaluate_c" '1+2+3+4+(1*2*3^(3-1)/18-1/2)' 'SQR(-1)' '2)' || true)"
+    echo "== $way: C++ example"
+    expect "$way C++" "$expected_cpp" "$("$out/evaluate_cpp" '1/4' 'SQR(-1)' '10^308+10^308' || true)"
+    # The programs found the installed library, not the build tree's.
+    ldd "$out/evaluate_c" | grep -q "$prefix/lib/libevalcalc.so.1" ||
+        fail "$way: evaluate_c does not load the installed library: $(ldd "$out/evaluate_c" | grep evalcalc)"
+done
+
+if [ -n "$python" ]; then
+    echo "== Python example"
+    site=$prefix/lib/python3/dist-packages
+    PYTHONPATH=$site "$python" -c 'import evalcalc' || fail "python: import evalcalc"
+    expected_py='first  SQR(-1) -> NAN (code 0) sqrt: DOMAIN error
+second SQR(-1) ->  (code 16)
+first  1.5*2 -> 3 (code 0)
+second 1.5*2 -> 3 (code 0)
+format_number: 0,666666666666667 1.0.0'
+    expect python "$expected_py" "$(PYTHONPATH=$site "$python" "$examples/evaluate.py" 'SQR(-1)' '1.5*2')"
+    [ -f "$site/evalcalc.pyi" ] || fail "python: no type stubs beside the module"
+fi
+[ "$failures" -eq 0 ] && echo "PASS: examples built and run against $prefix"

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "runtime/Maths.h"
+
+namespace evalcalc {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+TEST(MathsTest, SignOf) {
+    struct Row {
+        double x;
+        int sign;
+    };
+    constexpr Row kRows[] = {
+        {0, 0},
+        {-0.0, 0},
+        {-1e-300, -1},
+        {1e-300, 1},
+        {5, 1},
+        {-3, -1},
+        {kInfinity, 1},
+        {-kInfinity, -1},
+        {4.9e-324, 1},
+        // Not-a-number is neither above nor equal to 0.
+        {kNaN, -1},
+    };
+    for (const Row& row : kRows) {
+        ClearFaultFlags();
+        EXPECT_EQ(SignOf(row.x), row.sign) << row.x;
+        EXPECT_EQ(std::fetestexcept(kFaultFlags), 0) << row.x;
+    }
+}
+
+TEST(MathsTest, WholePartsAreExact) {
+    struct Row {
+        double x;
+        double towardZero;
+        double floor;
+    };
+    constexpr Row kRows[] = {
+        {2.7, 2, 2},
+        {-2.7, -2, -3},
+        {-3, -3, -3},
+        {-0.5, 0, -1},
+        {0.5, 0, 0},
+        {3e9, 3e9, 3e9},
+        {-1e20, -1e20, -1e20},
+        {-4294967296.5, -4294967296, -4294967297},
+        {9.3e18, 9.3e18, 9.3e18},
+        {kInfinity, kInfinity, kInfinity},
+        {-kInfinity, -kInfinity, -kInfinity},
+    };
+    for (const Row& row : kRows) {
+        EXPECT_EQ(WholePartTowardZero(row.x), row.towardZero) << row.x;
+        EXPECT_EQ(WholePartFloor(row.x), row.floor) << row.x;
+    }
+    EXPECT_FALSE(std::signbit(WholePartTowardZero(-0.5)));
+    EXPECT_FALSE(std::signbit(WholePartFloor(-0.0)));
+    EXPECT_TRUE(std::isnan(WholePartTowardZero(kNaN)));
+    EXPECT_TRUE(std::isnan(WholePartFloor(kNaN)));
+}
+
+}  // namespace
+}  // namespace evalcalc

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""eval-cli on a pseudo-terminal, as a person uses it: the banner and the
+prompt, editing with the arrow keys, Ctrl+C, completion of the built-in
+names with Tab, history kept across two runs, Ctrl+D and quit.
+
+usage: eval_cli_terminal.py EVAL_CLI
+"""
+import fcntl
+import os
+import pty
+import select
+import stat
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+CLI = sys.argv[1]
+STATE = tempfile.mkdtemp()
+LEFT, UP = b"\x1b[D", b"\x1b[A"
+failures = []
+passes = 0
+
+
+def check(name, ok, detail=""):
+    global passes
+    if ok:
+        passes += 1
+    else:
+        failures.append(f"{name} {detail}")
+
+
+class Terminal:
+    def __init__(self, *args):
+        env = dict(os.environ, TERM="xterm", XDG_STATE_HOME=STATE, HOME=STATE, LC_ALL="C.UTF-8")
+        env.pop("EDITRC", None)
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+            os.execve(CLI, [CLI, *args], env)
+        self.seen = b""
+        self.mark = 0
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.fd, 4096)
+        except OSError:
+            data = b""
+        self.seen += data
+        return bool(data)
+
+    def expect(self, text, timeout=10):
+        """Waits for text after what was expected before; answers whether it came."""
+        deadline = time.monotonic() + timeout
+        while text not in self.seen[self.mark:]:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read(left):
+                return False
+        self.mark = self.seen.index(text, self.mark) + len(text)
+        return True
+
+    def send(self, *keys):
+        for key in keys:
+            os.write(self.fd, key)
+            time.sleep(0.05)
+
+    def step(self, name, keys, answer):
+        self.send(*keys)
+        ok = self.expect(answer)
+        check(name, ok, f"expected {answer!r}, screen so far {self.seen[-400:]!r}")
+        return ok
+
+    def finish(self, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                return os.waitstatus_to_exitcode(status)
+            self.read(0.1)
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        return "still running"
+
+
+PROMPT = b"eval> "
+
+first = Terminal("--decimal=.")
+check("banner", first.expect(b'eval-cli ') and first.expect(b'first build, decimal separator "."'),
+      repr(first.seen))
+check("prompt", first.expect(PROMPT), repr(first.seen))
+# "12*3", two steps left, "4": 124*3.
+first.step("arrow keys edit the line", [b"12*3", LEFT, LEFT, b"4", b"\r"], b"\r\n372\r\n")
+first.expect(PROMPT)
+first.step("an error's answer", [b"2)\r"], b"\r\nError: Wrong bracket placement!\r\n")
+first.expect(PROMPT)
+first.step("Ctrl+C shows ^C", [b"5+5", b"\x03"], b"^C")
+first.expect(PROMPT)
+first.step("the line after Ctrl+C", [b"7\r"], b"\r\n7\r\n")
+check("Ctrl+C dropped the line", b"57" not in first.seen and b"62" not in first.seen, repr(first.seen))
+first.expect(PROMPT)
+first.step("Tab lists the names that begin HARC", [b"harc\t"],
+           b"HARCSIN(  HARCCOS(  HARCTAN(  HARCSEC(  HARCCOSEC(  HARCCOTAN(")
+first.step("Tab completes HARCCOT", [b"cot\t"], b"HARCCOTAN(")
+first.step("the completed call", [b"3)\r"], b"\r\n0.346573590279973\r\n")
+first.expect(PROMPT)
+first.step("a fault's diagnostic", [b"1/0\r"], b"eval-cli: floating-point fault (code 16)\r\n")
+first.expect(PROMPT)
+first.send(b"\x04")
+check("Ctrl+D ends with status 0", first.finish() == 0)
+
+history = os.path.join(STATE, "evalcalc", "history")
+check("history file for the user alone", os.path.exists(history) and
+      stat.S_IMODE(os.stat(history).st_mode) == 0o600)
+
+second = Terminal("--decimal=.", "--quiet")
+check("--quiet: prompt without banner", second.expect(PROMPT) and b"eval-cli" not in second.seen,
+      repr(second.seen))
+second.step("history from the first run", [UP, UP, b"\r"], b"\r\n0.346573590279973\r\n")
+second.expect(PROMPT)
+# Back past HARCCOTAN(3) just entered, 1/0, HARCCOTAN(3), 7 and 2).
+second.step("older history", [UP] * 6 + [b"\r"], b"\r\n372\r\n")
+second.expect(PROMPT)
+second.send(b"quit\r")
+check("quit ends with status 0", second.finish() == 0)
+
+# The history keeps the last 1,000 entries.
+import subprocess
+lines = "".join(f"{n}+0\n" for n in range(1, 1006))
+subprocess.run([CLI, "-i", "--quiet"], input=lines.encode(), capture_output=True,
+               env=dict(os.environ, XDG_STATE_HOME=STATE))
+with open(history, "rb") as saved:
+    entries = saved.read().splitlines()
+check("history holds 1,000 entries", b"1005+0" in entries and b"6+0" in entries and b"5+0" not in entries,
+      f"{len(entries)} lines, first {entries[:3]}")
+
+for failure in failures:
+    print("FAIL", failure)
+print(f"{passes} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)

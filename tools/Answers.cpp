@@ -1,0 +1,211 @@
+#include "tools/Answers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+
+#include "engine/Evaluator.h"
+#include "runtime/Faults.h"
+#include "runtime/LocaleSettings.h"
+#include "runtime/MessageBoxHook.h"
+#include "runtime/RuntimeErrors.h"
+
+namespace evalcalc::cli {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of text, or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void AppendUnicodeEscape(std::string& out, unsigned char byte) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+    char digits[32];
+    const auto [end, status] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, status == std::errc() ? end : digits);
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            if (const std::size_t length = Utf8SequenceLength(text.substr(i))) {
+                out.append(text.substr(i, length));
+                i += length;
+            } else {
+                AppendUnicodeEscape(out, byte);
+                ++i;
+            }
+            continue;
+        }
+        switch (byte) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    AppendUnicodeEscape(out, byte);
+                } else {
+                    out += static_cast<char>(byte);
+                }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+bool IsSkipped(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+LineEvaluator::LineEvaluator(Build build) : context(Settings{build, DecimalSeparator(), {}, {}}) {}
+
+LineEvaluator::~LineEvaluator() = default;
+
+LineOutcome LineEvaluator::Evaluate(std::string_view line) {
+    Outcome answer = context.Evaluate(line);
+    LineOutcome outcome;
+    outcome.code = answer.code;
+    outcome.value = answer.value;
+    outcome.faultEscaped = answer.faultEscaped;
+    outcome.faultMessage = std::move(answer.faultMessage);
+    if (!answer.faultEscaped) {
+        outcome.text = std::move(answer.text);
+    }
+    for (Box& box : answer.boxes) {
+        outcome.boxes.push_back(std::move(box.text));
+    }
+    return outcome;
+}
+
+void AnswerWriter::Write(const LineOutcome& outcome) {
+    line.clear();
+    switch (format) {
+        case OutputFormat::Table: {
+            line += outcome.faultEscaped ? "fault" : std::to_string(outcome.code);
+            line += '\t';
+            line += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
+            line += '\t';
+            for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+                line += i == 0 ? "" : "|";
+                line += outcome.boxes[i];
+            }
+            break;
+        }
+        case OutputFormat::Json: {
+            line += "{\"code\":";
+            if (outcome.faultEscaped) {
+                line += "\"fault\"";
+            } else {
+                line += std::to_string(outcome.code);
+            }
+            line += ",\"text\":";
+            AppendJsonString(line, outcome.faultEscaped ? outcome.faultMessage : outcome.text);
+            line += ",\"value\":";
+            const bool isNumber =
+                !outcome.faultEscaped && outcome.code == errNone && std::isfinite(outcome.value);
+            if (isNumber) {
+                AppendJsonNumber(line, outcome.value);
+            } else {
+                line += "null";
+            }
+            line += ",\"boxes\":[";
+            for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+                line += i == 0 ? "" : ",";
+                AppendJsonString(line, outcome.boxes[i]);
+            }
+            line += "]}";
+            break;
+        }
+        case OutputFormat::Plain: {
+            // The diagnostics go first, so that on a terminal they stand on
+            // their own lines above the answer they belong to.
+            std::string diagnostics;
+            if (outcome.faultEscaped) {
+                diagnostics += WithFullStop(outcome.faultMessage) + '\n';
+            }
+            for (const auto& box : outcome.boxes) {
+                diagnostics += box + '\n';
+            }
+            if (!outcome.faultEscaped && outcome.code == errFault) {
+                diagnostics += "eval-cli: floating-point fault (code 16)\n";
+            }
+            if (!diagnostics.empty()) {
+                std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
+            }
+            if (!outcome.faultEscaped) {
+                line += outcome.text;
+            }
+            break;
+        }
+    }
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
+        NoteWriteError(stdout);
+    }
+}
+
+void AnswerWriter::NoteWriteError(std::FILE* stream) {
+    if (writeError == 0 && std::ferror(stream)) {
+        writeError = errno != 0 ? errno : EIO;
+    }
+}
+
+int AnswerWriter::WriteError() {
+    if (std::fflush(stdout) != 0) {
+        NoteWriteError(stdout);
+    }
+    NoteWriteError(stdout);
+    return writeError;
+}
+
+}  // namespace evalcalc::cli

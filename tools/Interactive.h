@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "tools/Answers.h"
+#include "tools/CliOptions.h"
+
+namespace evalcalc::cli {
+
+// Where the interactive history lives: $XDG_STATE_HOME/evalcalc/history,
+// or ~/.local/state/evalcalc/history.
+std::string HistoryPath();
+
+// Asks for lines with a prompt, line editing, history and completion of the
+// built-in names until Ctrl+D, "quit" or "exit", and answers each through
+// the writer. Returns false when the output could not be written.
+bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
+                    const std::string& banner);
+
+}  // namespace evalcalc::cli
