@@ -11,6 +11,17 @@ namespace evalcalc {
 
 namespace {
 
+// The two undefined powers that both builds refuse before computing: IEEE's
+// pow gives quiet answers for some of them once an operand is infinite
+// (pow(0, -inf) is +inf and pow(-inf, 0.5) is +inf, with no flag raised).
+bool ZeroToNegativePower(double base, double exponent) {
+    return base == 0 && exponent < 0;
+}
+
+bool NegativeToFractionalPower(double base, double exponent) {
+    return base < 0 && std::isfinite(exponent) && exponent != std::trunc(exponent);
+}
+
 double FirstBuildPower(double base, double exponent) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     if (std::isnan(base) || std::isnan(exponent)) {
@@ -20,11 +31,11 @@ double FirstBuildPower(double base, double exponent) {
         ReportRuntimeError("pow", "DOMAIN");
         return 1;
     }
-    if (base == 0 && exponent < 0) {
+    if (ZeroToNegativePower(base, exponent)) {
         ReportRuntimeError("pow", "DOMAIN");
         return infinity;
     }
-    if (base < 0 && std::isfinite(exponent) && exponent != std::trunc(exponent)) {
+    if (NegativeToFractionalPower(base, exponent)) {
         ReportRuntimeError("pow", "DOMAIN");
         return std::numeric_limits<double>::quiet_NaN();
     }
@@ -135,6 +146,14 @@ double Arctangent(double x) {
 double Power(double base, double exponent, Build build) {
     if (build == Build::First) {
         return FirstBuildPower(base, exponent);
+    }
+    // The same faults as the finite cases: 0^-1 divides by zero, (-2)^0.5
+    // is an invalid operation.
+    if (ZeroToNegativePower(base, exponent)) {
+        throw FloatDivideByZeroError();
+    }
+    if (NegativeToFractionalPower(base, exponent)) {
+        throw FloatInvalidOperationError();
     }
     ClearFaultFlags();
     volatile double result = std::pow(base, exponent);
