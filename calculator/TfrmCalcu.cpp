@@ -76,11 +76,23 @@ TfrmCalcu::TfrmCalcu(Build build, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    display.Set(ui->txtDisplay->text());
+    initialDisplay = ui->txtDisplay->text();
+    display.Set(initialDisplay);
     FormCreate();
     ConnectHandlers();
     ui->cmdEqual->setFocus();
     adjustSize();
+}
+
+void TfrmCalcu::StartOver() {
+    pasteInProgress = false;
+    lastReading.reset();
+    SetDisplay(initialDisplay);
+    SecondOperand = 0;
+    PendingOperator.clear();
+    FormCreate();
+    ui->lblMem->clear();
+    ui->cmdEqual->setFocus();
 }
 
 // Centred when first shown, once the frame around the window is known.

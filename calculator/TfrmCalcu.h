@@ -30,6 +30,10 @@ class TfrmCalcu : public QMainWindow {
     explicit TfrmCalcu(Build build, QWidget* parent = nullptr);
     ~TfrmCalcu() override;
 
+    // Back to the state of a window just created, keeping the window itself,
+    // so that a long run of cases (a fuzzer's inputs) needs one window.
+    void StartOver();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -82,6 +86,7 @@ class TfrmCalcu : public QMainWindow {
     // end (and before a box opens) instead of after every character.
     bool pasteInProgress = false;
     bool placedOnScreen = false;
+    QString initialDisplay;
 
     bool NewNumber = false;
     double FirstOperand = 0;

@@ -40,6 +40,16 @@ if(EVALCALC_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The engine scans its text character by character several times per
+# evaluation; tracing every comparison there (the fuzzer's guide to magic
+# values, which the dictionary gives the engine anyway) took half of
+# fuzz_evaluate's time on long inputs. Coverage of its branches stays.
+function(evalcalc_fuzz_without_comparison_tracing target)
+  if(EVALCALC_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize-coverage=trace-cmp)
+  endif()
+endfunction()
+
 if(EVALCALC_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=thread)

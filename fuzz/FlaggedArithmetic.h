@@ -118,6 +118,15 @@ inline Outcome Flagged(Operation operation, double a, double b) {
             result = x / y;
             break;
         case Operation::SecondBuildPower:
+            // Refused before pow, infinite operands included: 0^-inf, (-inf)^0.5.
+            if (x == 0 && std::isless(y, 0.0)) {
+                outcome.fault = Fault::DivideByZero;
+                return outcome;
+            }
+            if (std::isless(x, 0.0) && std::isfinite(y) && y != std::trunc(y)) {
+                outcome.fault = Fault::Invalid;
+                return outcome;
+            }
             result = std::pow(x, y);
             break;
         case Operation::FirstBuildPower: {

@@ -10,6 +10,9 @@
 // of a small alphabet of keys is mapped onto it, so that nearly every typed
 // key is one that the handler acts on.
 //
+// Two windows, one per build, serve every input; each input starts the window
+// over first, and the window must then look new to the model.
+//
 // After every typed key and every paste: the display, the memory indicator
 // and the focused control are the model's, the boxes that opened are the
 // model's "Operation Aborted" boxes (any other box means a fault escaped a
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,13 +59,33 @@ std::string FocusName() {
     return focused == nullptr ? "(none)" : focused->objectName().toStdString();
 }
 
+// The display and the memory indicator of each window, found once: a
+// search of the window's children after every key cost more than the key.
+struct Controls {
+    const QLineEdit* display;
+    const QLabel* memory;
+};
+
+const Controls& ControlsOf(const TfrmCalcu& window) {
+    static std::map<const TfrmCalcu*, Controls> found;
+    auto at = found.find(&window);
+    if (at == found.end()) {
+        at = found
+                 .emplace(&window, Controls{window.findChild<QLineEdit*>("txtDisplay"),
+                                            window.findChild<QLabel*>("lblMem")})
+                 .first;
+    }
+    return at->second;
+}
+
 void Compare(const TfrmCalcu& window, const CalculatorModel& model, std::string_view input) {
-    const std::string shown = window.findChild<QLineEdit*>("txtDisplay")->text().toStdString();
+    const Controls& controls = ControlsOf(window);
+    const std::string shown = controls.display->text().toStdString();
     if (shown != model.display) {
         std::fprintf(stderr, "display %s, model %s\n", shown.c_str(), model.display.c_str());
     }
     Require(shown == model.display, "the display is the model's", input);
-    Require(window.findChild<QLabel*>("lblMem")->text().isEmpty(),
+    Require(controls.memory->text().isEmpty(),
             "keys never touch the memory indicator", input);
     Require(FocusName() == model.focus, "the focus is where the model has it", input);
     for (const testing::RecordedBox& box : boxRecorder->boxes) {
@@ -97,12 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool pasting = (data[0] & 2) != 0;
     const bool utf8 = (data[0] & 4) != 0;
 
+    // One window per build for the whole run, started over for each input:
+    // a new window per input would cost far more than the input itself.
+    // Never destroyed: like the application object they outlive the run.
+    static TfrmCalcu* windows[2] = {nullptr, nullptr};
+    TfrmCalcu*& window = windows[build == Build::Second ? 1 : 0];
+    if (window == nullptr) {
+        window = new TfrmCalcu(build);
+        window->show();
+    }
+    window->StartOver();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        Require(QTest::qWaitForWindowActive(window), "the window becomes active", input);
+    }
     boxRecorder->boxes.clear();
     CalculatorModel model(build);
-    auto window = std::make_unique<TfrmCalcu>(build);
-    window->show();
-    window->activateWindow();
-    Require(QTest::qWaitForWindowActive(window.get()), "the window becomes active", input);
+    Compare(*window, model, input);
     QAction* paste = window->findChild<QAction*>("mnuPaste");
 
     std::string run;

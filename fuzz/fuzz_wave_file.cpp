@@ -1,48 +1,95 @@
-// The wave library's PlaySoundA on arbitrary file contents: whatever lies at
-// a sound's place, it answers 0 or 1 (a sound started), without reading
-// outside the file's bytes, and leaves nothing playing when it answers 0.
+// The sound library's wave reader on arbitrary file contents, without a
+// sound device (fuzz_sound plays what it accepts). Invariants:
+// - The reader of a file and the reader of the same bytes in memory agree.
+// - Only what a sink plays safely is playable: 8- or 16-bit PCM or 32-bit
+//   float, one or two channels, 4,000 to 192,000 Hz, at most the size limit,
+//   samples that lie inside the file in whole frames.
+// - The stream of a playable file holds its samples after the lead-in, with
+//   silence around them, and is at least the shortest stream long.
+// - PlaySoundA answers 0 or 1 and leaves nothing playing after a stop.
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-
-extern "C" int PlaySoundA(const char* name, void* module, std::uint32_t flags);
+#include "platform/WaveFile.h"
+#include "platform/WaveOut.h"
 
 namespace {
+
+using evalcalc::fuzz::Require;
+namespace wave = evalcalc::wave;
 
 constexpr std::uint32_t kFileName = 0x20000;
 constexpr std::uint32_t kNoDefault = 0x2;
 constexpr std::uint32_t kAsynchronous = 0x1;
+constexpr int kLeadIn = 50;
+constexpr int kShortest = 300;
 
 std::string soundFile;
+
+bool SameHeader(const wave::Header& a, const wave::Header& b) {
+    return a.verdict == b.verdict &&
+           (a.verdict != wave::Verdict::Playable ||
+            (a.layout.format == b.layout.format && a.layout.dataOffset == b.layout.dataOffset &&
+             a.layout.dataBytes == b.layout.dataBytes));
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static auto* application = new QCoreApplication(*argc, *argv);
     static_cast<void>(application);
-    soundFile = (QDir::tempPath() + "/evalcalc-fuzz-" +
+    // In memory where the system has a tmpfs: every input is written and
+    // read back several times, and opening a file on disk costs more than
+    // the reading.
+    const QString folder = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    soundFile = (folder + "/evalcalc-fuzz-" +
                  QString::number(QCoreApplication::applicationPid()) + ".wav")
                     .toStdString();
+    std::atexit([] { std::remove(soundFile.c_str()); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    QFile file(QString::fromStdString(soundFile));
-    evalcalc::fuzz::Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate),
-                            "the sound file can be written", input);
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    {
+        std::ofstream file(soundFile, std::ios::binary | std::ios::trunc);
+        file.write(input.data(), static_cast<std::streamsize>(size));
+        Require(static_cast<bool>(file), "the sound file can be written", input);
+    }
+    const wave::Header header = wave::ReadHeader(soundFile);
+    Require(SameHeader(header, wave::ParseHeader(data, size)),
+            "the file reader and the memory reader agree", input);
+    if (header.verdict == wave::Verdict::Playable) {
+        const wave::Layout& layout = header.layout;
+        const wave::Format& format = layout.format;
+        Require(format.channels >= 1 && format.channels <= wave::kMostChannels &&
+                    format.rate >= wave::kLowestRate && format.rate <= wave::kHighestRate,
+                "a playable format is one the sink handles", input);
+        Require(layout.dataOffset + layout.dataBytes <= size &&
+                    layout.dataBytes % static_cast<std::uint64_t>(format.BytesPerFrame()) == 0,
+                "the samples lie in the file in whole frames", input);
+        const auto stream = wave::ReadStream(soundFile, layout, kLeadIn, kShortest);
+        const std::size_t leadIn = format.BytesForMilliseconds(kLeadIn);
+        Require(stream.size() == std::max<std::size_t>(leadIn + layout.dataBytes,
+                                                       format.BytesForMilliseconds(kShortest)),
+                "the stream is the samples with silence around them", input);
+        Require(std::memcmp(stream.data() + leadIn, data + layout.dataOffset, layout.dataBytes) == 0,
+                "the stream holds the samples after the lead-in", input);
+    }
     const int started =
         PlaySoundA(soundFile.c_str(), nullptr, kFileName | kNoDefault | kAsynchronous);
-    evalcalc::fuzz::Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
+    Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     PlaySoundA(nullptr, nullptr, 0);
+    Require(WaveOutBusy() == 0, "a stopped sound leaves nothing playing", input);
     return 0;
 }

@@ -36,6 +36,22 @@ mapfile -t engine_tests < <(find "$root/tests/engine" "$root/tests/eval_window" 
   cat "$root/fuzz/seeds/evaluate.txt"
 } | write_corpus evaluate
 
+# Long and deeply nested texts, which mutation from short seeds does not
+# reach in any campaign: nesting just below, at and above the limit (1000),
+# and sums, products and mixes of about 60 KB (the campaign's longest input
+# is 64 KiB).
+repeat() { local i; for ((i = 0; i < $2; i++)); do printf '%s' "$1"; done; }
+long=$out/evaluate
+{ repeat '(' 999; printf '1+2'; repeat ')' 999; } >"$long/nested-999"
+{ repeat '(' 1000; printf '1+2'; repeat ')' 1000; } >"$long/nested-1000"
+{ repeat '(' 1001; printf '1+2'; repeat ')' 1001; } >"$long/nested-1001"
+{ repeat 'ABS(' 1001; printf '1'; repeat ')' 1001; } >"$long/nested-calls-1001"
+{ repeat '2^(' 600; printf '1'; repeat ')' 600; } >"$long/nested-powers-600"
+{ repeat '1+' 30000; printf '1'; } >"$long/sum-60k"
+{ repeat '1,0001*' 8500; printf '1'; } >"$long/product-60k"
+{ repeat 'SIN(1,5)+(2*3^2-4/5)*COS(0.5)-' 2000; printf '1'; } >"$long/mix-60k"
+{ repeat '9' 400; printf '^0,5'; } >"$long/infinite-literal-power"
+
 mapfile -t number_tests < <(find "$root/tests/runtime" -name 'Number*.cpp')
 {
   literals '\{' "${number_tests[@]}"
@@ -75,6 +91,22 @@ if [ -n "$sounds" ] && [ -d "$sounds" ]; then
 fi
 printf 'RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00data\x00\x00\x00\x00' \
   >"$out/wave_file/empty-pcm16"
+# Headers that once crashed or leaked inside the audio stack when played:
+# 10 Hz (the sink's period rounded to 0 bytes) and 28 channels of 8 bits.
+wave_header() {  # ENCODING CHANNELS RATE BITS, then 400 bytes of samples
+  python3 -c 'import struct, sys
+e, c, r, b = map(int, sys.argv[1:])
+f = c * b // 8
+sys.stdout.buffer.write(b"RIFF" + struct.pack("<I", 436) + b"WAVEfmt " +
+    struct.pack("<IHHIIHH", 16, e, c, r, r * f, f, b) + b"data" + struct.pack("<I", 400) +
+    bytes(range(200)) * 2)' "$@"
+}
+wave_header 1 1 10 16 >"$out/wave_file/rate-10hz"
+wave_header 1 28 8000 8 >"$out/wave_file/channels-28"
+wave_header 1 2 192000 16 >"$out/wave_file/rate-192khz"
+wave_header 3 2 48000 32 >"$out/wave_file/float-stereo"
+# The played target starts from the same files.
+cp -r "$out/wave_file" "$out/sound"
 
 for dir in "$out"/*/; do
   echo "seeds: $(find "$dir" -type f | wc -l) in $dir"

@@ -1,11 +1,15 @@
 #include "platform/Application.h"
 
 #include <QEvent>
-#include <QLocale>
 #include <QWidget>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <vector>
 
+#include "platform/DecimalSeparator.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
@@ -35,10 +39,63 @@ void ShowEscapedError(std::exception_ptr escaped) {
     }
 }
 
+// While the application object connects to the display, Qt's messages are
+// held back: if the connection fails, Qt would end with a fatal message that
+// suggests reinstalling and dump core. A desktop program says in one line
+// that it cannot open the display and ends with 1 instead. If the
+// connection succeeds, the held messages go out as they would have.
+struct HeldMessage {
+    QtMsgType type;
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+QtMessageHandler displayCheckPreviousHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back(
+            {type, context.file, context.line, context.function, context.category, message});
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const std::string where = display.isEmpty() ? std::string("(DISPLAY is not set)")
+                                                : "\"" + display.toStdString() + "\"";
+    // Without /proc the program's file is unknown; the name it was started
+    // by still says who speaks.
+    std::string program = ProgramFileName();
+    if (program.empty()) {
+        program = program_invocation_short_name;
+    }
+    const std::string line = program + ": cannot open display " + where + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+int& CheckingTheDisplay(int& argc) {
+    heldMessages.clear();
+    displayCheckPreviousHandler = qInstallMessageHandler(CannotOpenDisplay);
+    return argc;
+}
+
+void DisplayChecked() {
+    qInstallMessageHandler(displayCheckPreviousHandler);
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(held.file, held.line, held.function, held.category);
+        qt_message_output(held.type, context, held.text);
+    }
+    heldMessages.clear();
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), title(DefaultTitle(ProgramFileName())) {
+    : QApplication(CheckingTheDisplay(argc), argv), title(DefaultTitle(ProgramFileName())) {
+    DisplayChecked();
     runningApplication = this;
     InstallMessageBoxes();
     ReadDecimalSeparator();
@@ -90,7 +147,7 @@ std::string DefaultTitle(const std::string& programFileName) {
 }
 
 void ReadDecimalSeparator() {
-    SetDecimalSeparator(QLocale::system().decimalPoint().toStdString());
+    SetDecimalSeparator(UserDecimalSeparator());
 }
 
 }  // namespace evalcalc

@@ -46,8 +46,8 @@ std::string ApplicationTitle();
 // lower case after the first character ("CALC.bin" gives "Calc").
 std::string DefaultTitle(const std::string& programFileName);
 
-// Sets the runtime's decimal separator from QLocale::system() ("." when the
-// locale gives none).
+// Sets the runtime's decimal separator from the user's locale, by the rule
+// that eval-cli shares (platform/DecimalSeparator.h).
 void ReadDecimalSeparator();
 
 }  // namespace evalcalc

@@ -51,13 +51,22 @@ std::string PathBesideProgram(std::string_view programFile, std::string_view rel
     return folder + std::string(relativeName);
 }
 
+// When the program's own file cannot be found (no /proc), nothing lies
+// "beside" it: an empty program file would put the library and the sounds
+// at the root of the file system.
 std::string SoundPath(std::string_view relativeName) {
-    return PathBesideProgram(ProgramFilePath(), relativeName);
+    const std::string program = ProgramFilePath();
+    return program.empty() ? std::string() : PathBesideProgram(program, relativeName);
 }
 
 void LoadWaveFunctions() {
-    const std::string library = PathBesideProgram(ProgramFilePath(), kWaveLibraryFile);
+    const std::string program = ProgramFilePath();
     WaveFunctions functions;
+    if (program.empty()) {
+        SetWaveFunctions(functions);
+        return;
+    }
+    const std::string library = PathBesideProgram(program, kWaveLibraryFile);
     functions.playSound = AsEntry<PlaySoundEntry>(FindLibraryEntry(library, "PlaySoundA"));
     functions.waveOutGetNumDevs =
         AsEntry<WaveOutGetNumDevsEntry>(FindLibraryEntry(library, "waveOutGetNumDevs"));

@@ -47,13 +47,15 @@ bool PlayWave(const std::string& fileName, bool asynchronous, std::uint32_t flag
 //   "/eval"          + "Sounds/flip.wav" -> "/Sounds/flip.wav"
 std::string PathBesideProgram(std::string_view programFile, std::string_view relativeName);
 
-// PathBesideProgram for the running program's own file.
+// PathBesideProgram for the running program's own file; empty when that
+// file cannot be found, so that nothing is played.
 std::string SoundPath(std::string_view relativeName);
 
 // First build, before the entry: binds "PlaySoundA" and "waveOutGetNumDevs"
 // from the wave library beside the program (absolute path, never the library
 // search path). An entry that cannot be found stays empty; nothing is
-// reported. Each bound entry keeps one load of the library for good.
+// reported. Each bound entry keeps one load of the library for good. When
+// the program's own file cannot be found, nothing is loaded.
 void LoadWaveFunctions();
 
 // Loads a library by file name and looks an entry up by name. Clears

@@ -1,17 +1,19 @@
 #include "platform/WaveOut.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMediaDevices>
 #include <QPointer>
-#include <QtEndian>
+#include <QThreadPool>
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WaveFile.h"
+#include "platform/WavePlayer.h"
 
 namespace {
+
+using namespace evalcalc::wave;
 
 constexpr std::uint32_t kFileNameFlag = 0x20000;
 
@@ -22,95 +24,93 @@ constexpr std::uint32_t kFileNameFlag = 0x20000;
 constexpr int kLeadInMilliseconds = 50;
 constexpr int kShortestStreamMilliseconds = 300;
 
-struct Wave {
-    QAudioFormat format;
-    QByteArray samples;
+// The player module beside this library, loaded at the first call that
+// needs it and kept for good; null when it cannot be loaded.
+const PlayerEntries* loadedPlayer = nullptr;
+
+const PlayerEntries* Player() {
+    static const bool tried = [] {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void*>(&Player), &self) == 0 || self.dli_fname == nullptr) {
+            return true;
+        }
+        std::string path = self.dli_fname;
+        path = path.substr(0, path.rfind('/') + 1) + kPlayerLibraryFile;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) {
+            return true;
+        }
+        const auto entry =
+            reinterpret_cast<PlayerEntriesFunction>(dlsym(module, kPlayerEntryName));
+        loadedPlayer = entry == nullptr ? nullptr : entry();
+        return true;
+    }();
+    static_cast<void>(tried);
+    return loadedPlayer;
+}
+
+// Reads sound files on a thread of its own, so that no key press or Evaluate
+// waits for a file, and hands the samples to the player on the GUI thread.
+// A new sound makes every earlier one obsolete, read or not. Owned by the
+// application; its end waits for a read under way (at most kLargestFile).
+class SoundService : public QObject {
+  public:
+    explicit SoundService(QObject* application) : QObject(application) {
+        readers.setMaxThreadCount(1);
+    }
+    ~SoundService() override {
+        readers.clear();
+        readers.waitForDone();
+    }
+
+    void Stop() {
+        ++generation;
+        readers.clear();
+        reading = false;
+        if (loadedPlayer != nullptr) {
+            loadedPlayer->stop();
+        }
+    }
+
+    void Play(const std::string& path, const Layout& layout) {
+        const unsigned number = generation;
+        reading = true;
+        readers.start([this, path, layout, number] {
+            auto stream = std::make_shared<std::vector<char>>(
+                ReadStream(path, layout, kLeadInMilliseconds, kShortestStreamMilliseconds));
+            QMetaObject::invokeMethod(
+                this,
+                [this, stream, layout, number] {
+                    if (number != generation) {
+                        return;
+                    }
+                    reading = false;
+                    const PlayerEntries* player = Player();
+                    if (!stream->empty() && player != nullptr) {
+                        player->play(layout.format, stream->data(), stream->size());
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    bool Busy() const {
+        return reading || (loadedPlayer != nullptr && loadedPlayer->playing());
+    }
+
+  private:
+    QThreadPool readers;
+    unsigned generation = 0;
+    bool reading = false;
 };
 
-// Reads a RIFF WAVE file of PCM (8, 16 or 32 bits) or 32-bit float samples.
-// Anything else, or a file that cannot be read, gives an invalid format.
-Wave ReadWave(const char* name) {
-    Wave wave;
-    const QString fileName = QString::fromLocal8Bit(name);
-    // Only a regular file is read: opening a named pipe would block the
-    // caller until something writes to it, and a device such as /dev/zero
-    // never ends.
-    if (!QFileInfo(fileName).isFile()) {
-        return wave;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return wave;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
-        return wave;
-    }
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    quint16 encoding = 0, channels = 0, bits = 0;
-    quint32 rate = 0;
-    bool haveFormat = false, haveSamples = false;
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const QByteArray id = bytes.mid(at, 4);
-        const qsizetype size = qFromLittleEndian<quint32>(data + at + 4);
-        const qsizetype body = at + 8;
-        if (size > bytes.size() - body) {
-            break;
-        }
-        if (id == "fmt " && size >= 16) {
-            encoding = qFromLittleEndian<quint16>(data + body);
-            channels = qFromLittleEndian<quint16>(data + body + 2);
-            rate = qFromLittleEndian<quint32>(data + body + 4);
-            bits = qFromLittleEndian<quint16>(data + body + 14);
-            haveFormat = true;
-        } else if (id == "data") {
-            wave.samples = bytes.mid(body, size);
-            haveSamples = true;
-        }
-        at = body + size + (size % 2);
-    }
-    if (!haveFormat || !haveSamples || channels == 0 || rate == 0) {
-        return wave;
-    }
-    QAudioFormat::SampleFormat sampleFormat = QAudioFormat::Unknown;
-    if (encoding == 1 && bits == 8) {
-        sampleFormat = QAudioFormat::UInt8;
-    } else if (encoding == 1 && bits == 16) {
-        sampleFormat = QAudioFormat::Int16;
-    } else if (encoding == 1 && bits == 32) {
-        sampleFormat = QAudioFormat::Int32;
-    } else if (encoding == 3 && bits == 32) {
-        sampleFormat = QAudioFormat::Float;
-    }
-    wave.format.setSampleFormat(sampleFormat);
-    wave.format.setChannelCount(channels);
-    wave.format.setSampleRate(static_cast<int>(rate));
-    return wave;
-}
+QPointer<SoundService> service;
 
-QByteArray WithSilenceAround(const Wave& wave) {
-    const QAudioFormat& format = wave.format;
-    const char silence = format.sampleFormat() == QAudioFormat::UInt8 ? '\x80' : '\0';
-    const auto bytesFor = [&format](int milliseconds) {
-        return static_cast<qsizetype>(format.bytesForDuration(qint64{milliseconds} * 1000));
-    };
-    QByteArray stream(bytesFor(kLeadInMilliseconds), silence);
-    stream += wave.samples;
-    if (stream.size() < bytesFor(kShortestStreamMilliseconds)) {
-        stream += QByteArray(bytesFor(kShortestStreamMilliseconds) - stream.size(), silence);
+SoundService& Service() {
+    if (!service) {
+        service = new SoundService(QCoreApplication::instance());
     }
-    return stream;
-}
-
-QPointer<QAudioSink> playing;
-
-void StopPlaying() {
-    if (playing) {
-        playing->stop();
-        playing->deleteLater();
-    }
-    playing = nullptr;
+    return *service;
 }
 
 }  // namespace
@@ -122,37 +122,31 @@ __attribute__((visibility("default"))) int PlaySoundA(const char* name, void*,
     if (QCoreApplication::instance() == nullptr) {
         return 0;
     }
-    StopPlaying();
+    Service().Stop();
     if (name == nullptr) {
         return 1;
     }
     if ((flags & kFileNameFlag) == 0) {
         return 0;
     }
-    const Wave wave = ReadWave(name);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (!wave.format.isValid() || device.isNull() || !device.isFormatSupported(wave.format)) {
+    const Header header = ReadHeader(name);
+    if (header.verdict != Verdict::Playable) {
         return 0;
     }
-    auto* sink = new QAudioSink(device, wave.format, QCoreApplication::instance());
-    auto* stream = new QBuffer(sink);
-    stream->setData(WithSilenceAround(wave));
-    stream->open(QIODevice::ReadOnly);
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink](QAudio::State state) {
-        if (state == QAudio::IdleState) {
-            sink->stop();
-        }
-    });
-    sink->start(stream);
-    if (sink->error() != QAudio::NoError) {
-        sink->deleteLater();
+    const PlayerEntries* player = Player();
+    if (player == nullptr || player->deviceCount() == 0 || !player->supports(header.layout.format)) {
         return 0;
     }
-    playing = sink;
+    Service().Play(name, header.layout);
     return 1;
 }
 
 __attribute__((visibility("default"))) std::uint32_t waveOutGetNumDevs() {
-    return static_cast<std::uint32_t>(QMediaDevices::audioOutputs().size());
+    const PlayerEntries* player = Player();
+    return player == nullptr ? 0 : player->deviceCount();
+}
+
+__attribute__((visibility("default"))) int WaveOutBusy() {
+    return service && service->Busy() ? 1 : 0;
 }
 }

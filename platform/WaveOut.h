@@ -10,12 +10,19 @@ extern "C" {
 // Plays the wave file `name` in the background (flags must hold SND_FILENAME,
 // 0x20000); a new sound stops the one still playing, and a null name only
 // stops it. Playback is always asynchronous: the programs ask for nothing
-// else. Answers 0 when nothing was started: a missing, unreadable or non-wave
-// file (PCM of 8, 16 or 32 bits, or 32-bit float), a name that is not a file
+// else. Only the file's header is read in the call; the samples are read on
+// a thread of the library's own. Answers 0 when nothing was started: a
+// missing or unreadable file, one that is not a regular file or larger than
+// 8 MiB, one that is not a wave of 8- or 16-bit PCM or 32-bit float samples,
+// one or two channels at 4,000 to 192,000 Hz, a name that is not a file
 // name, no output device, or no running QCoreApplication.
 // `module` is unused. Call from the GUI thread.
 int PlaySoundA(const char* name, void* module, std::uint32_t flags);
 
-// The number of audio output devices that Qt Multimedia sees.
+// The number of audio output devices that Qt Multimedia sees. The first call
+// (or the first sound) loads Qt Multimedia and opens its audio backend.
 std::uint32_t waveOutGetNumDevs();
+
+// For tests: 1 while a sound is being read or played, else 0.
+int WaveOutBusy();
 }

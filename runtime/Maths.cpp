@@ -11,6 +11,18 @@ namespace evalcalc {
 
 namespace {
 
+// The two undefined powers that both builds refuse before computing: IEEE's
+// pow gives quiet answers for some of them once an operand is infinite
+// (pow(0, -inf) is +inf and pow(-inf, 0.5) is +inf, with no flag raised).
+// Quiet comparisons: "<" on a not-a-number raises the invalid-operation flag.
+bool ZeroToNegativePower(double base, double exponent) {
+    return base == 0 && std::isless(exponent, 0.0);
+}
+
+bool NegativeToFractionalPower(double base, double exponent) {
+    return std::isless(base, 0.0) && std::isfinite(exponent) && exponent != std::trunc(exponent);
+}
+
 double FirstBuildPower(double base, double exponent) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     if (std::isnan(base) || std::isnan(exponent)) {
@@ -20,11 +32,11 @@ double FirstBuildPower(double base, double exponent) {
         ReportRuntimeError("pow", "DOMAIN");
         return 1;
     }
-    if (base == 0 && exponent < 0) {
+    if (ZeroToNegativePower(base, exponent)) {
         ReportRuntimeError("pow", "DOMAIN");
         return infinity;
     }
-    if (base < 0 && std::isfinite(exponent) && exponent != std::trunc(exponent)) {
+    if (NegativeToFractionalPower(base, exponent)) {
         ReportRuntimeError("pow", "DOMAIN");
         return std::numeric_limits<double>::quiet_NaN();
     }
@@ -134,15 +146,22 @@ double Power(double base, double exponent, Build build) {
     if (build == Build::First) {
         return FirstBuildPower(base, exponent);
     }
-    // As the guarded arithmetic: a not-a-number from operands that are not
-    // is an invalid operation (a negative base with a fractional exponent);
-    // an infinity from finite operands is a division by zero when the base
-    // is zero (0^-1), else an overflow.
+    // The same faults as the finite cases: 0^-1 divides by zero, (-2)^0.5
+    // is an invalid operation.
+    if (ZeroToNegativePower(base, exponent)) {
+        throw FloatDivideByZeroError();
+    }
+    if (NegativeToFractionalPower(base, exponent)) {
+        throw FloatInvalidOperationError();
+    }
+    // Past those, as the guarded arithmetic: a not-a-number from operands
+    // that are not is an invalid operation, an infinity from finite
+    // operands an overflow.
     const double result = std::pow(base, exponent);
     if (!std::isfinite(result)) {
         if (const int fault = guarded_detail::NonFiniteFault(result, base, exponent, false);
             fault != 0) {
-            ThrowFault(fault == FE_OVERFLOW && base == 0 ? FE_DIVBYZERO : fault);
+            ThrowFault(fault);
         }
     }
     return result;

@@ -10,6 +10,13 @@
 #
 # Environment:
 #   FUZZ_SECONDS   seconds per fuzz target (default 60; 0 skips fuzzing)
+#
+# The long campaign, an hour per target, fuzzing only, ends with a table of
+# runs, runs per second and coverage per target:
+#   FUZZ_SECONDS=3600 HARDEN_TESTS=0 bash scripts/harden.sh
+# fuzz_sound plays what it accepts through a private PulseAudio null sink
+# (skipped without pulseaudio); every sound it starts takes its length in
+# real time.
 #   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
 #   HARDEN_TESTS   0 skips the test suite (to fuzz only)
 #   BUILD_DIR      build folder (default build-asan)
@@ -52,6 +59,20 @@ if [ "${HARDEN_TESTS:-1}" != 0 ]; then
   echo "leak check: LeakSanitizer reports: $leaks (log $log)"
 fi
 
+# A private sound server with a null sink, the only output device that
+# fuzz_sound sees; stopped when the script ends.
+sound_server=
+start_sound_server() {
+  command -v pulseaudio >/dev/null || return 1
+  export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
+  pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=nullsink" 2>/dev/null || return 1
+  sound_server=1
+  for _ in $(seq 50); do pactl list short sinks 2>/dev/null | grep -q nullsink && return 0; sleep 0.1; done
+  return 1
+}
+trap '[ -n "$sound_server" ] && pulseaudio -k 2>/dev/null' EXIT
+
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "== harden: fuzzing, ${fuzz_seconds} s per target"
   seeds=$build/fuzz-seeds
@@ -59,29 +80,54 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   bash "$root/fuzz/seeds.sh" "$seeds" "$build/bin/Sounds" >/dev/null
   mkdir -p "$build/fuzz-artifacts"
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
+  table=$(printf '%-20s %12s %10s %8s %8s  %s' target runs runs/s cov ft result)
   for target in $targets; do
     name=${target#fuzz_}
     corpus=$build/fuzz-corpus/$name
     mkdir -p "$corpus"
     target_log=$build/fuzz-$name.log
     # -timeout: one input may take at most 10 s (a hang is a finding);
-    # inputs up to 64 KiB reach the engine's deeper paths.
+    # inputs up to 64 KiB reach the engine's deeper paths, and the long
+    # seeds are that long.
     dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
+    if [ "$name" = sound ] && [ -z "$sound_server" ] && ! start_sound_server; then
+      echo "fuzz $target: skipped, no PulseAudio to give it a null sink"
+      table+=$(printf '\n%-20s %12s %10s %8s %8s  %s' "$target" - - - - "skipped: no sound server")
+      continue
+    fi
     fuzz_status=0
+    started=$(date +%s.%N)
     "$build/bin/$target" "${dict[@]}" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" \
       "$corpus" "$seeds/$name" >"$target_log" 2>&1 || fuzz_status=$?
-    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" || echo 0)
+    elapsed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+    # The sound server is fuzz_sound's alone: the reader's target runs
+    # without a device.
+    if [ -n "$sound_server" ]; then
+      pulseaudio -k 2>/dev/null || true
+      sound_server=
+    fi
+    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" | tail -1)
+    runs=${runs:-0}
+    coverage=$(grep -oP 'cov: \K[0-9]+' "$target_log" | tail -1)
+    features=$(grep -oP ' ft: \K[0-9]+' "$target_log" | tail -1)
+    rate=$(awk -v r="$runs" -v t="$elapsed" 'BEGIN { printf "%d", r / t }')
     size=$(find "$corpus" -type f | wc -l)
     if [ "$fuzz_status" -eq 0 ]; then
-      echo "fuzz $target: $runs executions, corpus $size inputs, no finding"
+      result="no finding"
+      echo "fuzz $target: $runs executions ($rate/s), coverage $coverage, corpus $size inputs, no finding"
     else
       status=1
+      result="FINDING (log $target_log)"
       echo "fuzz $target: FINDING after $runs executions (log $target_log):"
       grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' "$target_log" | head -8
     fi
+    table+=$(printf '\n%-20s %12s %10s %8s %8s  %s' "$target" "$runs" "$rate" "${coverage:-?}" \
+      "${features:-?}" "$result")
   done
+  echo "== harden: fuzz campaign, ${fuzz_seconds} s per target (cov: edges covered, ft: features)"
+  echo "$table"
 fi
 
 echo "== harden: the engine library's thread test under ThreadSanitizer"

@@ -4,14 +4,13 @@
 // asks for lines with a prompt, line editing and history.
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 #include <unistd.h>
 
+#include "platform/DecimalSeparator.h"
 #include "runtime/LocaleSettings.h"
 #include "tools/Answers.h"
 #include "tools/CliOptions.h"
@@ -25,17 +24,6 @@ using namespace evalcalc::cli;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitInputOutput = 3;
-
-// The user's decimal separator, as the locale settings of the environment
-// give it; the C library's locale is put back to "C" afterwards.
-std::string UserDecimalSeparator() {
-    std::string separator = ".";
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        separator = nl_langinfo(RADIXCHAR);
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    return separator.empty() ? "." : separator;
-}
 
 // Answers go out in large blocks into pipes and files, and line by line to
 // a terminal or when asked to (a co-process that waits for each answer).

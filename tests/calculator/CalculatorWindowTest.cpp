@@ -306,6 +306,30 @@ TEST_F(CalculatorWindowTest, Paste) {
     CheckBothBuilds(kPasteRows);
 }
 
+// One window for many cases: after StartOver every row ends as it does in a
+// new window, whatever the window went through before.
+TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
+    for (Build build : {Build::First, Build::Second}) {
+        CalculatorDriver calculator(build);
+        for (const auto* rows : {&kEntryRows, &kOperationRows}) {
+            for (const Row& row : *rows) {
+                SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "]");
+                calculator.Perform("9 + 8 MS 7 * type:1/0=");
+                calculator.Window().StartOver();
+                EXPECT_EQ(calculator.Display(), "0");
+                EXPECT_EQ(calculator.Indicator(), "");
+                EXPECT_EQ(calculator.Focus(), "=");
+                recorder.boxes.clear();
+                calculator.Perform(row.steps);
+                EXPECT_EQ(calculator.Display(), row.display);
+                EXPECT_EQ(calculator.Indicator(), row.indicator);
+                EXPECT_EQ(calculator.Focus(), row.focus);
+                EXPECT_EQ(Boxes(), Expanded(row.boxes));
+            }
+        }
+    }
+}
+
 TEST_F(CalculatorWindowTest, Copy) {
     for (const CopyRow& row : kCopyRows) {
         for (Build build : {Build::First, Build::Second}) {

@@ -149,13 +149,14 @@ TEST(ReductionTest, FinalCodesOfMalformedTexts) {
 
 TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
     struct PowerRow {
-        const char* text;
+        std::string text;
         int firstCode;
         double firstValue;
         const char* firstReport;
         int secondCode;
     };
     const double infinity = std::numeric_limits<double>::infinity();
+    const std::string kInfiniteLiteral(400, '9');
     const PowerRow rows[] = {
         {"10^400", 0, infinity, "pow: OVERFLOW error", errFault},
         {"0^0", 0, 1, "pow: DOMAIN error", 0},
@@ -163,6 +164,13 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
         {"(0-2)^0.5", 0, std::numeric_limits<double>::quiet_NaN(), "pow: DOMAIN error", errFault},
         {"10^(0-400)", 0, 0, nullptr, 0},
         {"(10^400-10^400)", errFault, 0, "pow: OVERFLOW error|pow: OVERFLOW error", errFault},
+        // A literal of more than 309 digits reads as infinity, where IEEE's
+        // pow answers quietly; both builds still refuse these powers.
+        {"(0-" + kInfiniteLiteral + ")^0.5", 0, std::numeric_limits<double>::quiet_NaN(),
+         "pow: DOMAIN error", errFault},
+        {"(0-" + kInfiniteLiteral + ")^(0-0.5)", 0, std::numeric_limits<double>::quiet_NaN(),
+         "pow: DOMAIN error", errFault},
+        {"0^(0-" + kInfiniteLiteral + ")", 0, infinity, "pow: DOMAIN error", errFault},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -183,6 +183,8 @@ fs::path SoundsFolder() {
 
 void PutLibraryBeside() {
     fs::copy_file(EVALCALC_WAVE_LIBRARY, LibraryBeside(), fs::copy_options::overwrite_existing);
+    fs::copy_file(EVALCALC_WAVE_PLAYER, ProgramFolder() / fs::path(EVALCALC_WAVE_PLAYER).filename(),
+                  fs::copy_options::overwrite_existing);
 }
 
 class EvaluatorSoundTest : public HostileWindowTest {

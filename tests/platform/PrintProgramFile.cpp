@@ -1,7 +1,11 @@
 // Prints what a program learns about its own file, one item a line: the
-// full name, the name without folder, and the key sound's path beside it.
+// full name, the name without folder, the key sound's path beside it, whether
+// the first build's binding found the wave library's entries, and every wave
+// library that the process then holds.
 
 #include <iostream>
+#include <link.h>
+#include <string>
 
 #include "platform/ProgramFile.h"
 #include "platform/PlayWave.h"
@@ -11,4 +15,21 @@ int main() {
     std::cout << ProgramFilePath() << '\n'
               << ProgramFileName() << '\n'
               << SoundPath("Sounds/flip.wav") << '\n';
+    LoadWaveFunctions();
+    const WaveFunctions& bound = BoundWaveFunctions();
+    std::cout << "entries: " << (bound.playSound != nullptr || bound.waveOutGetNumDevs != nullptr
+                                     ? "bound"
+                                     : "none")
+              << '\n';
+    std::string loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            const std::string name = info->dlpi_name == nullptr ? "" : info->dlpi_name;
+            if (name.find(kWaveLibraryFile) != std::string::npos) {
+                *static_cast<std::string*>(data) += name + " ";
+            }
+            return 0;
+        },
+        &loaded);
+    std::cout << "loaded: " << (loaded.empty() ? "none" : loaded) << '\n';
 }
