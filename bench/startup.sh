@@ -25,9 +25,13 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-# eval alone in a folder: it starts without a sound library.
+# eval in a folder of its own with every library beside it but the sound
+# library: it starts without one.
 mkdir "$work/silent"
 cp "$bin/eval" "$work/silent/eval"
+for library in "$bin"/lib*.so*; do
+  [ "$(basename "$library")" = libwaveout.so ] || cp -P "$library" "$work/silent/"
+done
 
 names=(minimal-qt eval calculator eval-no-sound)
 commands=("$bin/minimal_window" "$bin/eval" "$bin/calculator" "$work/silent/eval")
