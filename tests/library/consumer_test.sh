@@ -39,8 +39,10 @@ for way in package pkg-config; do
     echo "== $way: C++ example"
     expect "$way C++" "$expected_cpp" "$("$out/evaluate_cpp" '1/4' 'SQR(-1)' '10^308+10^308' || true)"
     # The programs found the installed library, not the build tree's.
-    ldd "$out/evaluate_c" | grep -q "$prefix/lib/libevalcalc.so.1" ||
-        fail "$way: evaluate_c does not load the installed library: $(ldd "$out/evaluate_c" | grep evalcalc)"
+    # grep -q would stop reading early and, under pipefail, fail ldd with SIGPIPE.
+    loads=$(ldd "$out/evaluate_c")
+    grep -q "$prefix/lib/libevalcalc.so.1" <<<"$loads" ||
+        fail "$way: evaluate_c does not load the installed library: $(grep evalcalc <<<"$loads")"
 done
 
 if [ -n "$python" ]; then

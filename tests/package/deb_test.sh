@@ -61,7 +61,11 @@ for deb in "$work"/*.deb; do
     [ "$(dpkg-deb -f "$deb" Maintainer)" = "${EVALCALC_MAINTAINER:?}" ] ||
         fail "$name: Maintainer '$(dpkg-deb -f "$deb" Maintainer)'"
 done
-if command -v lintian >/dev/null; then
+if [ "${EVALCALC_SANITIZED:-OFF}" = ON ]; then
+    # Instrumented binaries call the sanitizers' copies of the C library's
+    # checked functions: Debian's hardening checks judge the release build.
+    echo "lintian: not run on a sanitizer build"
+elif command -v lintian >/dev/null; then
     findings=$(lintian --pedantic --display-info --display-experimental "$work"/*.deb 2>&1 |
                { grep -v '^running with root privileges' || true; })
     [ -z "$findings" ] || fail "lintian: $findings"

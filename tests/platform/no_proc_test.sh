@@ -6,6 +6,9 @@
 #   no_proc_test.sh PRINT_PROGRAM_FILE
 set -u
 program=$1
+# LeakSanitizer finds the threads of a sanitizer build through /proc, which
+# this test takes away.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unshare -rm true 2>/dev/null || { echo "SKIP: no private mount namespace here"; exit 77; }
 out=$(unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$program" 2>&1)
 want=$'\n\n\nentries: none\nloaded: none'
