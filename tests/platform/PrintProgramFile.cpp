@@ -10,6 +10,21 @@
 #include "platform/ProgramFile.h"
 #include "platform/PlayWave.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define EVALCALC_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EVALCALC_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef EVALCALC_ADDRESS_SANITIZER
+// A sanitizer build reads its options from /proc/self/environ and finds the
+// threads for its leak check through /proc: neither is there when the test
+// hides /proc, so the leak check is off from the start.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main() {
     using namespace evalcalc;
     std::cout << ProgramFilePath() << '\n'

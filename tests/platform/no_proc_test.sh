@@ -6,14 +6,15 @@
 #   no_proc_test.sh PRINT_PROGRAM_FILE
 set -u
 program=$1
-# LeakSanitizer finds the threads of a sanitizer build through /proc, which
-# this test takes away.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unshare -rm true 2>/dev/null || { echo "SKIP: no private mount namespace here"; exit 77; }
-out=$(unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$program" 2>&1)
+# Standard error is kept apart: a sanitizer build warns there that it cannot
+# read its own file's name either.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+out=$(unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$0"' "$program" 2>"$errors")
 want=$'\n\n\nentries: none\nloaded: none'
 if [ "$out" != "$want" ]; then
-    printf 'FAIL: without /proc:\n%s\n  want:\n%s\n' "$out" "$want"
+    printf 'FAIL: without /proc:\n%s\n  want:\n%s\n  standard error:\n%s\n' "$out" "$want" "$(cat "$errors")"
     exit 1
 fi
 with=$("$program" | tail -2)
