@@ -7,17 +7,16 @@
 // or 1; a started sound ends by itself within its length and some slack.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScratchFile.h"
 #include "platform/WaveFile.h"
 #include "platform/WaveOut.h"
 
@@ -41,24 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                              "null sink first; scripts/harden.sh does)\n");
         std::exit(1);
     }
-    // In memory where the system has a tmpfs: every input is written and
-    // read back several times, and opening a file on disk costs more than
-    // the reading.
-    const QString folder = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    soundFile = (folder + "/evalcalc-fuzz-sound-" +
-                 QString::number(QCoreApplication::applicationPid()) + ".wav")
-                    .toStdString();
-    std::atexit([] { std::remove(soundFile.c_str()); });
+    soundFile = evalcalc::fuzz::ScratchFile("evalcalc-fuzz-sound");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream file(soundFile, std::ios::binary | std::ios::trunc);
-        file.write(input.data(), static_cast<std::streamsize>(size));
-        Require(static_cast<bool>(file), "the sound file can be written", input);
-    }
+    evalcalc::fuzz::WriteScratchFile(soundFile, input);
     const int started =
         PlaySoundA(soundFile.c_str(), nullptr, kFileName | kNoDefault | kAsynchronous);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);

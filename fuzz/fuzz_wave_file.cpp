@@ -9,17 +9,16 @@
 // - PlaySoundA answers 0 or 1 and leaves nothing playing after a stop.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScratchFile.h"
 #include "platform/WaveFile.h"
 #include "platform/WaveOut.h"
 
@@ -48,24 +47,13 @@ bool SameHeader(const wave::Header& a, const wave::Header& b) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static auto* application = new QCoreApplication(*argc, *argv);
     static_cast<void>(application);
-    // In memory where the system has a tmpfs: every input is written and
-    // read back several times, and opening a file on disk costs more than
-    // the reading.
-    const QString folder = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    soundFile = (folder + "/evalcalc-fuzz-" +
-                 QString::number(QCoreApplication::applicationPid()) + ".wav")
-                    .toStdString();
-    std::atexit([] { std::remove(soundFile.c_str()); });
+    soundFile = evalcalc::fuzz::ScratchFile("evalcalc-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream file(soundFile, std::ios::binary | std::ios::trunc);
-        file.write(input.data(), static_cast<std::streamsize>(size));
-        Require(static_cast<bool>(file), "the sound file can be written", input);
-    }
+    evalcalc::fuzz::WriteScratchFile(soundFile, input);
     const wave::Header header = wave::ReadHeader(soundFile);
     Require(SameHeader(header, wave::ParseHeader(data, size)),
             "the file reader and the memory reader agree", input);
