@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "engine/Builtins.h"
@@ -146,7 +147,14 @@ void Evaluator::MatchBrackets() {
     // Rows of the "("s still open, innermost last.
     std::vector<std::uint32_t> open;
     std::uint32_t openings = 0;
-    for (std::size_t i = 0; i < expression.size(); ++i) {
+    // A ")" before the first "(" closes nothing, and every count before it
+    // is 0 as assigned: the walk starts there (a flat sum is skipped whole).
+    const void* firstOpening = std::memchr(expression.data(), '(', expression.size());
+    const std::size_t start = firstOpening != nullptr
+                                  ? static_cast<std::size_t>(static_cast<const char*>(firstOpening) -
+                                                             expression.data())
+                                  : expression.size();
+    for (std::size_t i = start; i < expression.size(); ++i) {
         if (i % 64 == 0) {
             openingsBefore[i / 64] = openings;
         }
