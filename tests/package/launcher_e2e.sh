@@ -16,8 +16,7 @@ fail_prefix="$(basename "$launcher"): "
 # Copies with the given keys and prints what the clipboard received.
 copied() { copied_by xdotool key "$@"; }
 
-"$launcher" &
-pid=$!
+start_program "$launcher"
 wid=$(find_window '^(Expression evaluator|Calculator)$') || fail "no window"
 caption=$(xdotool getwindowname "$wid")
 xdotool windowfocus --sync "$wid"

@@ -37,8 +37,7 @@ expect_display() {
     [ "$shown" = "$2" ] || fail "$1 shows '$shown', expected '$2'"
 }
 
-"$program" &
-pid=$!
+start_program "$program"
 wid=$(find_window '^Calculator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 

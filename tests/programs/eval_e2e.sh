@@ -18,8 +18,7 @@ click_result() { xdotool mousemove 210 106 click 1; }
 copy_result() { click_result; xdotool key ctrl+a ctrl+c; }
 read_result() { copied_by copy_result; }
 
-"$program" &
-pid=$!
+start_program "$program"
 wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 

@@ -60,8 +60,7 @@ pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=nullsink" 2>/dev/null || fail "no sound server"
 wait_for_output pactl list short sinks >/dev/null || fail "sound server does not answer"
 
-"$program" &
-pid=$!
+start_program "$program"
 wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 210 22 click 1

@@ -52,8 +52,7 @@ parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=44100 \
 recorder=$!
 wait_for_output pactl list short source-outputs >/dev/null || fail "recorder does not start"
 
-"$program" &
-pid=$!
+start_program "$program"
 wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 210 22 click 1

@@ -42,6 +42,28 @@ wait_for_output() {
     return 1
 }
 
+# Starts a window program in the background and keeps its id in $pid. Now
+# and then a just-started X server refuses a connection (the program then
+# says at once that it cannot open the display, and ends): such a start is
+# made again, up to three times. Any other early end is the caller's to see.
+#   start_program COMMAND [ARGUMENT ...]
+start_program() {
+    local errors
+    errors=$(mktemp)
+    for _ in 1 2 3; do
+        "$@" 2> >(tee "$errors" >&2) &
+        pid=$!
+        sleep 0.3
+        if kill -0 "$pid" 2>/dev/null || ! grep -q 'cannot open display' "$errors"; then
+            break
+        fi
+        wait "$pid" 2>/dev/null || true
+        pid=
+        echo "note: the X server refused the connection; starting again" >&2
+    done
+    rm -f "$errors"
+}
+
 # Waits for a visible window whose name matches the pattern; prints its id.
 find_window() {
     local found
