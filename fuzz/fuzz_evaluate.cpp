@@ -9,14 +9,22 @@
 //   Evaluator, again in the same one, and in one that has evaluated other
 //   texts before. The prepared text evaluates like the text itself.
 // - A non-silent evaluation shows exactly one box, which tells the outcome.
+// - Preparing a prepared text changes nothing; both builds prepare alike
+//   (so that this is checked once per input, not once per build).
 // Texts that name the random or clock functions are evaluated, but not
 // compared.
+//
+// Speed: the cost of an input is its six evaluations, linear in its length;
+// the campaign (scripts/harden.sh) lets libFuzzer schedule the long inputs
+// less often by their time rather than cap their length, so that the long
+// and deeply nested seeds stay in reach.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Evaluator.h"
@@ -129,19 +137,18 @@ bool NamesRandomOrClock(const std::string& expression) {
     return false;
 }
 
-void CheckBuild(Build build, std::string_view text, Evaluator& longLived) {
+// Returns the prepared text.
+std::string CheckBuild(Build build, std::string_view text, Evaluator& longLived) {
     Evaluator fresh(build);
-    const Outcome first = Run(fresh, text, true, text);
+    Outcome first = Run(fresh, text, true, text);
     const Outcome again = Run(fresh, text, false, text);
     const Outcome prepared = Run(longLived, first.expression, true, text);
-    Require(Evaluator::Prepare(first.expression) == first.expression, "Prepare is idempotent",
-            text);
-    if (NamesRandomOrClock(first.expression)) {
-        return;
+    if (!NamesRandomOrClock(first.expression)) {
+        Require(first == again, "the same text evaluates alike twice in one Evaluator", text);
+        Require(first == prepared,
+                "an Evaluator that evaluated other texts gives the same outcome", text);
     }
-    Require(first == again, "the same text evaluates alike twice in one Evaluator", text);
-    Require(first == prepared, "an Evaluator that evaluated other texts gives the same outcome",
-            text);
+    return std::move(first.expression);
 }
 
 }  // namespace
@@ -160,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Evaluator longLivedFirst(Build::First);
     static Evaluator longLivedSecond(Build::Second);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    CheckBuild(Build::First, text, longLivedFirst);
-    CheckBuild(Build::Second, text, longLivedSecond);
+    const std::string prepared = CheckBuild(Build::First, text, longLivedFirst);
+    Require(CheckBuild(Build::Second, text, longLivedSecond) == prepared,
+            "both builds prepare the text alike", text);
+    Require(Evaluator::Prepare(prepared) == prepared, "Prepare is idempotent", text);
     return 0;
 }
