@@ -9,25 +9,38 @@
 #   bash scripts/harden.sh
 #
 # Environment:
-#   FUZZ_SECONDS   seconds per fuzz target (default 60; 0 skips fuzzing)
+#   FUZZ_SECONDS   seconds per fuzz target at most (default 60; 0 skips fuzzing)
+#   FUZZ_RUNS      runs per fuzz target at most (default 10000000)
+#   FUZZ_WORKERS   fuzzing processes per target (default 2, at most the
+#                  number of cores); they share the target's corpus folder
 #
-# The long campaign, an hour per target, fuzzing only, ends with a table of
-# runs, runs per second and coverage per target:
+# The long campaign, fuzzing only: each target runs until ten million runs or
+# an hour, whichever comes first, and the script ends with a table of runs,
+# runs per second and coverage per target:
 #   FUZZ_SECONDS=3600 HARDEN_TESTS=0 bash scripts/harden.sh
-# fuzz_sound plays what it accepts through a private PulseAudio null sink
-# (skipped without pulseaudio); every sound it starts takes its length in
-# real time.
+# The runs are those of all workers together (each worker stops at its share
+# of FUZZ_RUNS), runs per second are per second of wall time, and cov and ft
+# are the best worker's. libFuzzer schedules each input by its execution time
+# as well as by what it found (-entropic_scale_per_exec_time), so the long
+# and deeply nested inputs stay in every corpus but are run less often than
+# short ones. fuzz_sound plays what it accepts through a private PulseAudio
+# null sink (skipped without pulseaudio) in one process; every sound it
+# starts takes its length in real time, so it cannot reach ten million runs.
 #   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
 #   HARDEN_TESTS   0 skips the test suite (to fuzz only)
 #   BUILD_DIR      build folder (default build-asan)
-# Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/; a finding is kept as
+# Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/, the workers' logs are
+# $BUILD_DIR/fuzz-logs/<target>/fuzz-<worker>.log; a finding is kept as
 # $BUILD_DIR/fuzz-artifacts/<target>-crash-*, and replays with
 #   $BUILD_DIR/bin/<target> <that file>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-asan}
+build=$(realpath -m "${BUILD_DIR:-$root/build-asan}")
 fuzz_seconds=${FUZZ_SECONDS:-60}
+fuzz_runs=${FUZZ_RUNS:-10000000}
 jobs=$(nproc)
+fuzz_workers=${FUZZ_WORKERS:-2}
+[ "$fuzz_workers" -le "$jobs" ] || fuzz_workers=$jobs
 
 bash "$root/scripts/setup.sh"
 
@@ -74,33 +87,52 @@ start_sound_server() {
 trap '[ -n "$sound_server" ] && pulseaudio -k 2>/dev/null' EXIT
 
 if [ "$fuzz_seconds" -gt 0 ]; then
-  echo "== harden: fuzzing, ${fuzz_seconds} s per target"
+  echo "== harden: fuzzing, at most ${fuzz_seconds} s and $fuzz_runs runs per target"
   seeds=$build/fuzz-seeds
   rm -rf "$seeds"
   bash "$root/fuzz/seeds.sh" "$seeds" "$build/bin/Sounds" >/dev/null
   mkdir -p "$build/fuzz-artifacts"
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
-  table=$(printf '%-20s %12s %10s %8s %8s  %s' target runs runs/s cov ft result)
+  table=$(printf '%-20s %12s %10s %7s %8s %8s  %s' target runs runs/s workers cov ft result)
   for target in $targets; do
     name=${target#fuzz_}
     corpus=$build/fuzz-corpus/$name
     mkdir -p "$corpus"
-    target_log=$build/fuzz-$name.log
-    # -timeout: one input may take at most 10 s (a hang is a finding);
-    # inputs up to 64 KiB reach the engine's deeper paths, and the long
-    # seeds are that long.
+    logs=$build/fuzz-logs/$name
+    rm -rf "$logs"
+    mkdir -p "$logs"
     dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
     if [ "$name" = sound ] && [ -z "$sound_server" ] && ! start_sound_server; then
       echo "fuzz $target: skipped, no PulseAudio to give it a null sink"
-      table+=$(printf '\n%-20s %12s %10s %8s %8s  %s' "$target" - - - - "skipped: no sound server")
+      table+=$(printf '\n%-20s %12s %10s %7s %8s %8s  %s' "$target" - - - - - "skipped: no sound server")
       continue
     fi
+    # The sound target plays through the one sink in one process.
+    workers=$fuzz_workers
+    [ "$name" = sound ] && workers=1
+    # Inputs up to 64 KiB reach the engine's deeper paths, and its long
+    # seeds are that long. The calculator's state is a display, an operator
+    # and two flags: 512 bytes hold every seed, a paste longer than any
+    # number and far more keys than any state needs, while each key costs
+    # the window's own handling.
+    max_len=65536
+    [ "$name" = calculator ] && max_len=512
+    # -timeout: one input may take at most 10 s (a hang is a finding).
+    args=("${dict[@]}" -max_total_time="$fuzz_seconds" -runs=$(((fuzz_runs + workers - 1) / workers))
+      -timeout=10 -max_len="$max_len" -entropic_scale_per_exec_time=1 -print_final_stats=1
+      -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" "$seeds/$name")
     fuzz_status=0
     started=$(date +%s.%N)
-    "$build/bin/$target" "${dict[@]}" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" \
-      "$corpus" "$seeds/$name" >"$target_log" 2>&1 || fuzz_status=$?
+    if [ "$workers" -gt 1 ]; then
+      # libFuzzer starts the workers and writes their logs as fuzz-<n>.log
+      # into the folder it runs in; each rereads the corpus folder for what
+      # the other found.
+      (cd "$logs" && "$build/bin/$target" -jobs="$workers" -workers="$workers" "${args[@]}" \
+        >"$logs/jobs.log" 2>&1) || fuzz_status=$?
+    else
+      "$build/bin/$target" "${args[@]}" >"$logs/fuzz-0.log" 2>&1 || fuzz_status=$?
+    fi
     elapsed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
     # The sound server is fuzz_sound's alone: the reader's target runs
     # without a device.
@@ -108,25 +140,35 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       pulseaudio -k 2>/dev/null || true
       sound_server=
     fi
-    runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$target_log" | tail -1)
-    runs=${runs:-0}
-    coverage=$(grep -oP 'cov: \K[0-9]+' "$target_log" | tail -1)
-    features=$(grep -oP ' ft: \K[0-9]+' "$target_log" | tail -1)
+    # Each worker's runs: its final count, or its last progress line when it
+    # stopped on a finding before printing one.
+    runs=0 coverage= features=
+    for log in "$logs"/fuzz-*.log; do
+      [ -f "$log" ] || continue
+      worker_runs=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$log" | tail -1)
+      [ -n "$worker_runs" ] || worker_runs=$(grep -oP '^#\K[0-9]+' "$log" | tail -1)
+      runs=$((runs + ${worker_runs:-0}))
+      worker_cov=$(grep -oP 'cov: \K[0-9]+' "$log" | tail -1)
+      worker_ft=$(grep -oP ' ft: \K[0-9]+' "$log" | tail -1)
+      [ "${worker_cov:-0}" -gt "${coverage:-0}" ] && coverage=$worker_cov
+      [ "${worker_ft:-0}" -gt "${features:-0}" ] && features=$worker_ft
+    done
     rate=$(awk -v r="$runs" -v t="$elapsed" 'BEGIN { printf "%d", r / t }')
     size=$(find "$corpus" -type f | wc -l)
     if [ "$fuzz_status" -eq 0 ]; then
       result="no finding"
-      echo "fuzz $target: $runs executions ($rate/s), coverage $coverage, corpus $size inputs, no finding"
+      echo "fuzz $target: $runs executions ($rate/s, $workers workers), coverage $coverage, corpus $size inputs, no finding"
     else
       status=1
-      result="FINDING (log $target_log)"
-      echo "fuzz $target: FINDING after $runs executions (log $target_log):"
-      grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' "$target_log" | head -8
+      result="FINDING (logs $logs)"
+      echo "fuzz $target: FINDING after $runs executions (logs $logs):"
+      cat "$logs"/fuzz-*.log | grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' | head -8
     fi
-    table+=$(printf '\n%-20s %12s %10s %8s %8s  %s' "$target" "$runs" "$rate" "${coverage:-?}" \
-      "${features:-?}" "$result")
+    table+=$(printf '\n%-20s %12s %10s %7s %8s %8s  %s' "$target" "$runs" "$rate" "$workers" \
+      "${coverage:-?}" "${features:-?}" "$result")
   done
-  echo "== harden: fuzz campaign, ${fuzz_seconds} s per target (cov: edges covered, ft: features)"
+  echo "== harden: fuzz campaign, at most ${fuzz_seconds} s and $fuzz_runs runs per target" \
+    "(runs of all workers; cov: edges covered, ft: features, of the best worker)"
   echo "$table"
 fi
 
