@@ -1,9 +1,13 @@
-// render_icon: draws one of the project's SVG icons into a square PNG at
+// render_icon: draws one of the project's SVG icons into a square picture at
 // build time, for the icon theme and for the windows' own icons.
-//   render_icon INPUT.svg OUTPUT.png SIZE [--sixteen-colours]
+//   render_icon INPUT.svg OUTPUT SIZE [--sixteen-colours]
+// OUTPUT ending in .argb gets the bare pixels, SIZE x SIZE premultiplied
+// 32-bit ARGB words in this machine's byte order, row by row, which the
+// programs hand to the window system as they are; any other OUTPUT is PNG.
 // With --sixteen-colours every pixel becomes either transparent or the
 // nearest of the sixteen standard colours, the depth of the window icons.
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -53,12 +58,32 @@ QImage ToSixteenColours(const QImage& image) {
     return result;
 }
 
+bool WriteBarePixels(const QImage& picture, const QString& path) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const auto rowBytes = static_cast<qint64>(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y) {
+        if (file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes) !=
+            rowBytes) {
+            return false;
+        }
+    }
+    return file.flush();
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool sixteenColours = argc == 5 && std::strcmp(argv[4], "--sixteen-colours") == 0;
     if (argc != 4 && !sixteenColours) {
-        std::fprintf(stderr, "usage: render_icon INPUT.svg OUTPUT.png SIZE [--sixteen-colours]\n");
+        std::fprintf(stderr, "usage: render_icon INPUT.svg OUTPUT SIZE [--sixteen-colours]\n");
         return 2;
     }
     const int size = QString::fromLocal8Bit(argv[3]).toInt();
@@ -77,7 +102,10 @@ int main(int argc, char** argv) {
     if (sixteenColours) {
         image = ToSixteenColours(image);
     }
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const bool written = EndsWith(argv[2], ".argb") ? WriteBarePixels(image, output)
+                                                    : image.save(output, "PNG");
+    if (!written) {
         std::fprintf(stderr, "render_icon: cannot write %s\n", argv[2]);
         return 1;
     }
