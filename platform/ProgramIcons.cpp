@@ -10,6 +10,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/SixteenColours.h"
+
 namespace evalcalc {
 
 namespace {
@@ -19,8 +21,8 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Serves the stored pictures as they are asked for. The window system takes
 // every size when the window is created; each is wrapped in place from the
-// program's file (bare premultiplied ARGB, see desktop/RenderIcon.cpp) and
-// dropped again, so that no decoded copy outlives the request.
+// program's file (one byte per pixel, see platform/SixteenColours.h) and
+// dropped again, so that no converted copy outlives the request.
 class StoredIconEngine final : public QIconEngine {
 public:
     explicit StoredIconEngine(QString picture) : picture_(std::move(picture)) {}
@@ -62,13 +64,24 @@ public:
 
 private:
     QImage Picture(int size) const {
-        const QResource stored(QStringLiteral(":/icons/evalcalc-%1-%2.argb").arg(picture_).arg(size));
-        const qint64 bytes = qint64{size} * size * 4;
+        const QResource stored(QStringLiteral(":/icons/evalcalc-%1-%2.px16").arg(picture_).arg(size));
         if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression ||
-            stored.size() != bytes) {
+            stored.size() != qint64{size} * size) {
             return {};
         }
-        return QImage(stored.data(), size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
+        QImage picture(stored.data(), size, size, size, QImage::Format_Indexed8);
+        picture.setColorTable(ColourTable());
+        return picture;
+    }
+
+    static const QList<QRgb>& ColourTable() {
+        static const QList<QRgb> table = [] {
+            QList<QRgb> colours(kSixteenColours.begin(), kSixteenColours.end());
+            colours.resize(kTransparentPixel + 1);
+            colours[kTransparentPixel] = qRgba(0, 0, 0, 0);
+            return colours;
+        }();
+        return table;
     }
 
     QString picture_;
