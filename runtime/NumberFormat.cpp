@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace evalcalc {
 
@@ -25,10 +26,12 @@ ShownDigits RoundedDigits(long double magnitude) {
     // A magnitude that a double holds exactly (every result of the first
     // build) has the same exact digits either way; the library writes a
     // double's itself, several times faster than a long double's, which it
-    // hands to printf.
-    const auto asDouble = static_cast<double>(magnitude);
+    // hands to printf. The range is tested first: converting a larger one
+    // would raise the overflow flag, which callers watch.
+    const bool inDoubleRange = magnitude <= std::numeric_limits<double>::max();
+    const double asDouble = inDoubleRange ? static_cast<double>(magnitude) : 0.0;
     const auto result =
-        asDouble == magnitude
+        inDoubleRange && asDouble == magnitude
             ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
                             std::chars_format::scientific, kRoundingDigits - 1)
             : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
