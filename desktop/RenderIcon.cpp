@@ -1,24 +1,29 @@
-// render_icon: draws one of the project's SVG icons into a square PNG at
+// render_icon: draws one of the project's SVG icons into a square picture at
 // build time, for the icon theme and for the windows' own icons.
-//   render_icon INPUT.svg OUTPUT.png SIZE [--sixteen-colours]
+//   render_icon INPUT.svg OUTPUT SIZE [--sixteen-colours]
 // With --sixteen-colours every pixel becomes either transparent or the
-// nearest of the sixteen standard colours, the depth of the window icons.
+// nearest of the sixteen standard colours, the depth of the window icons,
+// and an OUTPUT ending in .px16 gets the bare pixels in the form the
+// programs keep them (platform/SixteenColours.h); any other OUTPUT is PNG.
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include "platform/SixteenColours.h"
 
 namespace {
 
-constexpr std::array<QRgb, 16> kSixteenColours = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
-    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
-};
+using evalcalc::kSixteenColours;
+using evalcalc::kTransparentPixel;
 
 int SquaredDistance(QRgb a, QRgb b) {
     const int red = qRed(a) - qRed(b);
@@ -53,12 +58,39 @@ QImage ToSixteenColours(const QImage& image) {
     return result;
 }
 
+// One byte per pixel: the index of its colour among the sixteen, or
+// kTransparentPixel. Expects a picture already in sixteen colours.
+bool WriteSixteenColourPixels(const QImage& picture, const QString& path) {
+    QByteArray pixels;
+    pixels.reserve(static_cast<qsizetype>(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb colour = picture.pixel(x, y);
+            const auto* found = std::find(kSixteenColours.begin(), kSixteenColours.end(), colour);
+            if (qAlpha(colour) == 0) {
+                pixels.append(static_cast<char>(kTransparentPixel));
+            } else if (found != kSixteenColours.end()) {
+                pixels.append(static_cast<char>(found - kSixteenColours.begin()));
+            } else {
+                return false;
+            }
+        }
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(pixels) == pixels.size() && file.flush();
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool sixteenColours = argc == 5 && std::strcmp(argv[4], "--sixteen-colours") == 0;
     if (argc != 4 && !sixteenColours) {
-        std::fprintf(stderr, "usage: render_icon INPUT.svg OUTPUT.png SIZE [--sixteen-colours]\n");
+        std::fprintf(stderr, "usage: render_icon INPUT.svg OUTPUT SIZE [--sixteen-colours]\n");
         return 2;
     }
     const int size = QString::fromLocal8Bit(argv[3]).toInt();
@@ -77,7 +109,11 @@ int main(int argc, char** argv) {
     if (sixteenColours) {
         image = ToSixteenColours(image);
     }
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const bool written = sixteenColours && EndsWith(argv[2], ".px16")
+                             ? WriteSixteenColourPixels(image, output)
+                             : image.save(output, "PNG");
+    if (!written) {
         std::fprintf(stderr, "render_icon: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -72,7 +72,8 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
     current.collecting = &outcome;
     const EnvironmentBinding binding(current.environment);
     try {
-        outcome.value = current.evaluator.Evaluate(Latin1FromUtf8(text), silent);
+        std::string converted;
+        outcome.value = current.evaluator.Evaluate(Latin1View(text, converted), silent);
         outcome.code = current.evaluator.ErrorCode();
         // With the context's environment bound, the engine's rule writes the
         // number with the context's separator.

@@ -47,6 +47,20 @@ std::size_t DecodeCharacter(std::string_view text, std::size_t at, std::uint32_t
 
 }  // namespace
 
+std::string_view Latin1View(std::string_view text, std::string& storage) {
+    // Or-ing every byte is one vectorised pass; the usual line is all ASCII,
+    // which reads the same in both and needs no copy.
+    unsigned char high = 0;
+    for (const char c : text) {
+        high |= static_cast<unsigned char>(c);
+    }
+    if (high < 0x80) {
+        return text;
+    }
+    storage = Latin1FromUtf8(text);
+    return storage;
+}
+
 std::string Latin1FromUtf8(std::string_view text) {
     std::string latin1;
     latin1.reserve(text.size());

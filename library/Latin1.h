@@ -12,4 +12,8 @@ namespace evalcalc {
 // Latin-1 character of that byte, so 8-bit text passes unchanged.
 std::string Latin1FromUtf8(std::string_view text);
 
+// The same text as a view: text itself when it is all ASCII, else its
+// conversion, kept in storage.
+std::string_view Latin1View(std::string_view text, std::string& storage);
+
 }  // namespace evalcalc

@@ -11,12 +11,12 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <typeinfo>
 
 #include "platform/Application.h"
 #include "platform/ProgramFile.h"
+#include "runtime/MessageBoxHook.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc {
@@ -58,7 +58,7 @@ void MakeRoomForCaption(QMessageBox& box) {
 
 void ShowQtMessageBox(const std::string& caption, const std::string& text, BoxIcon icon) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-        std::cerr << caption << ": " << text << '\n';
+        WriteBoxLine(caption, text);
         return;
     }
     QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),

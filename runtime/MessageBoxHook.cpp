@@ -1,6 +1,6 @@
 #include "runtime/MessageBoxHook.h"
 
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 #include "runtime/Environment.h"
@@ -18,7 +18,15 @@ void ShowMessageBox(const std::string& caption, const std::string& text, BoxIcon
         Installed()(caption, text, icon);
         return;
     }
-    std::cerr << caption << ": " << text << '\n';
+    WriteBoxLine(caption, text);
+}
+
+// Through C's stdio rather than iostreams: iostreams' set-up when the
+// library loads costs every window program's start, for a line that a
+// window program never writes.
+void WriteBoxLine(const std::string& caption, const std::string& text) {
+    const std::string line = caption + ": " + text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 std::string WithFullStop(const std::string& message) {

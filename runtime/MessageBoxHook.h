@@ -16,6 +16,10 @@ using MessageBoxFunction =
 
 void ShowMessageBox(const std::string& caption, const std::string& text, BoxIcon icon);
 
+// A box without a window to show it in: "caption: text" as one line on
+// standard error.
+void WriteBoxLine(const std::string& caption, const std::string& text);
+
 // The text of the application's error box for an error's message: a full
 // stop is added unless the message is empty or already ends in a character
 // up to "." ("Floating point overflow" gives "Floating point overflow.",

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace evalcalc {
 
@@ -22,8 +23,19 @@ struct ShownDigits {
 // becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
 ShownDigits RoundedDigits(long double magnitude) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, kRoundingDigits - 1);
+    // A magnitude that a double holds exactly (every result of the first
+    // build) has the same exact digits either way; the library writes a
+    // double's itself, several times faster than a long double's, which it
+    // hands to printf. The range is tested first: converting a larger one
+    // would raise the overflow flag, which callers watch.
+    const bool inDoubleRange = magnitude <= std::numeric_limits<double>::max();
+    const double asDouble = inDoubleRange ? static_cast<double>(magnitude) : 0.0;
+    const auto result =
+        inDoubleRange && asDouble == magnitude
+            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
+                            std::chars_format::scientific, kRoundingDigits - 1)
+            : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                            std::chars_format::scientific, kRoundingDigits - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
 
     // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.

@@ -1,6 +1,6 @@
 #include "runtime/RuntimeErrors.h"
 
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 #include "runtime/Environment.h"
@@ -22,7 +22,8 @@ void ReportRuntimeErrorText(const std::string& text) {
         Installed()(text);
         return;
     }
-    std::cerr << text << '\n';
+    const std::string line = text + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 RuntimeErrorReporter SetRuntimeErrorReporter(RuntimeErrorReporter reporter) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -307,6 +308,12 @@ TEST_P(EvalWindowTest, WindowDescription) {
     EXPECT_EQ(iconSizes, (QList<QSize>{QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32),
                                        QSize(48, 48), QSize(64, 64), QSize(128, 128),
                                        QSize(256, 256)}));
+    for (const QSize size : iconSizes) {
+        const QImage picture = window->windowIcon().pixmap(size).toImage();
+        EXPECT_EQ(picture.size(), size);
+        EXPECT_EQ(qAlpha(picture.pixel(size.width() / 2, size.height() / 2)), 255)
+            << "the middle of the " << size.width() << " px icon is drawn";
+    }
 
     // Design units of 120 dpi times 0.8.
     const struct {

@@ -39,6 +39,9 @@ expect_display() {
 
 start_program "$program"
 wid=$(find_window '^Calculator$') || fail "no window"
+# Pictures that the window shows are kept ready to use: no image-format
+# plugin, no SVG module at start.
+expect_not_loaded 'plugins/imageformats/|libQt6Svg' "at start, a picture reader"
 xdotool windowfocus --sync "$wid"
 
 # The window centres itself; the client area lies below the menu bar, 196

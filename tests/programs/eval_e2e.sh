@@ -20,6 +20,9 @@ read_result() { copied_by copy_result; }
 
 start_program "$program"
 wid=$(find_window '^Expression evaluator$') || fail "no window"
+# Pictures that the window shows are kept ready to use: no image-format
+# plugin, no SVG module at start.
+expect_not_loaded 'plugins/imageformats/|libQt6Svg' "at start, a picture reader"
 xdotool windowfocus --sync "$wid"
 
 click_text1

@@ -57,9 +57,7 @@ wid=$(find_window '^Expression evaluator$') || fail "no window"
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 210 22 click 1
 # Sound costs nothing until the first sound: no audio stack at start.
-if grep -q 'libQt6Multimedia' "/proc/$pid/maps"; then
-    fail "Qt Multimedia is loaded before the first sound"
-fi
+expect_not_loaded 'libQt6Multimedia' "before the first sound, Qt Multimedia"
 
 mark=$(recorded_bytes)
 xdotool key 1

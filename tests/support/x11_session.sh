@@ -64,6 +64,15 @@ start_program() {
     rm -f "$errors"
 }
 
+# Fails when the program started last has a library whose path matches the
+# pattern mapped: what a window does not need to show, it does not load.
+#   expect_not_loaded PATTERN WHAT
+expect_not_loaded() {
+    if grep -qE "$1" "/proc/$pid/maps"; then
+        fail "$2 is loaded: $(grep -oE "[^ ]*($1)[^ ]*" "/proc/$pid/maps" | sort -u | xargs)"
+    fi
+}
+
 # Waits for a visible window whose name matches the pattern; prints its id.
 find_window() {
     local found
