@@ -13,6 +13,9 @@
 #   FUZZ_RUNS      runs per fuzz target at most (default 10000000)
 #   FUZZ_WORKERS   fuzzing processes per target (default 2, at most the
 #                  number of cores); they share the target's corpus folder
+#   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
+#   HARDEN_TESTS   0 skips the test suite (to fuzz only)
+#   BUILD_DIR      build folder (default build-asan)
 #
 # The long campaign, fuzzing only: each target runs until ten million runs or
 # an hour, whichever comes first, and the script ends with a table of runs,
@@ -26,9 +29,8 @@
 # short ones. fuzz_sound plays what it accepts through a private PulseAudio
 # null sink (skipped without pulseaudio) in one process; every sound it
 # starts takes its length in real time, so it cannot reach ten million runs.
-#   FUZZ_TARGETS   which targets to run (default: every fuzz_* that was built)
-#   HARDEN_TESTS   0 skips the test suite (to fuzz only)
-#   BUILD_DIR      build folder (default build-asan)
+# fuzz_calculator's every key goes through Qt's key delivery and the window's
+# own handling, which bounds its rate well below the other targets'.
 # Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/, the workers' logs are
 # $BUILD_DIR/fuzz-logs/<target>/fuzz-<worker>.log; a finding is kept as
 # $BUILD_DIR/fuzz-artifacts/<target>-crash-*, and replays with
