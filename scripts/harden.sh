@@ -155,11 +155,11 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       [ "${worker_cov:-0}" -gt "${coverage:-0}" ] && coverage=$worker_cov
       [ "${worker_ft:-0}" -gt "${features:-0}" ] && features=$worker_ft
     done
-    rate=$(awk -v r="$runs" -v t="$elapsed" 'BEGIN { printf "%d", r / t }')
+    rate=$(awk -v r="$runs" -v t="$elapsed" 'BEGIN { printf(r / t < 10 ? "%.1f" : "%d", r / t) }')
     size=$(find "$corpus" -type f | wc -l)
     if [ "$fuzz_status" -eq 0 ]; then
       result="no finding"
-      echo "fuzz $target: $runs executions ($rate/s, $workers workers), coverage $coverage, corpus $size inputs, no finding"
+      echo "fuzz $target: $runs executions ($rate/s, $workers processes), coverage $coverage, corpus $size inputs, no finding"
     else
       status=1
       result="FINDING (logs $logs)"
