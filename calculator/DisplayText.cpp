@@ -12,7 +12,8 @@ bool DisplayText::Contains(const QString& part) const {
 void DisplayText::Set(const QString& newText) {
     text = newText;
     ++revision;
-    characterCounts.clear();
+    latin1Counts.fill(0);
+    otherCounts.clear();
     for (QChar character : text) {
         Count(character, 1);
     }
@@ -36,10 +37,14 @@ void DisplayText::RemoveLast() {
 }
 
 void DisplayText::Count(QChar character, qsizetype change) {
-    qsizetype& count = characterCounts[character];
+    if (character.unicode() < latin1Counts.size()) {
+        latin1Counts[character.unicode()] += change;
+        return;
+    }
+    qsizetype& count = otherCounts[character];
     count += change;
     if (count == 0) {
-        characterCounts.remove(character);
+        otherCounts.remove(character);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace evalcalc {
@@ -10,14 +11,18 @@ namespace evalcalc {
 // its characters through the key handler one at a time, so appending,
 // removing the last character and asking whether the text holds a given
 // character must not cost the length of the text: the text keeps a count of
-// each character it holds.
+// each character it holds, in a table for Latin-1 (every key and nearly
+// every pasted character) and a hash for the rest.
 class DisplayText {
   public:
     const QString& Text() const { return text; }
     qsizetype Size() const { return text.size(); }
     bool Is(const QString& other) const { return text == other; }
     bool StartsWith(QChar character) const { return text.startsWith(character); }
-    bool Contains(QChar character) const { return characterCounts.value(character, 0) > 0; }
+    bool Contains(QChar character) const {
+        return character.unicode() < latin1Counts.size() ? latin1Counts[character.unicode()] > 0
+                                                         : otherCounts.value(character, 0) > 0;
+    }
     bool Contains(const QString& part) const;
     // Changes with every edit of the text: a value read from the text stays
     // good while the revision does.
@@ -31,7 +36,8 @@ class DisplayText {
     void Count(QChar character, qsizetype change);
 
     QString text;
-    QHash<QChar, qsizetype> characterCounts;
+    std::array<qsizetype, 256> latin1Counts{};
+    QHash<QChar, qsizetype> otherCounts;
     std::uint64_t revision = 0;
 };
 
