@@ -137,6 +137,7 @@ double Evaluator::Calculate() {
 }
 
 void Evaluator::MatchBrackets() {
+    anyClosing = std::memchr(expression.data(), ')', expression.size()) != nullptr;
     const std::size_t words = expression.size() / 64 + 1;
     openingBits.assign(words, 0);
     openingsBefore.assign(words, 0);
@@ -230,6 +231,9 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
 // Sets code 8 when NextCut, cutting text to its end, would meet a ")"
 // with no "(" before it.
 void Evaluator::FindStrayClosing(std::string_view text) {
+    if (!anyClosing) {
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '(') {
             const std::size_t close = ClosingBracket(text, i);

@@ -99,6 +99,9 @@ private:
     std::vector<std::uint32_t> closingBracket;
     std::vector<std::uint64_t> openingBits;
     std::vector<std::uint32_t> openingsBefore;
+    // Whether the prepared text holds a ")" at all: without one no piece
+    // can hold a stray one, and the search for it is skipped.
+    bool anyClosing = false;
     int nesting = 0;
 };
 
