@@ -85,7 +85,7 @@ TfrmCalcu::TfrmCalcu(Build build, QWidget* parent)
 }
 
 void TfrmCalcu::StartOver() {
-    pasteInProgress = false;
+    typingInProgress = false;
     lastReading.reset();
     SetDisplay(initialDisplay);
     SecondOperand = 0;
@@ -383,24 +383,34 @@ void TfrmCalcu::mnuPasteClick() {
     PasteText();
 }
 
+// A paste brings the edit field up to date even when it changed nothing, as
+// it always has (which also drops a selection in it).
 void TfrmCalcu::PasteText() {
     QString text = QGuiApplication::clipboard()->text();
     text.remove(QChar(' '));
-    pasteInProgress = true;
     try {
         TypeText(text);
     } catch (...) {
-        pasteInProgress = false;
         ShowDisplay();
         throw;
     }
-    pasteInProgress = false;
     ShowDisplay();
 }
 
 void TfrmCalcu::TypeText(const QString& text) {
-    for (char32_t character : text.toUcs4()) {
-        PressKeyForCharacter(character);
+    typingInProgress = true;
+    try {
+        for (char32_t character : text.toUcs4()) {
+            PressKeyForCharacter(character);
+        }
+    } catch (...) {
+        typingInProgress = false;
+        ShowDisplay();
+        throw;
+    }
+    typingInProgress = false;
+    if (display.Revision() != shownRevision) {
+        ShowDisplay();
     }
 }
 
@@ -476,7 +486,7 @@ double TfrmCalcu::DisplayStrictValue() const {
 
 void TfrmCalcu::SetDisplay(const QString& text) {
     display.Set(text);
-    if (!pasteInProgress) {
+    if (!typingInProgress) {
         ShowDisplay();
     }
 }
@@ -487,14 +497,14 @@ void TfrmCalcu::SetDisplay(long double value) {
 
 void TfrmCalcu::AppendToDisplay(const QString& tail) {
     display.Append(tail);
-    if (!pasteInProgress) {
+    if (!typingInProgress) {
         ShowDisplay();
     }
 }
 
 void TfrmCalcu::RemoveLastDisplayCharacter() {
     display.RemoveLast();
-    if (!pasteInProgress) {
+    if (!typingInProgress) {
         ShowDisplay();
     }
 }
@@ -508,6 +518,7 @@ void TfrmCalcu::ShowMemoryMark(const QString& mark) {
 }
 
 void TfrmCalcu::ShowDisplay() {
+    shownRevision = display.Revision();
     ui->txtDisplay->setText(display.Text());
 }
 

@@ -82,9 +82,11 @@ class TfrmCalcu : public QMainWindow {
         double value;
     };
     mutable std::optional<DisplayReading> lastReading;
-    // While a paste runs, the edit field is brought up to date once at its
-    // end (and before a box opens) instead of after every character.
-    bool pasteInProgress = false;
+    // While typed or pasted characters run through the key handler, the edit
+    // field is brought up to date once at the end (and before a box opens)
+    // instead of after every step: each update lays the text out anew.
+    bool typingInProgress = false;
+    std::uint64_t shownRevision = 0;
     bool placedOnScreen = false;
     QString initialDisplay;
 

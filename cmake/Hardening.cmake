@@ -2,6 +2,9 @@
 option(EVALCALC_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(EVALCALC_TSAN "Build everything with ThreadSanitizer (scripts/tsan.sh)" OFF)
 option(EVALCALC_FUZZ "Build the libFuzzer targets in fuzz/ (clang only; implies EVALCALC_SANITIZE)" OFF)
+# Off: UndefinedBehaviorSanitizer alone, for a fuzzing worker that runs about
+# twice as fast beside one with both (scripts/harden.sh, fuzz_calculator).
+option(EVALCALC_ASAN "With EVALCALC_SANITIZE, AddressSanitizer as well" ON)
 
 if(EVALCALC_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -29,9 +32,14 @@ if(EVALCALC_SANITIZE)
   # float-divide-by-zero check stays off (neither compiler puts it under
   # "undefined"). Every other finding stops the program: a test or a fuzz
   # run must not pass over it.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+  if(EVALCALC_ASAN)
+    set(evalcalc_sanitizers address,undefined)
+  else()
+    set(evalcalc_sanitizers undefined)
+  endif()
+  add_compile_options(-fsanitize=${evalcalc_sanitizers} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -g)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${evalcalc_sanitizers})
 endif()
 
 if(EVALCALC_FUZZ)
