@@ -2,7 +2,7 @@
 # Start-up of the windows, side by side on one private Xvfb server: the time
 # from starting a program to its first mapped window, and its peak resident
 # memory, for eval and calculator, eval without its sound library beside
-# it, a minimal Qt Widgets window (a line edit and a button: the floor for
+# it, each program's form alone, a minimal Qt Widgets window (a line edit and a button: the floor for
 # any Qt program), SpeedCrunch (a peer desktop calculator) and xcalc (the
 # floor for any X program). One discarded warm-up round, then RUNS rounds
 # (default 11) that start every program once each; prints the medians and the
@@ -33,33 +33,43 @@ for library in "$bin"/lib*.so*; do
   [ "$(basename "$library")" = libwaveout.so ] || cp -P "$library" "$work/silent/"
 done
 
-names=(minimal-qt eval calculator eval-no-sound)
-commands=("$bin/minimal_window" "$bin/eval" "$bin/calculator" "$work/silent/eval")
+# The forms alone (form_window) show what the designed windows cost before
+# the rest of each program does anything.
+names=(minimal-qt eval-form calculator-form eval calculator eval-no-sound)
+commands=("$bin/minimal_window" "$bin/form_window" "$bin/form_window" "$bin/eval"
+  "$bin/calculator" "$work/silent/eval")
+arguments=("" eval calculator "" "" "")
 if command -v speedcrunch >/dev/null; then
   names+=(speedcrunch)
   commands+=(speedcrunch)
+  arguments+=("")
 fi
 if command -v xcalc >/dev/null; then
   names+=(xcalc)
   commands+=(xcalc)
+  arguments+=("")
 fi
 
-measure() {
-  local command=$1 attempt result
+measure() {  # COMMAND [ARGUMENT]
+  local attempt result
   for attempt in 1 2 3 4 5; do
-    if result=$("$bin/start_up_timer" "$settle_ms" "$command" 2>/dev/null); then
+    if result=$("$bin/start_up_timer" "$settle_ms" "$@" 2>/dev/null); then
       echo "$result"
       return 0
     fi
     sleep 0.2
   done
-  echo "startup.sh: $command did not start in 5 attempts" >&2
+  echo "startup.sh: $* did not start in 5 attempts" >&2
   return 1
 }
 
 for round in $(seq 0 "$runs"); do
   for i in "${!names[@]}"; do
-    result=$(measure "${commands[$i]}")
+    if [ -n "${arguments[$i]}" ]; then
+      result=$(measure "${commands[$i]}" "${arguments[$i]}")
+    else
+      result=$(measure "${commands[$i]}")
+    fi
     if [ "$round" -gt 0 ]; then
       echo "$result" >>"$work/${names[$i]}.txt"
     fi

@@ -2,8 +2,8 @@
 option(EVALCALC_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(EVALCALC_TSAN "Build everything with ThreadSanitizer (scripts/tsan.sh)" OFF)
 option(EVALCALC_FUZZ "Build the libFuzzer targets in fuzz/ (clang only; implies EVALCALC_SANITIZE)" OFF)
-# Off: UndefinedBehaviorSanitizer alone, for a fuzzing worker that runs about
-# twice as fast beside one with both (scripts/harden.sh, fuzz_calculator).
+# Off: UndefinedBehaviorSanitizer alone, for fuzzing workers that run about
+# twice as fast (scripts/harden.sh, fuzz_calculator).
 option(EVALCALC_ASAN "With EVALCALC_SANITIZE, AddressSanitizer as well" ON)
 
 if(EVALCALC_FUZZ)

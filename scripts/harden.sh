@@ -21,19 +21,20 @@
 # an hour, whichever comes first, and the script ends with a table of runs,
 # runs per second and coverage per target:
 #   FUZZ_SECONDS=3600 HARDEN_TESTS=0 bash scripts/harden.sh
-# The runs are those of all workers together (they stop when their runs
-# together reach FUZZ_RUNS, or at the first finding), runs per second are per second of wall time, and cov and ft
-# are the best worker's. libFuzzer schedules each input by its execution time
-# as well as by what it found (-entropic_scale_per_exec_time), so the long
-# and deeply nested inputs stay in every corpus but are run less often than
-# short ones. fuzz_sound plays what it accepts through a private PulseAudio
-# null sink (skipped without pulseaudio) in one process; every sound it
-# starts takes its length in real time, so it cannot reach ten million runs.
+# The runs are those of all workers together (each stops at its share of
+# FUZZ_RUNS, and all at the first finding), runs per second are per second
+# of wall time, and cov and ft are the best worker's. libFuzzer schedules
+# each input by its execution time as well as by what it found
+# (-entropic_scale_per_exec_time), so the long and deeply nested inputs stay
+# in every corpus but are run less often than short ones.
+# fuzz_sound plays what it accepts through a private PulseAudio null sink
+# (skipped without pulseaudio) in one process; every sound it starts takes
+# its length in real time, so it cannot reach ten million runs.
 # fuzz_calculator's every key goes through Qt's key delivery and the window's
 # own handling, which bounds its rate well below the other targets'; its
-# workers after the first are built without AddressSanitizer (in
-# $BUILD_DIR-ubsan), which doubles their rate, and the first, with it, runs
-# every input they keep.
+# workers are built without AddressSanitizer (in $BUILD_DIR-ubsan), which
+# doubles their rate, and every input they keep is then run once more in the
+# build with it (log fuzz-logs/calculator/replay.log).
 # Fuzz corpora grow in $BUILD_DIR/fuzz-corpus/<target>/, the workers' logs are
 # $BUILD_DIR/fuzz-logs/<target>/fuzz-<worker>.log; a finding is kept as
 # $BUILD_DIR/fuzz-artifacts/<target>-crash-*, and replays with
@@ -91,8 +92,8 @@ start_sound_server() {
 }
 trap '[ -n "$sound_server" ] && pulseaudio -k 2>/dev/null' EXIT
 
-# A worker's runs so far: its final count, or its last progress line while it
-# runs or when it stopped on a finding before printing one.
+# A worker's runs: its final count, or its last progress line when it
+# stopped on a finding before printing one.
 worker_runs() {
   local count
   count=$(grep -oP 'stat::number_of_executed_units: \K[0-9]+' "$1" | tail -1)
@@ -100,23 +101,21 @@ worker_runs() {
   echo "${count:-0}"
 }
 
-# run_workers LOGS ARGS...: starts binaries[i] with ARGS, logging to
-# LOGS/fuzz-i.log, and waits for all of them. A worker that stops on a
-# finding stops the others, and so do runs that reach FUZZ_RUNS together
-# (counted from the progress lines, so a little late). Returns the first
-# finding's status, or 0.
+# run_workers COUNT BINARY LOGS ARGS...: starts COUNT processes of BINARY
+# with ARGS, logging to LOGS/fuzz-<n>.log, and waits for them; the first to
+# stop on a finding stops the others. Returns that finding's status, or 0.
 run_workers() {
-  local logs=$1 worker total code stopping= found=0
-  shift
+  local count=$1 binary=$2 logs=$3 worker code found=0
+  shift 3
   local pids=() ended=()
-  for ((worker = 0; worker < ${#binaries[@]}; worker++)); do
-    "${binaries[worker]}" "$@" >"$logs/fuzz-$worker.log" 2>&1 &
+  for ((worker = 0; worker < count; worker++)); do
+    "$binary" "$@" >"$logs/fuzz-$worker.log" 2>&1 &
     pids+=($!)
     ended+=("")
   done
   while :; do
     local running=0
-    for ((worker = 0; worker < ${#pids[@]}; worker++)); do
+    for ((worker = 0; worker < count; worker++)); do
       [ -z "${ended[worker]}" ] || continue
       if kill -0 "${pids[worker]}" 2>/dev/null; then
         running=$((running + 1))
@@ -125,24 +124,16 @@ run_workers() {
       code=0
       wait "${pids[worker]}" || code=$?
       ended[worker]=$code
-      # 72 is libFuzzer's status when it is interrupted, as it is here.
-      if [ "$code" -ne 0 ] && ! { [ -n "$stopping" ] && [ "$code" -eq 72 ]; }; then
-        [ "$found" -ne 0 ] || found=$code
+      # 72: libFuzzer's status when it is interrupted, as the others are
+      # after a finding.
+      if [ "$code" -ne 0 ] && [ "$found" -eq 0 ]; then
+        found=$code
+        for ((other = 0; other < count; other++)); do
+          [ -n "${ended[other]}" ] || kill -INT "${pids[other]}" 2>/dev/null || true
+        done
       fi
     done
     [ "$running" -gt 0 ] || break
-    if [ -z "$stopping" ]; then
-      total=0
-      for ((worker = 0; worker < ${#pids[@]}; worker++)); do
-        total=$((total + $(worker_runs "$logs/fuzz-$worker.log")))
-      done
-      if [ "$found" -ne 0 ] || [ "$total" -ge "$fuzz_runs" ]; then
-        stopping=1
-        for ((worker = 0; worker < ${#pids[@]}; worker++)); do
-          [ -n "${ended[worker]}" ] || kill -INT "${pids[worker]}" 2>/dev/null || true
-        done
-      fi
-    fi
     sleep 1
   done
   return "$found"
@@ -157,7 +148,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
   # fuzz_calculator's further workers, UndefinedBehaviorSanitizer alone.
   fast_build=$build-ubsan
-  if [[ " $targets " == *" fuzz_calculator "* ]] && [ "$fuzz_workers" -gt 1 ]; then
+  if [[ " $targets " == *" fuzz_calculator "* ]]; then
     echo "== harden: build ($fast_build, fuzz_calculator without AddressSanitizer)"
     CC=clang CXX=clang++ cmake -S "$root" -B "$fast_build" -G Ninja \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_FUZZ=ON -DEVALCALC_ASAN=OFF \
@@ -190,29 +181,24 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     max_len=65536
     [ "$name" = calculator ] && max_len=512
     # fuzz_calculator's every key goes through Qt, whose allocations
-    # AddressSanitizer's allocator serves (about half of its time) although
-    # it cannot check Qt's own code: its first worker has both sanitizers,
-    # the others UndefinedBehaviorSanitizer alone and twice the speed. They
-    # share the corpus, so the first worker also runs every input that the
-    # others keep. Workers of one kind each stop at their share of
-    # FUZZ_RUNS; workers of two kinds run on until their runs together
-    # reach it.
-    binaries=()
-    for ((worker = 0; worker < workers; worker++)); do
-      binaries+=("$build/bin/$target")
-      if [ "$name" = calculator ] && [ "$worker" -gt 0 ]; then
-        binaries[worker]=$fast_build/bin/$target
-      fi
-    done
-    share=$(((fuzz_runs + workers - 1) / workers))
-    [ "${binaries[0]}" = "${binaries[-1]}" ] || share=$fuzz_runs
+    # AddressSanitizer's allocator serves (about half of the time) although
+    # it cannot check Qt's own code: its workers have UndefinedBehaviorSanitizer
+    # alone and twice the speed, and every input they keep is then run once
+    # more with AddressSanitizer as well.
+    binary=$build/bin/$target
+    [ "$name" = calculator ] && binary=$fast_build/bin/$target
     # -timeout: one input may take at most 10 s (a hang is a finding).
-    args=("${dict[@]}" -max_total_time="$fuzz_seconds" -runs="$share"
+    args=("${dict[@]}" -max_total_time="$fuzz_seconds" -runs=$(((fuzz_runs + workers - 1) / workers))
       -timeout=10 -max_len="$max_len" -entropic_scale_per_exec_time=1 -print_final_stats=1
       -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" "$seeds/$name")
     started=$(date +%s.%N)
     fuzz_status=0
-    run_workers "$logs" "${args[@]}" || fuzz_status=$?
+    run_workers "$workers" "$binary" "$logs" "${args[@]}" || fuzz_status=$?
+    if [ "$binary" != "$build/bin/$target" ] && [ "$fuzz_status" -eq 0 ]; then
+      "$build/bin/$target" -runs=0 -timeout=10 -max_len="$max_len" \
+        -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" "$seeds/$name" \
+        >"$logs/replay.log" 2>&1 || fuzz_status=$?
+    fi
     elapsed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
     # The sound server is fuzz_sound's alone: the reader's target runs
     # without a device.
@@ -238,7 +224,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       status=1
       result="FINDING (logs $logs)"
       echo "fuzz $target: FINDING after $runs executions (logs $logs):"
-      cat "$logs"/fuzz-*.log | grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' | head -8
+      cat "$logs"/*.log | grep -E 'invariant broken|^input|ERROR:|runtime error:|SUMMARY' | head -8
     fi
     table+=$(printf '\n%-20s %12s %10s %7s %8s %8s  %s' "$target" "$runs" "$rate" "$workers" \
       "${coverage:-?}" "${features:-?}" "$result")
