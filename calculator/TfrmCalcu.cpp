@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
@@ -86,6 +87,7 @@ TfrmCalcu::TfrmCalcu(Build build, QWidget* parent)
 
 void TfrmCalcu::StartOver() {
     typingInProgress = false;
+    pendingFocus = nullptr;
     lastReading.reset();
     SetDisplay(initialDisplay);
     SecondOperand = 0;
@@ -165,30 +167,30 @@ void TfrmCalcu::numero_Click(std::int16_t Index) {
     if (display.StartsWith('0')) {
         if (DisplayHasDecimalPoint()) {
             AppendToDisplay(numeroButtons[Index]->text());
-            ui->cmdEqual->setFocus();
+            FocusOn(ui->cmdEqual);
             return;
         }
         SetDisplay(QString());
-        ui->cmdEqual->setFocus();
+        FocusOn(ui->cmdEqual);
     }
     AppendToDisplay(numeroButtons[Index]->text());
-    ui->cmdEqual->setFocus();
+    FocusOn(ui->cmdEqual);
 }
 
 void TfrmCalcu::cmdDot_Click() {
     if (!NewNumber) {
         if (DisplayHasDecimalPoint()) {
-            ui->cmdEqual->setFocus();
+            FocusOn(ui->cmdEqual);
             return;
         }
-        ui->cmdEqual->setFocus();
+        FocusOn(ui->cmdEqual);
         AppendToDisplay(ui->cmdDot->text());
     } else {
         SetDisplay(QStringLiteral("0."));
         NewNumber = false;
-        ui->cmdEqual->setFocus();
+        FocusOn(ui->cmdEqual);
     }
-    ui->cmdEqual->setFocus();
+    FocusOn(ui->cmdEqual);
 }
 
 void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
@@ -214,7 +216,7 @@ void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
         default:
             return;
     }
-    ui->cmdEqual->setFocus();
+    FocusOn(ui->cmdEqual);
 }
 
 // --- Operations -------------------------------------------------------------
@@ -224,7 +226,7 @@ void TfrmCalcu::operator_Click(std::int16_t Index) {
     FirstOperand = DisplayValue();
     PendingOperator = kOperatorSymbols[Index];
     NewNumber = true;
-    ui->cmdEqual->setFocus();
+    FocusOn(ui->cmdEqual);
 }
 
 void TfrmCalcu::cmdEqual_Click() {
@@ -248,6 +250,7 @@ void TfrmCalcu::cmdEqual_Click() {
         FirstOperand = result;
     } catch (const std::exception& fault) {
         SetDisplay(QStringLiteral("Error"));
+        ApplyPendingFocus();
         ShowDisplay();
         ShowMessageBox("Operation Aborted", WithFullStop(fault.what()), BoxIcon::Error);
         NewNumber = true;
@@ -328,19 +331,19 @@ void TfrmCalcu::cmdEqualKeyPress(char& Key) {
     const QString typed(QChar::fromLatin1(Key));
     for (std::size_t i = 0; i < operatorButtons.size(); ++i) {
         if (typed == operatorButtons[i]->text()) {
-            operatorButtons[i]->setFocus();
+            FocusOn(operatorButtons[i]);
             operator_Click(static_cast<std::int16_t>(i));
         }
     }
     if (Key == '.') {
-        ui->cmdDot->setFocus();
+        FocusOn(ui->cmdDot);
         cmdDot_Click();
     }
     if (display.StartsWith('0')) {
         if (DisplayHasDecimalPoint()) {
             if (IsDigit(Key)) {
                 const std::int16_t digit = DigitValue(Key);
-                numeroButtons[digit]->setFocus();
+                FocusOn(numeroButtons[digit]);
                 numero_Click(digit);
                 return;
             }
@@ -350,12 +353,12 @@ void TfrmCalcu::cmdEqualKeyPress(char& Key) {
     }
     if (IsDigit(Key)) {
         const std::int16_t digit = DigitValue(Key);
-        numeroButtons[digit]->setFocus();
+        FocusOn(numeroButtons[digit]);
         numero_Click(digit);
         return;
     }
     if (Key == kBackspace) {
-        ui->cmdCancel_0->setFocus();
+        FocusOn(ui->cmdCancel_0);
         cmdCancel_Click(static_cast<std::int16_t>(CancelButton::Backspace));
     }
     if (Key == '=') {
@@ -405,12 +408,32 @@ void TfrmCalcu::TypeText(const QString& text) {
         }
     } catch (...) {
         typingInProgress = false;
+        ApplyPendingFocus();
         ShowDisplay();
         throw;
     }
     typingInProgress = false;
+    ApplyPendingFocus();
     if (display.Revision() != shownRevision) {
         ShowDisplay();
+    }
+}
+
+// No step of the key handler reads the focus, so while it runs only the
+// last control it moves the focus to gets it: two focus changes per key
+// cost more than the key's own work, and told a screen reader of a control
+// that held the focus for no time at all.
+void TfrmCalcu::FocusOn(QWidget* control) {
+    if (typingInProgress) {
+        pendingFocus = control;
+    } else {
+        control->setFocus();
+    }
+}
+
+void TfrmCalcu::ApplyPendingFocus() {
+    if (pendingFocus != nullptr) {
+        std::exchange(pendingFocus, nullptr)->setFocus();
     }
 }
 

@@ -69,6 +69,8 @@ class TfrmCalcu : public QMainWindow {
     void ShowDisplay();
     void ShowMemoryMark(const QString& mark);
     void TypeText(const QString& text);
+    void FocusOn(QWidget* control);
+    void ApplyPendingFocus();
 
     std::unique_ptr<Ui::TfrmCalcu> ui;
     Build build;
@@ -87,6 +89,7 @@ class TfrmCalcu : public QMainWindow {
     // instead of after every step: each update lays the text out anew.
     bool typingInProgress = false;
     std::uint64_t shownRevision = 0;
+    QWidget* pendingFocus = nullptr;
     bool placedOnScreen = false;
     QString initialDisplay;
 
