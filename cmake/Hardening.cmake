@@ -42,10 +42,17 @@ if(EVALCALC_SANITIZE)
   add_link_options(-fsanitize=${evalcalc_sanitizers})
 endif()
 
+# Off: no comparison tracing anywhere, for fuzz_calculator's workers, whose
+# keys come from a small alphabet (scripts/harden.sh).
+option(EVALCALC_FUZZ_TRACE_CMP "With EVALCALC_FUZZ, trace comparisons to guide the fuzzer" ON)
+
 if(EVALCALC_FUZZ)
   # Coverage for every library the fuzz targets link; only the targets
   # themselves link libFuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  if(NOT EVALCALC_FUZZ_TRACE_CMP)
+    add_compile_options(-fno-sanitize-coverage=trace-cmp)
+  endif()
 endif()
 
 # The engine scans its text character by character several times per

@@ -146,13 +146,15 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   bash "$root/fuzz/seeds.sh" "$seeds" "$build/bin/Sounds" >/dev/null
   mkdir -p "$build/fuzz-artifacts"
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
-  # fuzz_calculator's further workers, UndefinedBehaviorSanitizer alone.
+  # fuzz_calculator's workers: UndefinedBehaviorSanitizer alone, and no
+  # comparison tracing, since every key it types comes from an alphabet of
+  # a dozen that the handlers compare with (a tenth of its time).
   fast_build=$build-ubsan
   if [[ " $targets " == *" fuzz_calculator "* ]]; then
     echo "== harden: build ($fast_build, fuzz_calculator without AddressSanitizer)"
     CC=clang CXX=clang++ cmake -S "$root" -B "$fast_build" -G Ninja \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_FUZZ=ON -DEVALCALC_ASAN=OFF \
-      -DEVALCALC_WITH_BENCH=OFF >/dev/null
+      -DEVALCALC_FUZZ_TRACE_CMP=OFF -DEVALCALC_WITH_BENCH=OFF >/dev/null
     cmake --build "$fast_build" -j "$jobs" --target fuzz_calculator
   fi
   table=$(printf '%-20s %12s %10s %7s %8s %8s  %s' target runs runs/s workers cov ft result)
