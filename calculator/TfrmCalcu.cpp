@@ -387,16 +387,12 @@ void TfrmCalcu::mnuPasteClick() {
 }
 
 // A paste brings the edit field up to date even when it changed nothing, as
-// it always has (which also drops a selection in it).
+// it always has (which also drops a selection in it); on a fault TypeText
+// has already done so.
 void TfrmCalcu::PasteText() {
     QString text = QGuiApplication::clipboard()->text();
     text.remove(QChar(' '));
-    try {
-        TypeText(text);
-    } catch (...) {
-        ShowDisplay();
-        throw;
-    }
+    TypeText(text);
     ShowDisplay();
 }
 
