@@ -2,11 +2,12 @@
 # Start-up of the windows, side by side on one private Xvfb server: the time
 # from starting a program to its first mapped window, and its peak resident
 # memory, for eval and calculator, eval without its sound library beside
-# it, each program's form alone, a minimal Qt Widgets window (a line edit and a button: the floor for
-# any Qt program), SpeedCrunch (a peer desktop calculator) and xcalc (the
-# floor for any X program). One discarded warm-up round, then RUNS rounds
-# (default 11) that start every program once each; prints the medians and the
-# ratios to the minimal Qt window and to SpeedCrunch. A start that fails (it
+# it, each program's form alone, a minimal Qt Widgets window (a line edit
+# and a button: the floor for any Qt program), SpeedCrunch (a peer desktop
+# calculator) and xcalc (the floor for any X program). One discarded
+# warm-up round, then RUNS rounds (default 11) that start every program once
+# each; prints the medians and the ratios to the minimal Qt window and to
+# SpeedCrunch. A start that fails (it
 # could not connect to the display, say) is retried, not counted.
 #   startup.sh [BIN_DIR]   (default: build/bin; RUNS=N to change the rounds)
 set -euo pipefail
@@ -65,11 +66,7 @@ measure() {  # COMMAND [ARGUMENT]
 
 for round in $(seq 0 "$runs"); do
   for i in "${!names[@]}"; do
-    if [ -n "${arguments[$i]}" ]; then
-      result=$(measure "${commands[$i]}" "${arguments[$i]}")
-    else
-      result=$(measure "${commands[$i]}")
-    fi
+    result=$(measure "${commands[$i]}" ${arguments[$i]:+"${arguments[$i]}"})
     if [ "$round" -gt 0 ]; then
       echo "$result" >>"$work/${names[$i]}.txt"
     fi

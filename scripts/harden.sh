@@ -105,7 +105,7 @@ worker_runs() {
 # with ARGS, logging to LOGS/fuzz-<n>.log, and waits for them; the first to
 # stop on a finding stops the others. Returns that finding's status, or 0.
 run_workers() {
-  local count=$1 binary=$2 logs=$3 worker code found=0
+  local count=$1 binary=$2 logs=$3 worker other code found=0
   shift 3
   local pids=() ended=()
   for ((worker = 0; worker < count; worker++)); do
@@ -124,8 +124,8 @@ run_workers() {
       code=0
       wait "${pids[worker]}" || code=$?
       ended[worker]=$code
-      # 72: libFuzzer's status when it is interrupted, as the others are
-      # after a finding.
+      # The others then end with libFuzzer's status for an interruption
+      # (72), which is no finding of theirs.
       if [ "$code" -ne 0 ] && [ "$found" -eq 0 ]; then
         found=$code
         for ((other = 0; other < count; other++)); do
@@ -146,9 +146,11 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   bash "$root/fuzz/seeds.sh" "$seeds" "$build/bin/Sounds" >/dev/null
   mkdir -p "$build/fuzz-artifacts"
   targets=${FUZZ_TARGETS:-$(cd "$build/bin" && ls fuzz_* | tr '\n' ' ')}
-  # fuzz_calculator's workers: UndefinedBehaviorSanitizer alone, and no
-  # comparison tracing, since every key it types comes from an alphabet of
-  # a dozen that the handlers compare with (a tenth of its time).
+  # fuzz_calculator's workers: UndefinedBehaviorSanitizer alone, since
+  # AddressSanitizer doubled the cost of each key through Qt's allocations
+  # although it cannot check Qt's own code, and no comparison tracing, since
+  # every key it types comes from an alphabet of a dozen that the handlers
+  # compare with (a tenth of its time).
   fast_build=$build-ubsan
   if [[ " $targets " == *" fuzz_calculator "* ]]; then
     echo "== harden: build ($fast_build, fuzz_calculator without AddressSanitizer)"
@@ -182,11 +184,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     # the window's own handling.
     max_len=65536
     [ "$name" = calculator ] && max_len=512
-    # fuzz_calculator's every key goes through Qt, whose allocations
-    # AddressSanitizer's allocator serves (about half of the time) although
-    # it cannot check Qt's own code: its workers have UndefinedBehaviorSanitizer
-    # alone and twice the speed, and every input they keep is then run once
-    # more with AddressSanitizer as well.
+    # fuzz_calculator's workers come from the faster build (see above), and
+    # every input they keep is then run once more with AddressSanitizer.
     binary=$build/bin/$target
     [ "$name" = calculator ] && binary=$fast_build/bin/$target
     # -timeout: one input may take at most 10 s (a hang is a finding).
