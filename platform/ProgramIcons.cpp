@@ -16,8 +16,8 @@ namespace evalcalc {
 
 namespace {
 
-// The sizes desktop/ renders for the windows and the icon theme alike.
-constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes desktop/ renders for the windows (the icon theme has 256 too).
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
 
 // Serves the stored pictures as they are asked for. The window system takes
 // every size when the window is created; each is wrapped in place from the

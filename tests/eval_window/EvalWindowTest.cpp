@@ -306,8 +306,7 @@ TEST_P(EvalWindowTest, WindowDescription) {
     std::sort(iconSizes.begin(), iconSizes.end(),
               [](QSize a, QSize b) { return a.width() < b.width(); });
     EXPECT_EQ(iconSizes, (QList<QSize>{QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32),
-                                       QSize(48, 48), QSize(64, 64), QSize(128, 128),
-                                       QSize(256, 256)}));
+                                       QSize(48, 48), QSize(64, 64), QSize(128, 128)}));
     for (const QSize size : iconSizes) {
         const QImage picture = window->windowIcon().pixmap(size).toImage();
         EXPECT_EQ(picture.size(), size);

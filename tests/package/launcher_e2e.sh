@@ -21,9 +21,9 @@ wid=$(find_window '^(Expression evaluator|Calculator)$') || fail "no window"
 caption=$(xdotool getwindowname "$wid")
 xdotool windowfocus --sync "$wid"
 
-# Sharp at every desktop scale: the theme's sizes from 16 pixels up. The
-# window carries 256 pixels too, but Qt hands an X window manager no image
-# larger than 128 pixels.
+# Sharp at every desktop scale: 16 to 128 pixels, and nothing larger (that
+# comes from the icon theme). xprop shows only the first few kilobytes of a
+# property unless told its length.
 icon_sizes="16x16 22x22 24x24 32x32 48x48 64x64 128x128"
 if [ "$caption" = "Expression evaluator" ]; then
     xdotool key Return
@@ -39,7 +39,7 @@ shown=$(copied "${copy_keys[@]}") || fail "nothing copied"
 [ "$shown" = 10.5 ] || fail "shows '$shown', expected 10.5"
 
 if command -v xprop >/dev/null; then
-    sizes=$(xprop -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -u | xargs)
+    sizes=$(xprop -len 1000000000 -id "$wid" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -u | xargs)
     want=$(tr ' ' '\n' <<<"$icon_sizes" | sort -u | xargs)
     [ "$sizes" = "$want" ] || fail "window icon sizes '$sizes', expected '$want'"
 
