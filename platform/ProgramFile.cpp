@@ -1,14 +1,19 @@
 #include "platform/ProgramFile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <climits>
+#include <cstdlib>
 
 namespace evalcalc {
 
+// The C library's realpath rather than std::filesystem::canonical: the
+// programs ask this at start, and the C++ library's path code would be
+// about 190 KB more of it paged in for one answer.
 std::string ProgramFilePath() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    char resolved[PATH_MAX];
+    if (realpath("/proc/self/exe", resolved) == nullptr) {
+        return {};
+    }
+    return resolved;
 }
 
 std::string ProgramFileName() {
