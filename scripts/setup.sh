@@ -11,8 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # peak memory of a whole process (bench/eval_cli_memory.py)
   time
-  # windows, sound; the icons are drawn from SVG at build time
-  qt6-base-dev qt6-multimedia-dev qt6-svg-dev
+  # windows, sound; the icons are drawn from SVG at build time; the font
+  # configuration that the windows load ahead of Qt
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libfontconfig-dev
   # window tests under a real X server, screenshots, fonts
   xvfb xauth xdotool xclip imagemagick fonts-liberation fonts-dejavu-core
   # the end-to-end tests' window closer (Xlib)
