@@ -204,9 +204,49 @@ void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSe
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
     ForEachPiece(text, '+', '-', [&](std::string_view piece) {
-        total = GuardedAdd(total, EvaluateProduct(piece));
+        total = GuardedAdd(total, IsNumberTerm(piece) ? NumberTermValue(piece)
+                                                      : EvaluateProduct(piece));
     });
     return total;
+}
+
+// Most terms of a sum are numbers alone ("+1,5"); each would otherwise be cut
+// again at "*" and "/" and passed through a factor and an operand. Only the
+// shape that the general path reads without a code qualifies: an optional
+// sign, at least one digit, and at most one "," followed by digits only.
+bool Evaluator::IsNumberTerm(std::string_view term) {
+    // Most terms that are more than a number end in a ")": one test.
+    if (term.empty() || (!IsDigit(term.back()) && term.back() != ',')) {
+        return false;
+    }
+    std::size_t i = term.front() == '+' || term.front() == '-' ? 1 : 0;
+    if (i >= term.size() || !IsDigit(term[i])) {
+        return false;
+    }
+    bool separatorSeen = false;
+    for (; i < term.size(); ++i) {
+        if (term[i] == ',' && !separatorSeen) {
+            separatorSeen = true;
+        } else if (!IsDigit(term[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// As EvaluateProduct reduces such a term: nothing once a code is set, else
+// the number, negated by a "-". The product would add it to 0, which only
+// turns -0 into 0; the sum's own addition does that as well.
+double Evaluator::NumberTermValue(std::string_view term) {
+    if (errorCode != errNone) {
+        return 0;
+    }
+    const bool negative = term.front() == '-';
+    if (term.front() == '+' || negative) {
+        term.remove_prefix(1);
+    }
+    const double number = ReadNumber(term);
+    return negative ? -number : number;
 }
 
 // The pieces are cut one at a time as the reduction reaches them, never

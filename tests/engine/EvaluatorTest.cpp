@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,6 +298,86 @@ TEST(ReductionTest, LongFlatSumsEvaluate) {
     Evaluator evaluator(Build::First);
     EXPECT_EQ(evaluator.Evaluate(text, true), 200'001);
     EXPECT_EQ(evaluator.ErrorCode(), 0);
+}
+
+// A term that is only a number is read without being cut into factors.
+// Followed by "*1" it goes through the factors again and must end exactly
+// the same: same code, same bits, same fault.
+struct ReductionEnd {
+    bool faulted = false;
+    std::uint8_t code = 0;
+    std::uint64_t bits = 0;
+
+    bool operator==(const ReductionEnd&) const = default;
+};
+
+ReductionEnd Reduce(Build build, const std::string& text) {
+    Evaluator evaluator(build);
+    ReductionEnd end;
+    try {
+        const double value = evaluator.Evaluate(text, true);
+        std::memcpy(&end.bits, &value, sizeof end.bits);
+        end.code = evaluator.ErrorCode();
+    } catch (const FloatingPointFault&) {
+        end.faulted = true;
+    }
+    return end;
+}
+
+// Each "+" or "-" term of a flat sum, and of each bracket's sum, gets "*1".
+std::string WithFactorOne(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        if (c == '+' || c == '-' || c == ')') {
+            if (!result.empty() && result.back() != '(') {
+                result += "*1";
+            }
+        }
+        result += c;
+    }
+    return result + "*1";
+}
+
+TEST(ReductionTest, ANumberTermEndsAsItWouldAmongFactors) {
+    std::vector<std::string> texts = {
+        "1", "-0", "0-0", "-0-0", "1.", "-1.", "+5", "000.5+00", "1.5.5+2", "1+.5", "1.2.3+4",
+        "7-", "-" + std::string(400, '9'), std::string(309, '9') + "+" + std::string(309, '9'),
+        "12345678901234567890.123456789+1", "(1+2)-(3.5-4)", "2*(0.1+0.2)+0.3",
+    };
+    std::mt19937 random(20261216);
+    const auto pick = [&random](unsigned count) { return static_cast<unsigned>(random() % count); };
+    const auto digits = [&](unsigned count) {
+        std::string text;
+        for (unsigned i = 0; i < count; ++i) {
+            text += static_cast<char>('0' + pick(10));
+        }
+        return text;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (unsigned term = 0, terms = 1 + pick(8); term < terms; ++term) {
+            const unsigned sign = pick(3);
+            if (sign > 0 || term > 0) {
+                text += sign == 2 ? '-' : '+';
+            }
+            const bool bracket = pick(6) == 0;
+            text += bracket ? "(" : "";
+            text += digits(1 + pick(pick(10) == 0 ? 330 : 20));
+            if (pick(2) == 0) {
+                text += '.' + digits(pick(20));
+            }
+            text += bracket ? "-" + digits(1 + pick(5)) + ")" : "";
+        }
+        texts.push_back(text);
+    }
+    for (const Build build : kBothBuilds) {
+        for (const std::string& text : texts) {
+            const ReductionEnd alone = Reduce(build, text);
+            const ReductionEnd amongFactors = Reduce(build, WithFactorOne(text));
+            EXPECT_EQ(alone, amongFactors) << text << " and " << WithFactorOne(text) << ", "
+                                           << BuildName(build);
+        }
+    }
 }
 
 TEST(EvaluateTest, PrepareRemovesSpacesUpperCasesAndTurnsPointsIntoCommas) {
