@@ -7,8 +7,8 @@
 # calculator) and xcalc (the floor for any X program). One discarded
 # warm-up round, then RUNS rounds (default 11) that start every program once
 # each; prints the medians and the ratios to the minimal Qt window and to
-# SpeedCrunch. A start that fails (it
-# could not connect to the display, say) is retried, not counted.
+# SpeedCrunch. A start that fails (it could not connect to the display, say)
+# is retried, not counted.
 #   startup.sh [BIN_DIR]   (default: build/bin; RUNS=N to change the rounds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

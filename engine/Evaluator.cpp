@@ -210,12 +210,12 @@ double Evaluator::EvaluateSum(std::string_view text) {
     return total;
 }
 
-// Most terms of a sum are numbers alone ("+1,5"); each would otherwise be cut
+// Many terms of a sum are numbers alone ("+1,5"); each would otherwise be cut
 // again at "*" and "/" and passed through a factor and an operand. Only the
 // shape that the general path reads without a code qualifies: an optional
 // sign, at least one digit, and at most one "," followed by digits only.
 bool Evaluator::IsNumberTerm(std::string_view term) {
-    // Most terms that are more than a number end in a ")": one test.
+    // A term that ends in a ")" (a bracket or a call) is refused in one test.
     if (term.empty() || (!IsDigit(term.back()) && term.back() != ',')) {
         return false;
     }
