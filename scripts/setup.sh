@@ -34,6 +34,9 @@ packages=(
   # benchmarks only (scripts/bench.sh): the peer parser, the peer desktop
   # calculator, the plain X program, and the profilers for start-up
   libmuparser-dev speedcrunch x11-apps linux-perf strace
+  # the engine on other platforms: arm64 cross builds run under qemu, and
+  # WebAssembly built with emscripten and run under node
+  g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs
 )
 
 missing=()
