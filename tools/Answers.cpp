@@ -4,11 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/Evaluator.h"
-#include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::cli {
 
@@ -107,27 +102,12 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-LineEvaluator::LineEvaluator(Build build) : context(Settings{build, DecimalSeparator(), {}, {}}) {}
+LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator)
+    : context(Settings{build, decimalSeparator, {}, {}}) {}
 
 LineEvaluator::~LineEvaluator() = default;
 
-LineOutcome LineEvaluator::Evaluate(std::string_view line) {
-    Outcome answer = context.Evaluate(line);
-    LineOutcome outcome;
-    outcome.code = answer.code;
-    outcome.value = answer.value;
-    outcome.faultEscaped = answer.faultEscaped;
-    outcome.faultMessage = std::move(answer.faultMessage);
-    if (!answer.faultEscaped) {
-        outcome.text = std::move(answer.text);
-    }
-    for (Box& box : answer.boxes) {
-        outcome.boxes.push_back(std::move(box.text));
-    }
-    return outcome;
-}
-
-void AnswerWriter::Write(const LineOutcome& outcome) {
+void AnswerWriter::Write(const Outcome& outcome) {
     line.clear();
     switch (format) {
         case OutputFormat::Table: {
@@ -137,7 +117,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += '\t';
             for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
                 line += i == 0 ? "" : "|";
-                line += outcome.boxes[i];
+                line += outcome.boxes[i].text;
             }
             break;
         }
@@ -151,8 +131,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += ",\"text\":";
             AppendJsonString(line, outcome.faultEscaped ? outcome.faultMessage : outcome.text);
             line += ",\"value\":";
-            const bool isNumber =
-                !outcome.faultEscaped && outcome.code == errNone && std::isfinite(outcome.value);
+            const bool isNumber = std::isfinite(outcome.value);
             if (isNumber) {
                 AppendJsonNumber(line, outcome.value);
             } else {
@@ -161,7 +140,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += ",\"boxes\":[";
             for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
                 line += i == 0 ? "" : ",";
-                AppendJsonString(line, outcome.boxes[i]);
+                AppendJsonString(line, outcome.boxes[i].text);
             }
             line += "]}";
             break;
@@ -171,12 +150,13 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             // their own lines above the answer they belong to.
             std::string diagnostics;
             if (outcome.faultEscaped) {
-                diagnostics += WithFullStop(outcome.faultMessage) + '\n';
+                // As the windows' error box says it.
+                diagnostics += outcome.faultMessage + ".\n";
             }
-            for (const auto& box : outcome.boxes) {
-                diagnostics += box + '\n';
+            for (const Box& box : outcome.boxes) {
+                diagnostics += box.text + '\n';
             }
-            if (!outcome.faultEscaped && outcome.code == errFault) {
+            if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
                 diagnostics += "eval-cli: floating-point fault (code 16)\n";
             }
             if (!diagnostics.empty()) {

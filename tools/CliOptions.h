@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/Build.h"
+#include <evalcalc/types.hpp>
 
 namespace evalcalc::cli {
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "platform/DecimalSeparator.h"
-#include "runtime/LocaleSettings.h"
 #include "tools/Answers.h"
 #include "tools/CliOptions.h"
 #include "tools/Interactive.h"
@@ -40,10 +39,10 @@ void ChooseBuffering(const Options& options) {
     }
 }
 
-std::string Banner(const Options& options) {
+std::string Banner(const Options& options, const LineEvaluator& evaluator) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
-           DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
+           evaluator.DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
 }
 
 // Reads standard input to its end; false on a read error.
@@ -54,7 +53,7 @@ bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucc
         if (IsSkipped(line)) {
             continue;
         }
-        const LineOutcome outcome = evaluator.Evaluate(line);
+        const Outcome outcome = evaluator.Evaluate(line);
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
@@ -105,16 +104,14 @@ int main(int argc, char** argv) {
         std::printf("eval-cli %s\n", EVALCALC_VERSION);
         return FinalStatus(writer, 0);
     }
-    SetProgramBuild(options.build);
-    SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
-
-    LineEvaluator evaluator(options.build);
+    LineEvaluator evaluator(options.build,
+                            options.decimalGiven ? options.decimal : UserDecimalSeparator());
     bool allSucceeded = true;
     for (const auto& expression : options.expressions) {
         if (writer.Failed()) {
             break;
         }
-        const LineOutcome outcome = evaluator.Evaluate(expression);
+        const Outcome outcome = evaluator.Evaluate(expression);
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
@@ -124,7 +121,7 @@ int main(int argc, char** argv) {
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.
-        RunInteractive(evaluator, writer, options, Banner(options));
+        RunInteractive(evaluator, writer, options, Banner(options, evaluator));
         return FinalStatus(writer, 0);
     }
     if (options.expressions.empty() && !EvaluateInput(evaluator, writer, allSucceeded)) {
