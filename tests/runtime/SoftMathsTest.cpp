@@ -237,6 +237,9 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
         ROW("pow", 134217727.0, 2.0, 18014398241046528.0),
         // (2^27 + 1)^2 = 2^54 + 2^28 + 1, also halfway: again to even.
         ROW("pow", 134217729.0, 2.0, 18014398777917440.0),
+        // 3^34 = 16677181699666569, 54 bits: the tie goes to even (glibc's
+        // pow gives ...570).
+        ROW("pow", 3.0, 34.0, 16677181699666568.0),
     };
     for (const Row& row : kPower) {
         TRACE_ROW(row);
@@ -422,8 +425,11 @@ struct Tally {
 // glibc computes sinl, cosl and tanl with 80-bit arithmetic and logl, expl
 // and atanl with the x87's own instructions, and none of them is always the
 // nearest value; the soft functions give the nearest (the logarithm the
-// nearest to log2 x times the x87's ln 2). Measured over 10^6 arguments per
-// function, the budgets leave room for twice the measured rate.
+// nearest to log2 x times the x87's ln 2). Over 10^6 arguments per function
+// glibc differed in the last bit for 1.9% (sin), 2.1% (cos), 10.2% (tan),
+// 1.5% (atan), 1.9% (log) and 6.2% (exp) of them; every difference checked
+// with 300-bit arithmetic had the soft value the nearest. The budgets are
+// twice those rates.
 TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
     struct Case {
         const char* name;
@@ -433,12 +439,12 @@ TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
         double budget;  // mismatches per call
     };
     const Case kCases[] = {
-        {"sin", SinExtended, sinl, &Arguments::Trigonometric, 1e-1},
-        {"cos", CosExtended, cosl, &Arguments::Trigonometric, 1e-1},
-        {"tan", TanExtended, tanl, &Arguments::Trigonometric, 1e-1},
-        {"atan", AtanExtended, atanl, &Arguments::Atan, 1e-1},
-        {"log", LogExtended, logl, &Arguments::Log, 1e-1},
-        {"exp", ExpExtended, expl, &Arguments::Exp, 1e-1},
+        {"sin", SinExtended, sinl, &Arguments::Trigonometric, 0.04},
+        {"cos", CosExtended, cosl, &Arguments::Trigonometric, 0.04},
+        {"tan", TanExtended, tanl, &Arguments::Trigonometric, 0.2},
+        {"atan", AtanExtended, atanl, &Arguments::Atan, 0.03},
+        {"log", LogExtended, logl, &Arguments::Log, 0.04},
+        {"exp", ExpExtended, expl, &Arguments::Exp, 0.12},
     };
     const long samples = SampleCount();
     for (const Case& c : kCases) {
@@ -462,6 +468,11 @@ TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
     }
 }
 
+// glibc's double functions are within about 0.501 units of the last place,
+// so they differ from the nearest value only where it lies almost halfway;
+// over 10^6 arguments: 0.12% (sin), 0.09% (cos), 0.18% (tan), 0.03% (atan),
+// 0.005% (log), 0.03% (exp), 0.17% (pow, mostly exact ties such as 3^34,
+// which glibc does not round to even). The budgets are twice those rates.
 TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
     struct Case {
         const char* name;
@@ -471,12 +482,12 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
         double budget;
     };
     const Case kCases[] = {
-        {"sin", SinDouble, [](double x) { return std::sin(x); }, &Arguments::DoubleTrigonometric, 1e-2},
-        {"cos", CosDouble, [](double x) { return std::cos(x); }, &Arguments::DoubleTrigonometric, 1e-2},
-        {"tan", TanDouble, [](double x) { return std::tan(x); }, &Arguments::DoubleTrigonometric, 1e-2},
-        {"atan", AtanDouble, [](double x) { return std::atan(x); }, &Arguments::DoubleAtan, 1e-2},
-        {"log", LogDouble, [](double x) { return std::log(x); }, &Arguments::DoubleLog, 1e-2},
-        {"exp", ExpDouble, [](double x) { return std::exp(x); }, &Arguments::DoubleExp, 1e-2},
+        {"sin", SinDouble, [](double x) { return std::sin(x); }, &Arguments::DoubleTrigonometric, 0.003},
+        {"cos", CosDouble, [](double x) { return std::cos(x); }, &Arguments::DoubleTrigonometric, 0.002},
+        {"tan", TanDouble, [](double x) { return std::tan(x); }, &Arguments::DoubleTrigonometric, 0.004},
+        {"atan", AtanDouble, [](double x) { return std::atan(x); }, &Arguments::DoubleAtan, 0.001},
+        {"log", LogDouble, [](double x) { return std::log(x); }, &Arguments::DoubleLog, 0.0002},
+        {"exp", ExpDouble, [](double x) { return std::exp(x); }, &Arguments::DoubleExp, 0.001},
     };
     const long samples = SampleCount();
     for (const Case& c : kCases) {
@@ -503,7 +514,7 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
                                                      Hex(BitsOf(soft)) + " glibc " + Hex(BitsOf(glibc)));
     }
     std::printf("pow: %ld calls, %ld mismatches%s\n", tally.calls, tally.mismatches, tally.examples.c_str());
-    EXPECT_LE(tally.mismatches, 1e-2 * static_cast<double>(tally.calls) + 1) << "pow" << tally.examples;
+    EXPECT_LE(tally.mismatches, 0.004 * static_cast<double>(tally.calls) + 1) << "pow" << tally.examples;
 }
 
 #endif
