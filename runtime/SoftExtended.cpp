@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #if !defined(__SIZEOF_INT128__)
@@ -14,6 +15,15 @@ namespace {
 
 __extension__ typedef unsigned __int128 U128;
 __extension__ typedef __int128 I128;
+
+// std::bit_cast is missing from the libc++ that emscripten's clang 14 ships.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 constexpr std::int32_t kBias = 16383;
 constexpr std::int32_t kMaxField = 0x7FFF;
@@ -29,7 +39,9 @@ struct Unpacked {
     std::uint64_t significand;
 };
 
-constexpr std::int32_t Field(Extended80 x) { return x.signExponent & kExtendedExponentMask; }
+constexpr std::int32_t Field(Extended80 x) {
+    return x.signExponent & kExtendedExponentMask;
+}
 
 Unpacked Unpack(Extended80 x) {
     const std::int32_t field = Field(x);
@@ -44,20 +56,34 @@ constexpr Extended80 Make(bool negative, std::int32_t field, std::uint64_t signi
     return {significand, static_cast<std::uint16_t>((negative ? kExtendedSignBit : 0) | field)};
 }
 
-constexpr Extended80 Infinity(bool negative) { return Make(negative, kMaxField, kExtendedIntegerBit); }
-constexpr Extended80 Zero(bool negative) { return Make(negative, 0, 0); }
-constexpr Extended80 Quiet(Extended80 x) { return {x.significand | kQuietBit, x.signExponent}; }
+constexpr Extended80 Infinity(bool negative) {
+    return Make(negative, kMaxField, kExtendedIntegerBit);
+}
+constexpr Extended80 Zero(bool negative) {
+    return Make(negative, 0, 0);
+}
+constexpr Extended80 Quiet(Extended80 x) {
+    return {x.significand | kQuietBit, x.signExponent};
+}
 
 // The x87's choice between operands of which at least one is not-a-number:
 // a quiet one before a signalling one, else the larger significand, else
 // the positive one; made quiet in every case.
 Extended80 PropagateNaN(Extended80 a, Extended80 b) {
-    if (!IsNaN(a)) return Quiet(b);
-    if (!IsNaN(b)) return Quiet(a);
+    if (!IsNaN(a)) {
+        return Quiet(b);
+    }
+    if (!IsNaN(b)) {
+        return Quiet(a);
+    }
     const bool aQuiet = (a.significand & kQuietBit) != 0;
     const bool bQuiet = (b.significand & kQuietBit) != 0;
-    if (aQuiet != bQuiet) return aQuiet ? a : b;
-    if (a.significand != b.significand) return Quiet(a.significand > b.significand ? a : b);
+    if (aQuiet != bQuiet) {
+        return aQuiet ? a : b;
+    }
+    if (a.significand != b.significand) {
+        return Quiet(a.significand > b.significand ? a : b);
+    }
     return Quiet(a.signExponent < b.signExponent ? a : b);
 }
 
@@ -66,7 +92,8 @@ Extended80 PropagateNaN(Extended80 a, Extended80 b) {
 // above one half matters, and whether it is zero. Below the smallest normal
 // exponent the exact value is first shifted to the subnormal position and
 // rounded there once, which is what the x87 does with underflow masked.
-Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t significand, std::uint64_t rest) {
+Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t significand,
+                     std::uint64_t rest) {
     std::int32_t field = exponent + kBias;
     if (field <= 0) {
         const std::int32_t shift = 1 - field;
@@ -78,7 +105,9 @@ Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t signifi
         }
         significand = static_cast<std::uint64_t>(whole >> 64);
         rest = static_cast<std::uint64_t>(whole);
-        if (rest > kHalf || (rest == kHalf && (significand & 1) != 0)) ++significand;
+        if (rest > kHalf || (rest == kHalf && (significand & 1) != 0)) {
+            ++significand;
+        }
         // Rounded up to the smallest normal, the integer bit says so.
         return Make(negative, significand >> 63 != 0 ? 1 : 0, significand);
     }
@@ -88,21 +117,28 @@ Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t signifi
             ++field;
         }
     }
-    if (field >= kMaxField) return Infinity(negative);
+    if (field >= kMaxField) {
+        return Infinity(negative);
+    }
     return Make(negative, field, significand);
 }
 
 int CountLeadingZeros(U128 x) {
     const auto high = static_cast<std::uint64_t>(x >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+    return high != 0 ? std::countl_zero(high)
+                     : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
 // For a rest known only through a remainder: none, below half, exactly half
 // or above half of the divisor.
 std::uint64_t RestFromRemainder(U128 remainder, U128 divisor) {
-    if (remainder == 0) return 0;
+    if (remainder == 0) {
+        return 0;
+    }
     const U128 other = divisor - remainder;
-    if (remainder < other) return 1;
+    if (remainder < other) {
+        return 1;
+    }
     return remainder == other ? kHalf : kHalf | 1;
 }
 
@@ -126,26 +162,41 @@ Extended80 AddMagnitudes(Extended80 a, Extended80 b) {
         smaller = (smaller >> distance) | ((smaller << (128 - distance)) != 0 ? 1 : 0);
     }
     const U128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
-    if (sum == 0) return Zero(false);
+    if (sum == 0) {
+        return Zero(false);
+    }
     const int shift = CountLeadingZeros(sum);
     const U128 normalized = sum << shift;
-    return RoundPack(x.negative, x.exponent + 1 - shift, static_cast<std::uint64_t>(normalized >> 64),
+    return RoundPack(x.negative, x.exponent + 1 - shift,
+                     static_cast<std::uint64_t>(normalized >> 64),
                      static_cast<std::uint64_t>(normalized));
 }
 
 Extended80 AddSigned(Extended80 a, Extended80 b, bool negateB) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
-    if (negateB) b = Negate(b);
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
+    if (negateB) {
+        b = Negate(b);
+    }
     if (IsInf(a)) {
-        if (IsInf(b) && SignBit(a) != SignBit(b)) return kDefaultNaN;
+        if (IsInf(b) && SignBit(a) != SignBit(b)) {
+            return kDefaultNaN;
+        }
         return a;
     }
-    if (IsInf(b)) return b;
-    if (IsZero(a)) {
-        if (IsZero(b)) return Zero(SignBit(a) && SignBit(b));
+    if (IsInf(b)) {
         return b;
     }
-    if (IsZero(b)) return a;
+    if (IsZero(a)) {
+        if (IsZero(b)) {
+            return Zero(SignBit(a) && SignBit(b));
+        }
+        return b;
+    }
+    if (IsZero(b)) {
+        return a;
+    }
     return AddMagnitudes(a, b);
 }
 
@@ -182,7 +233,9 @@ std::uint64_t FloorSqrt64(std::uint64_t x) {
     std::uint64_t root = kRootTable[(x >> 56) - 64];
     for (;;) {
         const std::uint64_t next = (root + x / root) / 2;
-        if (next >= root) return root;
+        if (next >= root) {
+            return root;
+        }
         root = next;
     }
 }
@@ -218,47 +271,68 @@ std::uint64_t FloorSqrt128(U128 x, U128& remainder) {
 // numbers of stored fraction and exponent bits, the sign at the top.
 std::uint64_t Narrow(Extended80 x, int fractionBits, int exponentBits) {
     const std::int32_t bias = (std::int32_t{1} << (exponentBits - 1)) - 1;
-    const std::uint64_t sign = static_cast<std::uint64_t>(SignBit(x)) << (fractionBits + exponentBits);
+    const std::uint64_t sign = static_cast<std::uint64_t>(SignBit(x))
+                               << (fractionBits + exponentBits);
     const std::uint64_t infinityBits = static_cast<std::uint64_t>(2 * bias + 1) << fractionBits;
     if (IsNaN(x)) {
         const std::uint64_t payload = (x.significand & ~kExtendedIntegerBit) >> (63 - fractionBits);
         return sign | infinityBits | (std::uint64_t{1} << (fractionBits - 1)) | payload;
     }
-    if (IsInf(x)) return sign | infinityBits;
-    if (IsZero(x)) return sign;
+    if (IsInf(x)) {
+        return sign | infinityBits;
+    }
+    if (IsZero(x)) {
+        return sign;
+    }
     const Unpacked value = Unpack(x);
-    if (value.exponent > bias) return sign | infinityBits;
+    if (value.exponent > bias) {
+        return sign | infinityBits;
+    }
     const std::int32_t smallest = 1 - bias;
     const std::int32_t used = value.exponent < smallest ? smallest : value.exponent;
     const std::int32_t shift = 63 - fractionBits + (used - value.exponent);
     std::uint64_t mantissa = 0;
     if (shift <= 64) {
         mantissa = shift == 64 ? 0 : value.significand >> shift;
-        const std::uint64_t dropped = shift == 64 ? value.significand : value.significand & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t dropped =
+            shift == 64 ? value.significand : value.significand & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (dropped > half || (dropped == half && (mantissa & 1) != 0)) ++mantissa;
+        if (dropped > half || (dropped == half && (mantissa & 1) != 0)) {
+            ++mantissa;
+        }
     }
     // The mantissa's leading bit adds one to the exponent field, a carry out
     // of rounding another; below the normal range the field stays 0 until
     // the rounding reaches the smallest normal.
-    const std::uint64_t bits = (static_cast<std::uint64_t>(used + bias - 1) << fractionBits) + mantissa;
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(used + bias - 1) << fractionBits) + mantissa;
     return sign | (bits >= infinityBits ? infinityBits : bits);
 }
 
 }  // namespace
 
-Extended80 Add(Extended80 a, Extended80 b) { return AddSigned(a, b, false); }
+Extended80 Add(Extended80 a, Extended80 b) {
+    return AddSigned(a, b, false);
+}
 
-Extended80 Subtract(Extended80 a, Extended80 b) { return AddSigned(a, b, true); }
+Extended80 Subtract(Extended80 a, Extended80 b) {
+    return AddSigned(a, b, true);
+}
 
 Extended80 Multiply(Extended80 a, Extended80 b) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
     const bool negative = SignBit(a) != SignBit(b);
     if (IsInf(a) || IsInf(b)) {
-        if (IsZero(a) || IsZero(b)) return kDefaultNaN;
+        if (IsZero(a) || IsZero(b)) {
+            return kDefaultNaN;
+        }
         return Infinity(negative);
     }
-    if (IsZero(a) || IsZero(b)) return Zero(negative);
+    if (IsZero(a) || IsZero(b)) {
+        return Zero(negative);
+    }
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     U128 product = static_cast<U128>(x.significand) * y.significand;
@@ -272,12 +346,22 @@ Extended80 Multiply(Extended80 a, Extended80 b) {
 }
 
 Extended80 Divide(Extended80 a, Extended80 b) {
-    if (IsNaN(a) || IsNaN(b)) return PropagateNaN(a, b);
+    if (IsNaN(a) || IsNaN(b)) {
+        return PropagateNaN(a, b);
+    }
     const bool negative = SignBit(a) != SignBit(b);
-    if (IsInf(a)) return IsInf(b) ? kDefaultNaN : Infinity(negative);
-    if (IsInf(b)) return Zero(negative);
-    if (IsZero(b)) return IsZero(a) ? kDefaultNaN : Infinity(negative);
-    if (IsZero(a)) return Zero(negative);
+    if (IsInf(a)) {
+        return IsInf(b) ? kDefaultNaN : Infinity(negative);
+    }
+    if (IsInf(b)) {
+        return Zero(negative);
+    }
+    if (IsZero(b)) {
+        return IsZero(a) ? kDefaultNaN : Infinity(negative);
+    }
+    if (IsZero(a)) {
+        return Zero(negative);
+    }
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     // The dividend is placed so that the quotient has exactly 64 bits.
@@ -294,10 +378,18 @@ Extended80 Divide(Extended80 a, Extended80 b) {
 }
 
 Extended80 Sqrt(Extended80 x) {
-    if (IsNaN(x)) return Quiet(x);
-    if (IsZero(x)) return x;
-    if (SignBit(x)) return kDefaultNaN;
-    if (IsInf(x)) return x;
+    if (IsNaN(x)) {
+        return Quiet(x);
+    }
+    if (IsZero(x)) {
+        return x;
+    }
+    if (SignBit(x)) {
+        return kDefaultNaN;
+    }
+    if (IsInf(x)) {
+        return x;
+    }
     const Unpacked value = Unpack(x);
     // An even exponent halves exactly; an odd one lends a factor of 2 to the
     // significand, which is then read as a number in [2, 4).
@@ -312,16 +404,20 @@ Extended80 Sqrt(Extended80 x) {
 }
 
 Extended80 FromDouble(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = BitCast<std::uint64_t>(x);
     const bool negative = (bits >> 63) != 0;
     const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0xFFFFFFFFFFFFFu;
     if (field == 0x7FF) {
-        if (fraction == 0) return Infinity(negative);
+        if (fraction == 0) {
+            return Infinity(negative);
+        }
         return Make(negative, kMaxField, kExtendedIntegerBit | kQuietBit | (fraction << 11));
     }
     if (field == 0) {
-        if (fraction == 0) return Zero(negative);
+        if (fraction == 0) {
+            return Zero(negative);
+        }
         const int shift = std::countl_zero(fraction);
         return Make(negative, 63 - shift - 1074 + kBias, fraction << shift);
     }
@@ -329,16 +425,20 @@ Extended80 FromDouble(double x) {
 }
 
 Extended80 FromFloat(float x) {
-    const auto bits = std::bit_cast<std::uint32_t>(x);
+    const auto bits = BitCast<std::uint32_t>(x);
     const bool negative = (bits >> 31) != 0;
     const auto field = static_cast<std::int32_t>((bits >> 23) & 0xFF);
     const std::uint64_t fraction = bits & 0x7FFFFFu;
     if (field == 0xFF) {
-        if (fraction == 0) return Infinity(negative);
+        if (fraction == 0) {
+            return Infinity(negative);
+        }
         return Make(negative, kMaxField, kExtendedIntegerBit | kQuietBit | (fraction << 40));
     }
     if (field == 0) {
-        if (fraction == 0) return Zero(negative);
+        if (fraction == 0) {
+            return Zero(negative);
+        }
         const int shift = std::countl_zero(fraction);
         return Make(negative, 63 - shift - 149 + kBias, fraction << shift);
     }
@@ -346,32 +446,49 @@ Extended80 FromFloat(float x) {
 }
 
 Extended80 FromUint64(std::uint64_t x) {
-    if (x == 0) return Zero(false);
+    if (x == 0) {
+        return Zero(false);
+    }
     const int shift = std::countl_zero(x);
     return Make(false, 63 - shift + kBias, x << shift);
 }
 
 Extended80 FromInt64(std::int64_t x) {
     // The magnitude of the most negative value fits the unsigned type.
-    const std::uint64_t magnitude = x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+    const std::uint64_t magnitude =
+        x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
     const Extended80 result = FromUint64(magnitude);
     return x < 0 ? Negate(result) : result;
 }
 
-double ToDouble(Extended80 x) { return std::bit_cast<double>(Narrow(x, 52, 11)); }
+double ToDouble(Extended80 x) {
+    return BitCast<double>(Narrow(x, 52, 11));
+}
 
-float ToFloat(Extended80 x) { return std::bit_cast<float>(static_cast<std::uint32_t>(Narrow(x, 23, 8))); }
+float ToFloat(Extended80 x) {
+    return BitCast<float>(static_cast<std::uint32_t>(Narrow(x, 23, 8)));
+}
 
 bool Equal(Extended80 a, Extended80 b) {
-    if (IsNaN(a) || IsNaN(b)) return false;
-    if (IsZero(a) && IsZero(b)) return true;
+    if (IsNaN(a) || IsNaN(b)) {
+        return false;
+    }
+    if (IsZero(a) && IsZero(b)) {
+        return true;
+    }
     return a.significand == b.significand && a.signExponent == b.signExponent;
 }
 
 bool Less(Extended80 a, Extended80 b) {
-    if (IsNaN(a) || IsNaN(b)) return false;
-    if (IsZero(a) && IsZero(b)) return false;
-    if (SignBit(a) != SignBit(b)) return SignBit(a);
+    if (IsNaN(a) || IsNaN(b)) {
+        return false;
+    }
+    if (IsZero(a) && IsZero(b)) {
+        return false;
+    }
+    if (SignBit(a) != SignBit(b)) {
+        return SignBit(a);
+    }
     // Canonical encodings of one sign order as (exponent field, significand).
     const auto magnitudeLess = [](Extended80 x, Extended80 y) {
         return Field(x) < Field(y) || (Field(x) == Field(y) && x.significand < y.significand);
@@ -380,7 +497,9 @@ bool Less(Extended80 a, Extended80 b) {
 }
 
 bool LessEqual(Extended80 a, Extended80 b) {
-    if (IsNaN(a) || IsNaN(b)) return false;
+    if (IsNaN(a) || IsNaN(b)) {
+        return false;
+    }
     return !Less(b, a);
 }
 

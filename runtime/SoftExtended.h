@@ -43,7 +43,9 @@ Extended80 FromDouble(double x);
 Extended80 FromFloat(float x);
 Extended80 FromInt64(std::int64_t x);
 Extended80 FromUint64(std::uint64_t x);
-inline Extended80 FromUint32(std::uint32_t x) { return FromUint64(x); }
+inline Extended80 FromUint32(std::uint32_t x) {
+    return FromUint64(x);
+}
 
 // Rounded once to nearest, ties to even, subnormal results included; beyond
 // the largest finite value, infinity. A not-a-number keeps its sign and the
@@ -79,6 +81,8 @@ constexpr bool IsFinite(Extended80 x) {
 constexpr bool IsZero(Extended80 x) {
     return (x.signExponent & kExtendedExponentMask) == 0 && x.significand == 0;
 }
-constexpr bool SignBit(Extended80 x) { return (x.signExponent & kExtendedSignBit) != 0; }
+constexpr bool SignBit(Extended80 x) {
+    return (x.signExponent & kExtendedSignBit) != 0;
+}
 
 }  // namespace evalcalc::soft

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -56,7 +57,9 @@ bool SameBits(Extended80 a, Extended80 b) {
 std::uint64_t OperationCount() {
     if (const char* text = std::getenv("EVALCALC_SOFT_EXTENDED_OPERATIONS")) {
         const unsigned long long count = std::strtoull(text, nullptr, 10);
-        if (count > 0) return count;
+        if (count > 0) {
+            return count;
+        }
     }
     return 100000;
 }
@@ -112,8 +115,12 @@ class Operands {
 
     Extended80 NaN() {
         std::uint64_t payload = Coin() ? Bits() : (std::uint64_t{1} << Below(62));
-        if (Coin()) payload &= ~(std::uint64_t{1} << 62);  // signalling
-        if ((payload & 0x7FFFFFFFFFFFFFFFu) == 0) payload |= 1;
+        if (Coin()) {
+            payload &= ~(std::uint64_t{1} << 62);  // signalling
+        }
+        if ((payload & 0x7FFFFFFFFFFFFFFFu) == 0) {
+            payload |= 1;
+        }
         return Make(Coin(), 0x7FFF, payload);
     }
 
@@ -156,12 +163,13 @@ class Operands {
         const std::uint64_t divisor = (Bits() >> 2) | (std::uint64_t{1} << 62);  // 63 bits
         const std::uint64_t quotient = Bits() | kExtendedIntegerBit;
         const U128 odd = (static_cast<U128>(quotient) << 1) | 1;  // 65 bits
-        const U128 product = odd * divisor;                                  // 127 or 128 bits
+        const U128 product = odd * divisor;                       // 127 or 128 bits
         const int length = 128 - std::countl_zero(static_cast<std::uint64_t>(product >> 64));
         std::uint64_t dividend = static_cast<std::uint64_t>(product >> (length - 64));
         dividend += Below(3) - 1;
         const std::int32_t bField = Between(1, 0x7FFE);
-        const std::int32_t aField = std::clamp<std::int32_t>(bField + Between(-16400, 16400), 0, 0x7FFE);
+        const std::int32_t aField =
+            std::clamp<std::int32_t>(bField + Between(-16400, 16400), 0, 0x7FFE);
         return {Make(Coin(), aField, dividend), Make(Coin(), bField, divisor << 1)};
     }
 
@@ -169,7 +177,9 @@ class Operands {
     // rounded to 64 bits, with the exponent's parity kept.
     Extended80 NearHalfwayRadicand() {
         const std::uint64_t root = Bits() | kExtendedIntegerBit;
-        if (root == ~std::uint64_t{0}) return Make(false, 16383, root);
+        if (root == ~std::uint64_t{0}) {
+            return Make(false, 16383, root);
+        }
         const U128 square = static_cast<U128>(root) * root + root;  // (t + 1/2)^2 - 1/4
         const int length = 128 - std::countl_zero(static_cast<std::uint64_t>(square >> 64));
         std::uint64_t radicand = static_cast<std::uint64_t>(square >> (length - 64));
@@ -188,37 +198,49 @@ enum class Pairing { Sum, Product, Quotient };
 
 std::pair<Extended80, Extended80> Pair(Operands& operands, Pairing pairing) {
     const std::uint64_t choice = operands.Below(10);
-    if (choice < 4) return {operands.Any(), operands.Any()};
+    if (choice < 4) {
+        return {operands.Any(), operands.Any()};
+    }
     Extended80 a = operands.Any();
-    if (!IsFinite(a) || IsZero(a)) a = Operands::Make(operands.Coin(), operands.Between(1, 0x7FFE), operands.Significand());
+    if (!IsFinite(a) || IsZero(a)) {
+        a = Operands::Make(operands.Coin(), operands.Between(1, 0x7FFE), operands.Significand());
+    }
     const std::int32_t aField = a.signExponent & 0x7FFF;
     switch (pairing) {
         case Pairing::Sum:
             if (choice < 6) {  // cancellation: the same magnitude, or nearly
                 Extended80 b = operands.Near(a, operands.Between(-1, 1));
-                if (operands.Coin()) b.significand = a.significand + operands.Below(5) - 2;
+                if (operands.Coin()) {
+                    b.significand = a.significand + operands.Below(5) - 2;
+                }
                 return {a, Operands::Make(operands.Coin(), b.signExponent & 0x7FFF, b.significand)};
             }
             if (choice < 8) {  // b about half a unit of a's last place
-                const std::uint64_t significand = operands.Coin() ? kExtendedIntegerBit + operands.Below(3) - (operands.Coin() ? 1 : 0)
-                                                                  : operands.Significand();
-                return {a, Operands::Make(operands.Coin(), aField - operands.Between(60, 70), significand)};
+                const std::uint64_t significand =
+                    operands.Coin()
+                        ? kExtendedIntegerBit + operands.Below(3) - (operands.Coin() ? 1 : 0)
+                        : operands.Significand();
+                return {a, Operands::Make(operands.Coin(), aField - operands.Between(60, 70),
+                                          significand)};
             }
             return {a, operands.Near(a, operands.Between(-130, 130))};
         case Pairing::Product: {
             // Products landing around the subnormal edge, the overflow edge,
             // or anywhere; short significands make ties.
             const std::int32_t target = operands.Coin() ? operands.Between(-16382 - 70, -16382 + 3)
-                                                        : operands.Coin() ? operands.Between(16380, 16384)
-                                                                          : operands.Between(-16000, 16000);
+                                        : operands.Coin() ? operands.Between(16380, 16384)
+                                                          : operands.Between(-16000, 16000);
             const std::int32_t bField = target - (aField - 16383) + 16383;
             const int bits = 1 + static_cast<int>(operands.Below(12));
-            const std::uint64_t significand = operands.Coin() ? operands.Bits() & ~((std::uint64_t{1} << (64 - bits)) - 1)
-                                                              : operands.Significand();
+            const std::uint64_t significand =
+                operands.Coin() ? operands.Bits() & ~((std::uint64_t{1} << (64 - bits)) - 1)
+                                : operands.Significand();
             return {a, Operands::Make(operands.Coin(), bField, significand)};
         }
         case Pairing::Quotient: {
-            if (choice < 7) return operands.NearHalfwayQuotient();
+            if (choice < 7) {
+                return operands.NearHalfwayQuotient();
+            }
             const std::int32_t target = operands.Coin() ? operands.Between(-16382 - 70, -16382 + 3)
                                                         : operands.Between(16380, 16384);
             const std::int32_t bField = (aField - 16383) - target + 16383;
@@ -233,13 +255,18 @@ class Tally {
   public:
     explicit Tally(const char* name) : name(name) {}
     ~Tally() {
-        std::printf("[ soft80  ] %s: %" PRIu64 " operations, %" PRIu64 " mismatches\n", name, operations, mismatches);
+        std::printf("[ soft80  ] %s: %" PRIu64 " operations, %" PRIu64 " mismatches\n", name,
+                    operations, mismatches);
         EXPECT_EQ(mismatches, 0u) << name;
     }
     void Check(bool same, const std::string& what) {
         ++operations;
-        if (same) return;
-        if (++mismatches <= 20) ADD_FAILURE() << name << ": " << what;
+        if (same) {
+            return;
+        }
+        if (++mismatches <= 20) {
+            ADD_FAILURE() << name << ": " << what;
+        }
     }
 
   private:
@@ -256,10 +283,22 @@ struct Binary {
     std::uint64_t seed;
 };
 
-long double HardwareAdd(long double a, long double b) { return a + b; }
-long double HardwareSubtract(long double a, long double b) { return a - b; }
-long double HardwareMultiply(long double a, long double b) { return a * b; }
-long double HardwareDivide(long double a, long double b) { return a / b; }
+void PrintTo(const Binary& operation, std::ostream* stream) {
+    *stream << operation.name;
+}
+
+long double HardwareAdd(long double a, long double b) {
+    return a + b;
+}
+long double HardwareSubtract(long double a, long double b) {
+    return a - b;
+}
+long double HardwareMultiply(long double a, long double b) {
+    return a * b;
+}
+long double HardwareDivide(long double a, long double b) {
+    return a / b;
+}
 
 long double HardwareSqrt(long double x) {
     // The instruction itself, with no library wrapper around it.
@@ -279,25 +318,36 @@ TEST_P(SoftExtendedBinaryTest, MatchesTheX87BitForBit) {
         // The same operand twice, or with its sign or quiet bit turned:
         // the x87's choice between two NaNs with equal significands.
         switch (operands.Below(32)) {
-            case 0: b = a; break;
-            case 1: b = Negate(a); break;
-            case 2: b = IsNaN(a) ? Extended80{a.significand ^ (std::uint64_t{1} << 62), a.signExponent} : a; break;
-            default: break;
+            case 0:
+                b = a;
+                break;
+            case 1:
+                b = Negate(a);
+                break;
+            case 2:
+                b = IsNaN(a) ? Extended80{a.significand ^ (std::uint64_t{1} << 62), a.signExponent}
+                             : a;
+                break;
+            default:
+                break;
         }
-        if (operands.Coin()) std::swap(a, b);
+        if (operands.Coin()) {
+            std::swap(a, b);
+        }
         const Extended80 soft = operation.soft(a, b);
         const Extended80 hardware = FromHardware(operation.hardware(ToHardware(a), ToHardware(b)));
-        tally.Check(SameBits(soft, hardware),
-                    Describe(a) + " , " + Describe(b) + " -> " + Describe(soft) + ", x87 " + Describe(hardware));
+        tally.Check(SameBits(soft, hardware), Describe(a) + " , " + Describe(b) + " -> " +
+                                                  Describe(soft) + ", x87 " + Describe(hardware));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, SoftExtendedBinaryTest,
-                         testing::Values(Binary{"Add", Add, HardwareAdd, Pairing::Sum, 0x5EED0090u},
-                                         Binary{"Subtract", Subtract, HardwareSubtract, Pairing::Sum, 0x5EED0091u},
-                                         Binary{"Multiply", Multiply, HardwareMultiply, Pairing::Product, 0x5EED0092u},
-                                         Binary{"Divide", Divide, HardwareDivide, Pairing::Quotient, 0x5EED0093u}),
-                         [](const testing::TestParamInfo<Binary>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SoftExtendedBinaryTest,
+    testing::Values(Binary{"Add", Add, HardwareAdd, Pairing::Sum, 0x5EED0090u},
+                    Binary{"Subtract", Subtract, HardwareSubtract, Pairing::Sum, 0x5EED0091u},
+                    Binary{"Multiply", Multiply, HardwareMultiply, Pairing::Product, 0x5EED0092u},
+                    Binary{"Divide", Divide, HardwareDivide, Pairing::Quotient, 0x5EED0093u}),
+    [](const testing::TestParamInfo<Binary>& info) { return std::string(info.param.name); });
 
 TEST(SoftExtendedTest, SqrtMatchesTheX87BitForBit) {
     Operands operands(0x5EED0081u);
@@ -307,7 +357,8 @@ TEST(SoftExtendedTest, SqrtMatchesTheX87BitForBit) {
         const Extended80 x = operands.Coin() ? operands.NearHalfwayRadicand() : operands.Any();
         const Extended80 soft = Sqrt(x);
         const Extended80 hardware = FromHardware(HardwareSqrt(ToHardware(x)));
-        tally.Check(SameBits(soft, hardware), Describe(x) + " -> " + Describe(soft) + ", x87 " + Describe(hardware));
+        tally.Check(SameBits(soft, hardware),
+                    Describe(x) + " -> " + Describe(soft) + ", x87 " + Describe(hardware));
     }
 }
 
@@ -332,15 +383,21 @@ TEST(SoftExtendedTest, ComparisonsMatchTheX87) {
     const std::uint64_t count = OperationCount();
     for (std::uint64_t i = 0; i < count; ++i) {
         auto [a, b] = Pair(operands, Pairing::Sum);
-        if (operands.Below(4) == 0) b = a;
-        if (operands.Below(8) == 0) b = Negate(a);
+        if (operands.Below(4) == 0) {
+            b = a;
+        }
+        if (operands.Below(8) == 0) {
+            b = Negate(a);
+        }
         const long double x = ToHardware(a);
         const long double y = ToHardware(b);
-        const bool same = Less(a, b) == (x < y) && LessEqual(a, b) == (x <= y) && Equal(a, b) == (x == y);
+        const bool same =
+            Less(a, b) == (x < y) && LessEqual(a, b) == (x <= y) && Equal(a, b) == (x == y);
         tally.Check(same, Describe(a) + " , " + Describe(b));
-        const bool classified = IsNaN(a) == (__builtin_isnan(x) != 0) && IsInf(a) == (__builtin_isinf(x) != 0) &&
-                                IsFinite(a) == (__builtin_isfinite(x) != 0) && IsZero(a) == (x == 0) &&
-                                SignBit(a) == (__builtin_signbit(x) != 0);
+        const bool classified = IsNaN(a) == (__builtin_isnan(x) != 0) &&
+                                IsInf(a) == (__builtin_isinf(x) != 0) &&
+                                IsFinite(a) == (__builtin_isfinite(x) != 0) &&
+                                IsZero(a) == (x == 0) && SignBit(a) == (__builtin_signbit(x) != 0);
         classes.Check(classified, Describe(a));
     }
 }
@@ -348,7 +405,9 @@ TEST(SoftExtendedTest, ComparisonsMatchTheX87) {
 // Extended values at the edges of the double and float ranges, with the
 // bits below the narrow format's last place set to halfway or one unit off.
 Extended80 NarrowingOperand(Operands& operands, std::int32_t bias, int fractionBits) {
-    if (operands.Below(4) == 0) return operands.Any();
+    if (operands.Below(4) == 0) {
+        return operands.Any();
+    }
     const bool negative = operands.Coin();
     std::int32_t exponent;
     switch (operands.Below(4)) {
@@ -382,11 +441,13 @@ TEST(SoftExtendedTest, ConversionsToDoubleAndFloatMatchTheX87BitForBit) {
     for (std::uint64_t i = 0; i < count; ++i) {
         const Extended80 x = NarrowingOperand(operands, 1023, 52);
         const volatile double hardwareDouble = static_cast<double>(ToHardware(x));
-        toDouble.Check(std::bit_cast<std::uint64_t>(ToDouble(x)) == std::bit_cast<std::uint64_t>(+hardwareDouble),
+        toDouble.Check(std::bit_cast<std::uint64_t>(ToDouble(x)) ==
+                           std::bit_cast<std::uint64_t>(+hardwareDouble),
                        Describe(x));
         const Extended80 y = NarrowingOperand(operands, 127, 23);
         const volatile float hardwareFloat = static_cast<float>(ToHardware(y));
-        toFloat.Check(std::bit_cast<std::uint32_t>(ToFloat(y)) == std::bit_cast<std::uint32_t>(+hardwareFloat),
+        toFloat.Check(std::bit_cast<std::uint32_t>(ToFloat(y)) ==
+                          std::bit_cast<std::uint32_t>(+hardwareFloat),
                       Describe(y));
     }
 }
@@ -408,24 +469,35 @@ TEST(SoftExtendedTest, ConversionsFromDoubleFloatAndIntegersMatchTheX87BitForBit
                 break;
             case 1:
                 bits |= 0x7FF0000000000000u;
-                if (operands.Coin()) bits &= 0xFFF0000000000001u;
+                if (operands.Coin()) {
+                    bits &= 0xFFF0000000000001u;
+                }
                 break;
             default:
                 break;
         }
         const double d = std::bit_cast<double>(bits);
-        fromDouble.Check(SameBits(FromDouble(d), FromHardware(static_cast<long double>(d))), std::to_string(bits));
+        fromDouble.Check(SameBits(FromDouble(d), FromHardware(static_cast<long double>(d))),
+                         std::to_string(bits));
         std::uint32_t bits32 = static_cast<std::uint32_t>(bits >> 32);
-        if (operands.Below(4) == 0) bits32 &= 0x807FFFFFu >> operands.Below(24);
-        if (operands.Below(4) == 0) bits32 |= 0x7F800000u;
+        if (operands.Below(4) == 0) {
+            bits32 &= 0x807FFFFFu >> operands.Below(24);
+        }
+        if (operands.Below(4) == 0) {
+            bits32 |= 0x7F800000u;
+        }
         const float f = std::bit_cast<float>(bits32);
-        fromFloat.Check(SameBits(FromFloat(f), FromHardware(static_cast<long double>(f))), std::to_string(bits32));
+        fromFloat.Check(SameBits(FromFloat(f), FromHardware(static_cast<long double>(f))),
+                        std::to_string(bits32));
         const std::uint64_t integer = operands.Bits() >> operands.Below(64);
-        const auto signedInteger = static_cast<std::int64_t>(operands.Coin() ? 0 - integer : integer);
-        fromInt64.Check(SameBits(FromInt64(signedInteger), FromHardware(static_cast<long double>(signedInteger))),
+        const auto signedInteger =
+            static_cast<std::int64_t>(operands.Coin() ? 0 - integer : integer);
+        fromInt64.Check(SameBits(FromInt64(signedInteger),
+                                 FromHardware(static_cast<long double>(signedInteger))),
                         std::to_string(signedInteger));
-        fromUint64.Check(SameBits(FromUint64(integer), FromHardware(static_cast<long double>(integer))),
-                         std::to_string(integer));
+        fromUint64.Check(
+            SameBits(FromUint64(integer), FromHardware(static_cast<long double>(integer))),
+            std::to_string(integer));
     }
 }
 
@@ -438,21 +510,46 @@ TEST(SoftExtendedTest, NamedCasesMatchTheX87) {
     };
     constexpr long double kMinSubnormal = 0x1p-16445L;
     static const Row kRows[] = {
-        ROW(+[] { return Divide(FromInt64(1), FromInt64(3)); }, +[] { return 1.0L / 3; }),
-        ROW(+[] { return Sqrt(FromInt64(2)); }, +[] { return HardwareSqrt(2); }),
-        ROW(+[] { return FromDouble(0.1); }, +[] { return static_cast<long double>(0.1); }),
-        ROW(+[] { return Multiply(FromDouble(DBL_MAX), FromInt64(2)); }, +[] { return DBL_MAX * 2.0L; }),
-        ROW(+[] { return Multiply(FromHardware(LDBL_MAX), FromInt64(2)); }, +[] { return HardwareMultiply(LDBL_MAX, 2); }),
-        ROW(+[] { return Divide(FromHardware(kMinSubnormal), FromInt64(2)); }, +[] { return HardwareDivide(kMinSubnormal, 2); }),
-        ROW(+[] { return Multiply(FromHardware(kMinSubnormal), FromDouble(1.5)); }, +[] { return HardwareMultiply(kMinSubnormal, 1.5); }),
-        ROW(+[] { return Subtract(FromInt64(1), FromInt64(1)); }, +[] { return HardwareSubtract(1, 1); }),
-        ROW(+[] { return Add(FromDouble(-0.0), FromDouble(-0.0)); }, +[] { return HardwareAdd(-0.0L, -0.0L); }),
-        ROW(+[] { return Sqrt(FromDouble(-0.0)); }, +[] { return HardwareSqrt(-0.0L); }),
-        ROW(+[] { return Sqrt(FromInt64(-1)); }, +[] { return HardwareSqrt(-1); }),
-        ROW(+[] { return Subtract(FromHardware(LDBL_MAX), FromHardware(LDBL_MAX)); }, +[] { return HardwareSubtract(LDBL_MAX, LDBL_MAX); }),
-        ROW(+[] { return Divide(FromInt64(0), FromInt64(0)); }, +[] { return HardwareDivide(0, 0); }),
-        ROW(+[] { return Add(FromUint64(~std::uint64_t{0}), FromDouble(0.5)); }, +[] { return HardwareAdd(0xFFFFFFFFFFFFFFFFu, 0.5); }),
-        ROW(+[] { return Add(FromUint64(0xFFFFFFFFFFFFFFFEu), FromDouble(0.5)); }, +[] { return HardwareAdd(0xFFFFFFFFFFFFFFFEu, 0.5); }),
+        ROW(
+            +[] { return Divide(FromInt64(1), FromInt64(3)); }, +[] { return 1.0L / 3; }),
+        ROW(
+            +[] { return Sqrt(FromInt64(2)); }, +[] { return HardwareSqrt(2); }),
+        ROW(
+            +[] { return FromDouble(0.1); }, +[] { return static_cast<long double>(0.1); }),
+        ROW(
+            +[] { return Multiply(FromDouble(DBL_MAX), FromInt64(2)); },
+            +[] { return DBL_MAX * 2.0L; }),
+        ROW(
+            +[] { return Multiply(FromHardware(LDBL_MAX), FromInt64(2)); },
+            +[] { return HardwareMultiply(LDBL_MAX, 2); }),
+        ROW(
+            +[] { return Divide(FromHardware(kMinSubnormal), FromInt64(2)); },
+            +[] { return HardwareDivide(kMinSubnormal, 2); }),
+        ROW(
+            +[] { return Multiply(FromHardware(kMinSubnormal), FromDouble(1.5)); },
+            +[] { return HardwareMultiply(kMinSubnormal, 1.5); }),
+        ROW(
+            +[] { return Subtract(FromInt64(1), FromInt64(1)); },
+            +[] { return HardwareSubtract(1, 1); }),
+        ROW(
+            +[] { return Add(FromDouble(-0.0), FromDouble(-0.0)); },
+            +[] { return HardwareAdd(-0.0L, -0.0L); }),
+        ROW(
+            +[] { return Sqrt(FromDouble(-0.0)); }, +[] { return HardwareSqrt(-0.0L); }),
+        ROW(
+            +[] { return Sqrt(FromInt64(-1)); }, +[] { return HardwareSqrt(-1); }),
+        ROW(
+            +[] { return Subtract(FromHardware(LDBL_MAX), FromHardware(LDBL_MAX)); },
+            +[] { return HardwareSubtract(LDBL_MAX, LDBL_MAX); }),
+        ROW(
+            +[] { return Divide(FromInt64(0), FromInt64(0)); },
+            +[] { return HardwareDivide(0, 0); }),
+        ROW(
+            +[] { return Add(FromUint64(~std::uint64_t{0}), FromDouble(0.5)); },
+            +[] { return HardwareAdd(0xFFFFFFFFFFFFFFFFu, 0.5); }),
+        ROW(
+            +[] { return Add(FromUint64(0xFFFFFFFFFFFFFFFEu), FromDouble(0.5)); },
+            +[] { return HardwareAdd(0xFFFFFFFFFFFFFFFEu, 0.5); }),
     };
     for (const Row& row : kRows) {
         TRACE_ROW(row);
@@ -488,14 +585,18 @@ TEST(SoftExtendedTest, NamedNarrowingCasesMatchTheX87) {
         const Extended80 x = FromHardware(row.x);
         const volatile double d = static_cast<double>(row.x);
         const volatile float f = static_cast<float>(row.x);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(ToDouble(x)), std::bit_cast<std::uint64_t>(+d)) << Describe(x);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(ToFloat(x)), std::bit_cast<std::uint32_t>(+f)) << Describe(x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ToDouble(x)), std::bit_cast<std::uint64_t>(+d))
+            << Describe(x);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ToFloat(x)), std::bit_cast<std::uint32_t>(+f))
+            << Describe(x);
     }
 }
 
 #else
 
-TEST(SoftExtendedTest, MatchesTheX87BitForBit) { GTEST_SKIP() << "the x87 to compare with is amd64's long double"; }
+TEST(SoftExtendedTest, MatchesTheX87BitForBit) {
+    GTEST_SKIP() << "the x87 to compare with is amd64's long double";
+}
 
 #endif
 
