@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "runtime/SoftExtended.h"
+
 // Maths functions in integer arithmetic alone, so that every platform gives
 // the same bits: the 80-bit ones stand in for the x87 long double functions
 // of amd64 (glibc's sinl, cosl, tanl, atanl, logl, expl) where long double
@@ -11,17 +13,6 @@
 // is not the nearest one, or the exact value lies within about 2^-56 of a
 // last-bit boundary (see the README's known last-bit cases).
 
-#ifndef EVALCALC_EXTENDED80_DEFINED
-#define EVALCALC_EXTENDED80_DEFINED
-namespace evalcalc::soft {
-// The x87 80-bit format as memory holds it on amd64 (the first 10 bytes of a
-// long double).
-struct Extended80 {
-    std::uint64_t significand = 0;   // explicit integer bit in bit 63
-    std::uint16_t signExponent = 0;  // sign in bit 15, biased exponent (bias 16383) in bits 0..14
-};
-}  // namespace evalcalc::soft
-#endif
 
 namespace evalcalc::soft {
 
