@@ -616,8 +616,8 @@ Written SoftScientific(Extended80 x, int precision, std::size_t room) {
     std::string buffer(room, '#');
     const auto [end, error] = ToScientificChars(buffer.data(), buffer.data() + room, x, precision);
     const std::ptrdiff_t length = end - buffer.data();
-    return {error == std::errc{} ? buffer.substr(0, static_cast<std::size_t>(length)) : "",
-            error, length};
+    return {error == std::errc{} ? buffer.substr(0, static_cast<std::size_t>(length)) : "", error,
+            length};
 }
 
 Written HardwareScientific(Extended80 x, int precision, std::size_t room) {
@@ -625,8 +625,8 @@ Written HardwareScientific(Extended80 x, int precision, std::size_t room) {
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + room, ToHardware(x),
                                             std::chars_format::scientific, precision);
     const std::ptrdiff_t length = end - buffer.data();
-    return {error == std::errc{} ? buffer.substr(0, static_cast<std::size_t>(length)) : "",
-            error, length};
+    return {error == std::errc{} ? buffer.substr(0, static_cast<std::size_t>(length)) : "", error,
+            length};
 }
 
 std::size_t RoomFor(int precision) {
@@ -684,8 +684,10 @@ class TextOperands {
     // digits as a * 5^b, the last of them a 5.
     Extended80 DyadicTie(int& precision) {
         const int aBits = 1 + static_cast<int>(operands.Below(64));
-        const int b = 1 + static_cast<int>(operands.Below(static_cast<std::uint64_t>((127 - aBits) * 3 / 7)));
-        const std::uint64_t a = ((operands.Bits() >> (64 - aBits)) | 1) | (std::uint64_t{1} << (aBits - 1));
+        const int b =
+            1 + static_cast<int>(operands.Below(static_cast<std::uint64_t>((127 - aBits) * 3 / 7)));
+        const std::uint64_t a =
+            ((operands.Bits() >> (64 - aBits)) | 1) | (std::uint64_t{1} << (aBits - 1));
         U128 product = a;
         for (int i = 0; i < b; ++i) {
             product *= 5;
@@ -758,8 +760,9 @@ TEST(SoftExtendedTest, NamedScientificTextCasesMatchToChars) {
     };
     // The special values; ties to even at precision 0; the ends of the
     // range, whose every digit is written at the widest precisions (the
-    // smallest subnormal has 11,490 significant digits, the largest finite
-    // value 4,933); the default precision.
+    // smallest subnormal, 5^16445 / 10^16445, has 11,495 significant digits,
+    // the last a 5 that one fewer makes a tie; the largest finite value has
+    // 4,933); the default precision.
     constexpr long double kMinSubnormal = 0x1p-16445L;
     static const Row kRows[] = {
         ROW(0.0L, 17),
@@ -784,8 +787,8 @@ TEST(SoftExtendedTest, NamedScientificTextCasesMatchToChars) {
         ROW(LDBL_MIN, 12000),
         ROW(kMinSubnormal, 17),
         ROW(kMinSubnormal, 0),
-        ROW(kMinSubnormal, 11489),
-        ROW(kMinSubnormal, 11488),
+        ROW(kMinSubnormal, 11494),
+        ROW(kMinSubnormal, 11493),
         ROW(kMinSubnormal, 12000),
         ROW(-kMinSubnormal * 3, 17),
         ROW(LDBL_MIN - kMinSubnormal, 17),
@@ -811,8 +814,8 @@ TEST(SoftExtendedTest, ScientificTextReportsABufferTooSmallAsToCharsDoes) {
     // Rounding that carries into a third exponent digit, a four-digit
     // exponent, a sign, and the special values.
     static const Row kRows[] = {
-        ROW(9.9999e99L, 2), ROW(-1.5e-4000L, 17), ROW(1.0L, 0), ROW(-__builtin_infl(), 17),
-        ROW(__builtin_nanl(""), 17), ROW(-0.0L, 3),
+        ROW(9.9999e99L, 2),         ROW(-1.5e-4000L, 17),        ROW(1.0L, 0),
+        ROW(-__builtin_infl(), 17), ROW(__builtin_nanl(""), 17), ROW(-0.0L, 3),
     };
     for (const Row& row : kRows) {
         TRACE_ROW(row);
