@@ -16,6 +16,7 @@
 #include "runtime/Faults.h"
 #include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
+#include "tests/support/ExtendedValues.h"
 
 namespace evalcalc::model {
 
@@ -203,7 +204,7 @@ inline Outcome FlaggedRounding(long double value) {
 inline Outcome GuardedRounding(long double value) {
     Outcome outcome;
     try {
-        outcome.value = RoundToDouble(value);
+        outcome.value = RoundToDouble(testing::AsExtended(value));
     } catch (const FloatOverflowError&) {
         outcome.fault = Fault::Overflow;
     } catch (const FloatingPointFault&) {

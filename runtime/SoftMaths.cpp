@@ -1034,7 +1034,13 @@ double PowDouble(double x, double y) {
     }
     const double magnitude = DoubleOf(xMagnitude);
     Wide result;
-    if (yKind == 0 || !ExactPower(magnitude, y, result)) {
+    if (yKind != 0 && ExactPower(magnitude, y, result)) {
+        // glibc's pow, whose answers these stand in for, rounds an exact
+        // result that lies halfway between two doubles away from zero (3^34,
+        // 10^23), not to even: a sticky bit below the halfway point does
+        // the same, and changes no result that is not halfway.
+        result.m |= 1;
+    } else {
         const Wide t = Multiply(WideFromDouble(y), LogCore(WideFromDouble(magnitude)));
         if (t.m != 0 && t.e >= 11) {
             // beyond 2^11 the result is infinite or below half the smallest denormal

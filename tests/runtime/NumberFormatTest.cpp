@@ -13,6 +13,7 @@
 
 #include "runtime/Faults.h"
 #include "runtime/NumberFormat.h"
+#include "tests/support/ExtendedValues.h"
 #include "runtime/NumberText.h"
 
 namespace evalcalc {
@@ -82,7 +83,7 @@ TEST(FormatNumberTest, Table) {
                 .ptr;
         SCOPED_TRACE("value " + std::string(exact, end) + ", separator \"" + row.separator + "\" " +
                      row.note);
-        EXPECT_EQ(FormatNumber(row.value, row.separator), row.expected);
+        EXPECT_EQ(FormatNumber(testing::AsExtended(row.value), row.separator), row.expected);
     }
 }
 
@@ -102,8 +103,8 @@ TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 14).ptr;
     ASSERT_EQ(std::string_view(digits, end), "1.23456789012345e+00");
 
-    EXPECT_EQ(FormatNumber(value, "."), "1.23456789012346");
-    EXPECT_EQ(FormatNumber(-value * 1e-10L, "."), "-1.23456789012346E-10");
+    EXPECT_EQ(FormatNumber(testing::AsExtended(value), "."), "1.23456789012346");
+    EXPECT_EQ(FormatNumber(testing::AsExtended(-value * 1e-10L), "."), "-1.23456789012346E-10");
 }
 
 // A second model of the rule for doubles, from the exact decimal expansion:
@@ -163,9 +164,9 @@ TEST(FormatNumberTest, ReadingBackGivesTheValueAtFifteenDigits) {
             std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 17)
                 .ptr;
         SCOPED_TRACE("value " + std::string(exact, end) + " shown as " + text);
-        const std::optional<long double> readBack = StrictTextToNumber(text, ".");
+        const std::optional<double> readBack = StrictTextToNumber(text, ".");
         ASSERT_TRUE(readBack.has_value());
-        EXPECT_EQ(static_cast<double>(*readBack), expected);
+        EXPECT_EQ(*readBack, expected);
 
         std::string withComma = text;
         if (const std::size_t point = withComma.find('.'); point != std::string::npos) {
