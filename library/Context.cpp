@@ -10,6 +10,7 @@
 
 #include "engine/Builtins.h"
 #include "engine/Evaluator.h"
+#include "library/FloatingPointEnvironment.h"
 #include "library/Utf8.h"
 #include "runtime/EvaluationContext.h"
 #include "runtime/Faults.h"
@@ -85,6 +86,7 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
         ~Collecting() { state.collecting = nullptr; }
     } collecting{current};
     current.collecting = &outcome;
+    const DefaultFloatingPointEnvironment environment;
     try {
         std::string converted;
         const double value = current.evaluator.Evaluate(Latin1View(text, converted));
@@ -151,6 +153,7 @@ std::string FormatNumber(double value, std::string_view decimalSeparator) {
         throw std::invalid_argument(
             "evalcalc: a decimal separator is exactly one character, not a control character");
     }
+    const DefaultFloatingPointEnvironment environment;
     return FormatNumber(Extended(value), decimalSeparator);
 }
 

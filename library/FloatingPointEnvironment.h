@@ -1,0 +1,59 @@
+#pragma once
+
+// The engine computes as IEEE arithmetic does by default: rounding to
+// nearest, every exception masked, subnormal numbers kept. A host program
+// may have set another rounding mode, unmasked a trap or turned on
+// flush-to-zero; then SQR(2) would show other digits and 1/0 would kill the
+// host. Each evaluation runs in the default environment and gives the
+// caller's back as it found it, flags included. Checking costs a few cycles
+// where the control registers can be read directly; the environment is
+// changed only when it differs.
+
+#include <cfenv>
+
+namespace evalcalc {
+
+class DefaultFloatingPointEnvironment {
+  public:
+    DefaultFloatingPointEnvironment() {
+        if (!IsDefault()) {
+            changed = std::fegetenv(&caller) == 0 && std::fesetenv(FE_DFL_ENV) == 0;
+        }
+    }
+    ~DefaultFloatingPointEnvironment() {
+        if (changed) {
+            std::fesetenv(&caller);
+        }
+    }
+    DefaultFloatingPointEnvironment(const DefaultFloatingPointEnvironment&) = delete;
+    DefaultFloatingPointEnvironment& operator=(const DefaultFloatingPointEnvironment&) = delete;
+
+  private:
+    static bool IsDefault() {
+#if defined(__x86_64__)
+        // SSE: every exception masked, round to nearest, no flush-to-zero and
+        // no denormals-are-zero (the status flags, bits 0-5, do not matter).
+        // x87: every exception masked, 64-bit precision, round to nearest.
+        unsigned mxcsr = 0;
+        unsigned short control = 0;
+        asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(control));
+        return (mxcsr & 0xFFC0u) == 0x1F80u && (control & 0x0F3Fu) == 0x033Fu;
+#elif defined(__aarch64__)
+        // Round to nearest, no trap enabled, no flush-to-zero, IEEE NaNs.
+        unsigned long control = 0;
+        asm volatile("mrs %0, fpcr" : "=r"(control));
+        return control == 0;
+#elif defined(__EMSCRIPTEN__)
+        // WebAssembly has one fixed environment.
+        return true;
+#else
+        // Elsewhere the environment is set to the default every time.
+        return false;
+#endif
+    }
+
+    std::fenv_t caller{};
+    bool changed = false;
+};
+
+}  // namespace evalcalc

@@ -1,0 +1,95 @@
+// The library answers alike whatever the caller's floating-point
+// environment, and leaves that environment as it found it.
+
+#include <gtest/gtest.h>
+
+#include <evalcalc/evalcalc.hpp>
+
+#include <cfenv>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using evalcalc::Build;
+
+const char* const kTexts[] = {
+    "SQR(2)", "1/3", "2/3*3", "1/0", "LOG(0)", "SQR(-1)", "10^308+10^308", "10^308*10", "EXP(1000)",
+    "HSEC(20000)", "SIN(1)+COS(1)", "ARCSIN(0.5)", "HARCTAN(0.999999)", "10^-310/10^10", "RND(0)",
+    "1.00000000000001-1", "TAN(PI(0)/2)",
+};
+
+std::vector<std::string> Answers(Build build) {
+    evalcalc::Context context(build);
+    std::vector<std::string> answers;
+    for (const char* text : kTexts) {
+        const evalcalc::Outcome outcome = context.Evaluate(text);
+        std::string answer = std::to_string(outcome.code) + " " + outcome.text + " " +
+                             outcome.faultMessage;
+        for (const evalcalc::Box& box : outcome.boxes) {
+            answer += " [" + box.text + "]";
+        }
+        answers.push_back(answer);
+    }
+    answers.push_back(evalcalc::FormatNumber(2.0 / 3));
+    return answers;
+}
+
+#if defined(__x86_64__)
+unsigned Mxcsr() {
+    unsigned value = 0;
+    asm volatile("stmxcsr %0" : "=m"(value));
+    return value;
+}
+void SetMxcsr(unsigned value) { asm volatile("ldmxcsr %0" : : "m"(value)); }
+#endif
+
+struct Environment {
+    const char* name;
+    std::function<void()> set;
+};
+
+TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
+    std::fenv_t standard;
+    ASSERT_EQ(std::fegetenv(&standard), 0);
+    const std::vector<std::string> expected[] = {Answers(Build::First), Answers(Build::Second)};
+    const std::vector<Environment> environments = {
+        {"rounding upward", [] { std::fesetround(FE_UPWARD); }},
+        {"rounding downward", [] { std::fesetround(FE_DOWNWARD); }},
+        {"rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
+#if defined(__GLIBC__) && defined(FE_DIVBYZERO)
+        {"traps on division by zero, invalid operation and overflow",
+         [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }},
+#endif
+#if defined(__x86_64__)
+        {"flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }},
+        {"all of them", [] {
+             std::fesetround(FE_TOWARDZERO);
+             feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+             SetMxcsr(Mxcsr() | 0x8040u);
+         }},
+#endif
+    };
+    for (const Environment& environment : environments) {
+        SCOPED_TRACE(environment.name);
+        environment.set();
+        std::fenv_t before;
+        ASSERT_EQ(std::fegetenv(&before), 0);
+        const int rounding = std::fegetround();
+#if defined(__x86_64__)
+        const unsigned control = Mxcsr() & 0xFFC0u;
+#endif
+        const std::vector<std::string> first = Answers(Build::First);
+        const std::vector<std::string> second = Answers(Build::Second);
+        EXPECT_EQ(std::fegetround(), rounding) << "the caller's rounding mode comes back";
+#if defined(__x86_64__)
+        EXPECT_EQ(Mxcsr() & 0xFFC0u, control) << "the caller's masks and modes come back";
+#endif
+        std::fesetenv(&standard);
+        EXPECT_EQ(first, expected[0]);
+        EXPECT_EQ(second, expected[1]);
+    }
+}
+
+}  // namespace
