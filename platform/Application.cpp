@@ -70,7 +70,16 @@ void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const 
     if (program.empty()) {
         program = program_invocation_short_name;
     }
-    const std::string line = program + ": cannot open display " + where + "\n";
+    // A platform other than the X server's, named in the environment, is
+    // what failed then, not the display ("offscreen:option" names
+    // "offscreen").
+    const std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
+    const std::string platformName = platform.substr(0, platform.find(':'));
+    const std::string line =
+        !platformName.empty() && platformName != "xcb"
+            ? program + ": cannot start the window platform \"" + platformName +
+                  "\" named by QT_QPA_PLATFORM\n"
+            : program + ": cannot open display " + where + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
