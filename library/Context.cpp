@@ -87,6 +87,11 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
     return outcome;
 }
 
+Settings Context::CurrentSettings() const {
+    return Settings{state->environment.build, state->environment.decimalSeparator, state->sink,
+                    state->environment.clock};
+}
+
 Build Context::GetBuild() const {
     return state->environment.build;
 }
