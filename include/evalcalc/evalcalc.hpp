@@ -87,8 +87,9 @@ class EVALCALC_API Context {
     // Evaluates count texts silently, one outcome per text in order.
     // threads <= 1: on this context, exactly as a loop of Evaluate (random
     // draws and the last number carry on from one text to the next).
-    // threads > 1: the texts are cut into at most that many contiguous
-    // parts, each evaluated on a thread of its own by a new context with
+    // threads > 1: the texts are cut into parts = min(threads, count)
+    // contiguous parts (part p holds rows p*count/parts up to
+    // (p+1)*count/parts), each evaluated on a thread of its own by a new context with
     // this one's settings (CurrentSettings); this context is left as it
     // was. Each part's random sequences then start afresh, so "RND" answers
     // as in a new context at the start of each part, and the clock source
