@@ -46,7 +46,8 @@ class EvaluationError(ValueError):
         self.code = code
         self.text = text
 
-    def __reduce__(self):  # type: ignore[no-untyped-def]
+    def __reduce__(self) -> "tuple[type, tuple[Code, str]]":
+        # BaseException pickles its args (the message) alone.
         return (type(self), (self.code, self.text))
 
 
