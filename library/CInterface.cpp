@@ -5,11 +5,17 @@
 #include <evalcalc/evalcalc.h>
 #include <evalcalc/evalcalc.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "engine/Evaluator.h"
 
 struct evalcalc_context {
     evalcalc::Context context;
@@ -17,6 +23,10 @@ struct evalcalc_context {
 
 struct evalcalc_outcome {
     evalcalc::Outcome outcome;
+};
+
+struct evalcalc_batch {
+    std::vector<evalcalc_outcome> rows;
 };
 
 namespace {
@@ -211,6 +221,90 @@ int evalcalc_format_number(double value, const char* separator, size_t separator
         std::memcpy(buffer, text.c_str(), text.size() + 1);
         return EVALCALC_OK;
     });
+}
+
+int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
+                           const size_t* lengths, size_t count, int threads, int* codes,
+                           double* values, evalcalc_batch** batch) {
+    if (batch != nullptr) {
+        *batch = nullptr;
+    }
+    if (context == nullptr || (count != 0 && (texts == nullptr || lengths == nullptr))) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    for (size_t row = 0; row < count; ++row) {
+        if (texts[row] == nullptr && lengths[row] != 0) {
+            return EVALCALC_ERROR_NULL_ARGUMENT;
+        }
+    }
+    if (threads < 1) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
+    }
+    return Guarded([&] {
+        std::vector<std::string_view> lines(count);
+        for (size_t row = 0; row < count; ++row) {
+            if (lengths[row] != 0) {
+                lines[row] = std::string_view(texts[row], lengths[row]);
+            }
+        }
+        std::vector<evalcalc::Outcome> outcomes =
+            context->context.EvaluateMany(lines.data(), lines.size(), threads);
+        for (size_t row = 0; row < count; ++row) {
+            const evalcalc::Outcome& outcome = outcomes[row];
+            if (codes != nullptr) {
+                codes[row] = outcome.code;
+            }
+            if (values != nullptr) {
+                // The engine's value is left over from earlier work when the
+                // row is not a number.
+                values[row] = outcome.code != 0 || outcome.faultEscaped
+                                  ? std::numeric_limits<double>::quiet_NaN()
+                                  : outcome.value;
+            }
+        }
+        if (batch != nullptr) {
+            auto kept = new evalcalc_batch;
+            kept->rows.reserve(count);
+            for (evalcalc::Outcome& outcome : outcomes) {
+                kept->rows.push_back(evalcalc_outcome{std::move(outcome)});
+            }
+            *batch = kept;
+        }
+        return EVALCALC_OK;
+    });
+}
+
+int evalcalc_batch_count(const evalcalc_batch* batch, size_t* count) {
+    if (batch == nullptr || count == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *count = batch->rows.size();
+    return EVALCALC_OK;
+}
+
+int evalcalc_batch_outcome(const evalcalc_batch* batch, size_t index,
+                           const evalcalc_outcome** outcome) {
+    if (batch == nullptr || outcome == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    if (index >= batch->rows.size()) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
+    }
+    *outcome = &batch->rows[index];
+    return EVALCALC_OK;
+}
+
+void evalcalc_batch_free(evalcalc_batch* batch) {
+    delete batch;
+}
+
+const char* evalcalc_error_text(int code) {
+    if (code < 0 || code > 0xFF) {
+        return "";
+    }
+    // The engine's texts are string literals, so their views end in a NUL.
+    const std::string_view text = evalcalc::ErrorTextFor(static_cast<std::uint8_t>(code));
+    return text.empty() ? "" : text.data();
 }
 
 const char* evalcalc_version(void) {

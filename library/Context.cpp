@@ -111,6 +111,12 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
     return outcome;
 }
 
+Settings Context::CurrentSettings() const {
+    const State& current = Live();
+    return Settings{current.context.build, current.context.decimalSeparator, current.sink,
+                    current.context.clock};
+}
+
 Build Context::GetBuild() const {
     return Live().context.build;
 }

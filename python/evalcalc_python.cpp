@@ -1,18 +1,64 @@
-// The Python module "evalcalc": the engine library's context as an
-// Evaluator class, its outcome as a read-only Outcome object.
+// The extension evalcalc._evalcalc behind the package evalcalc: the engine
+// library's context as an Evaluator, its outcome as a read-only Outcome.
+//
+// Threads: evaluate and evaluate_many release the GIL while the engine
+// works, so an Evaluator carries a mutex that serialises its context. The
+// mutex is only ever taken with the GIL released and released before the
+// GIL is taken again, so that a thread waiting for the GIL never holds it.
 
-#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <evalcalc/evalcalc.hpp>
 
-#include <stdexcept>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace py = pybind11;
 
 namespace {
+
+struct Evaluator {
+    Evaluator(evalcalc::Build build, std::string decimal)
+        : context(evalcalc::Settings{build, std::move(decimal), {}, {}}) {}
+
+    evalcalc::Context context;
+    std::mutex mutex;
+};
+
+// Runs work on the evaluator's context with the GIL released and the
+// evaluator's mutex held; work must touch no Python object.
+template <class Work>
+auto Locked(Evaluator& evaluator, Work work) {
+    py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> lock(evaluator.mutex);
+    return work(evaluator.context);
+}
+
+// An instance made by __new__ alone has memory for its C++ object but no
+// object in it; pybind11 would hand that memory to a method as if it were
+// one. Every method therefore takes its instance as a handle and asks
+// whether the object was constructed.
+template <class T>
+T& Constructed(py::handle self) {
+    if (!py::isinstance<T>(self)) {
+        throw py::type_error("expected an " +
+                             std::string(py::detail::get_type_info(typeid(T))->type->tp_name));
+    }
+    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+    py::detail::value_and_holder holder =
+        instance->get_value_and_holder(py::detail::get_type_info(typeid(T)));
+    if (!holder || !holder.holder_constructed()) {
+        throw py::type_error("this evalcalc object was never initialised (made by __new__ alone)");
+    }
+    return *static_cast<T*>(holder.value_ptr());
+}
 
 evalcalc::Build BuildNamed(const std::string& name) {
     if (name == "first") {
@@ -22,6 +68,20 @@ evalcalc::Build BuildNamed(const std::string& name) {
         return evalcalc::Build::Second;
     }
     throw py::value_error("build must be \"first\" or \"second\", not \"" + name + "\"");
+}
+
+const char* BuildName(evalcalc::Build build) {
+    return build == evalcalc::Build::First ? "first" : "second";
+}
+
+// One printable character, as the programs show a separator: no control
+// character, no line break, nothing longer.
+std::string CheckedSeparator(const py::str& separator) {
+    if (py::len(separator) != 1 || !separator.attr("isprintable")().cast<bool>()) {
+        throw py::value_error("the decimal separator must be one printable character, not " +
+                              py::repr(separator).cast<std::string>());
+    }
+    return separator.cast<std::string>();
 }
 
 const char* KindName(evalcalc::BoxKind kind) {
@@ -36,83 +96,409 @@ const char* KindName(evalcalc::BoxKind kind) {
     return "runtime_error";
 }
 
-evalcalc::Context NewContext(const std::string& build, const std::string& decimal) {
-    evalcalc::Settings settings;
-    settings.build = BuildNamed(build);
-    settings.decimalSeparator = decimal;
-    return evalcalc::Context(std::move(settings));
+bool IsNumber(const evalcalc::Outcome& outcome) {
+    return outcome.code == 0 && !outcome.faultEscaped;
+}
+
+// The members of evalcalc.Code by code, made once and kept for the life of
+// the process (never released: the interpreter may be gone at exit).
+constexpr std::array<std::pair<const char*, int>, 6> kCodeNames{{
+    {"NONE", 0},
+    {"DECIMAL_SEPARATOR", 1},
+    {"SYNTAX", 2},
+    {"SIGN_OR_BRACKET", 4},
+    {"BRACKET", 8},
+    {"FAULT", 16},
+}};
+std::array<PyObject*, 17> codeMembers{};
+
+py::object CodeObject(int code) {
+    if (code >= 0 && code < static_cast<int>(codeMembers.size()) && codeMembers[code] != nullptr) {
+        return py::reinterpret_borrow<py::object>(codeMembers[code]);
+    }
+    return py::int_(code);
+}
+
+py::object ValueObject(const evalcalc::Outcome& outcome) {
+    if (!IsNumber(outcome)) {
+        return py::none();
+    }
+    return py::float_(outcome.value);
+}
+
+bool SameValue(const evalcalc::Outcome& a, const evalcalc::Outcome& b) {
+    if (IsNumber(a) != IsNumber(b)) {
+        return false;
+    }
+    return !IsNumber(a) || a.value == b.value || (std::isnan(a.value) && std::isnan(b.value));
+}
+
+bool SameBox(const evalcalc::Box& a, const evalcalc::Box& b) {
+    return a.kind == b.kind && a.caption == b.caption && a.text == b.text && a.icon == b.icon;
+}
+
+bool SameOutcome(const evalcalc::Outcome& a, const evalcalc::Outcome& b) {
+    if (a.code != b.code || a.text != b.text || !SameValue(a, b) ||
+        a.faultEscaped != b.faultEscaped || a.faultMessage != b.faultMessage ||
+        a.boxes.size() != b.boxes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.boxes.size(); ++i) {
+        if (!SameBox(a.boxes[i], b.boxes[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+py::tuple BoxState(const evalcalc::Box& box) {
+    return py::make_tuple(static_cast<int>(box.kind), box.caption, box.text,
+                          static_cast<int>(box.icon));
+}
+
+evalcalc::Box BoxFromState(const py::tuple& state) {
+    if (state.size() != 4) {
+        throw py::value_error("not the state of an evalcalc.Box");
+    }
+    const int kind = state[0].cast<int>();
+    const int icon = state[3].cast<int>();
+    if (kind < 0 || kind > 2 || icon < 0 || icon > 2) {
+        throw py::value_error("not the state of an evalcalc.Box");
+    }
+    return evalcalc::Box{static_cast<evalcalc::BoxKind>(kind), state[1].cast<std::string>(),
+                         state[2].cast<std::string>(), static_cast<evalcalc::BoxIcon>(icon)};
+}
+
+py::tuple BoxesTuple(const std::vector<evalcalc::Box>& boxes) {
+    py::tuple tuple(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        tuple[i] = py::cast(boxes[i]);
+    }
+    return tuple;
+}
+
+// The input of evaluate_many as one UTF-8 buffer and its rows, copied while
+// the GIL is held so that the engine reads nothing Python owns.
+struct Lines {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    std::vector<std::string_view> views;
+};
+
+Lines CopyLines(const py::handle& texts) {
+    py::object sequence = py::reinterpret_borrow<py::object>(texts);
+    if (!PyList_Check(texts.ptr()) && !PyTuple_Check(texts.ptr())) {
+        if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
+            throw py::type_error("evaluate_many takes a collection of texts, not one text");
+        }
+        // A NumPy array or a pandas Series hands its items over as a list;
+        // any other iterable is read into one.
+        sequence = py::hasattr(texts, "tolist") ? texts.attr("tolist")()
+                                                 : py::object(py::list(sequence));
+    }
+    PyObject* fast = PySequence_Fast(sequence.ptr(), "evaluate_many takes a sequence of texts");
+    if (fast == nullptr) {
+        throw py::error_already_set();
+    }
+    const py::object keep = py::reinterpret_steal<py::object>(fast);
+    const Py_ssize_t count = PySequence_Fast_GET_SIZE(fast);
+    PyObject** items = PySequence_Fast_ITEMS(fast);
+    Lines lines;
+    lines.ends.reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t row = 0; row < count; ++row) {
+        if (!PyUnicode_Check(items[row])) {
+            throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
+                                 std::string(Py_TYPE(items[row])->tp_name) + ", not str");
+        }
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(items[row], &size);
+        if (utf8 == nullptr) {
+            throw py::error_already_set();
+        }
+        lines.bytes.append(utf8, static_cast<std::size_t>(size));
+        lines.ends.push_back(lines.bytes.size());
+    }
+    lines.views.reserve(lines.ends.size());
+    std::size_t begin = 0;
+    for (const std::size_t end : lines.ends) {
+        lines.views.emplace_back(lines.bytes.data() + begin, end - begin);
+        begin = end;
+    }
+    return lines;
+}
+
+// The columns of a batch: codes and values as NumPy arrays, the rest as
+// lists, one entry per row.
+struct Batch {
+    py::object codes;
+    py::object values;
+    py::object texts;
+    py::object boxes;
+    py::object faults;
+};
+
+Batch MakeBatch(const std::vector<evalcalc::Outcome>& outcomes) {
+    const auto count = static_cast<py::ssize_t>(outcomes.size());
+    py::array_t<std::int64_t> codes(count);
+    py::array_t<double> values(count);
+    auto code = codes.mutable_unchecked<1>();
+    auto value = values.mutable_unchecked<1>();
+    py::list texts(count);
+    py::list boxes(count);
+    py::list faults(count);
+    const py::tuple noBoxes;
+    for (py::ssize_t row = 0; row < count; ++row) {
+        const evalcalc::Outcome& outcome = outcomes[static_cast<std::size_t>(row)];
+        code(row) = outcome.code;
+        value(row) = IsNumber(outcome) ? outcome.value : std::nan("");
+        texts[static_cast<std::size_t>(row)] = py::str(outcome.text);
+        boxes[static_cast<std::size_t>(row)] =
+            outcome.boxes.empty() ? noBoxes : BoxesTuple(outcome.boxes);
+        faults[static_cast<std::size_t>(row)] =
+            outcome.faultEscaped ? py::object(py::str(outcome.faultMessage)) : py::none();
+    }
+    return Batch{std::move(codes), std::move(values), std::move(texts), std::move(boxes),
+                 std::move(faults)};
 }
 
 }  // namespace
 
-PYBIND11_MODULE(evalcalc, module) {
+PYBIND11_MODULE(_evalcalc, module) {
     module.doc() =
         "The expression engine of eval and eval-b: the same answers, error texts and\n"
         "maths reports as the programs, in both builds.";
     module.attr("__version__") = evalcalc::Version();
 
-    py::class_<evalcalc::Box>(module, "Box", "A box that an evaluation raised.")
+    py::list members;
+    for (const auto& [name, code] : kCodeNames) {
+        members.append(py::make_tuple(name, code));
+    }
+    py::object codeType = py::module_::import("enum").attr("IntEnum")(
+        "Code", members, py::arg("module") = "evalcalc", py::arg("qualname") = "Code");
+    codeType.attr("__doc__") =
+        "An evaluation's code: NONE (0, a number), the error texts' codes\n"
+        "DECIMAL_SEPARATOR (1), SYNTAX (2), SIGN_OR_BRACKET (4), BRACKET (8), and\n"
+        "FAULT (16, a second-build maths fault).";
+    for (const auto& [name, code] : kCodeNames) {
+        py::object member = codeType.attr(name);
+        codeMembers[static_cast<std::size_t>(code)] = member.release().ptr();
+    }
+    module.attr("Code") = codeType;
+
+    py::class_<evalcalc::Box>(module, "Box", "A box that an evaluation raised; read-only.")
         .def_property_readonly(
-            "kind", [](const evalcalc::Box& box) { return KindName(box.kind); },
+            "kind", [](py::handle box) { return KindName(Constructed<evalcalc::Box>(box).kind); },
             "\"runtime_error\" (a first-build maths report), \"result\" or \"error\".")
-        .def_readonly("caption", &evalcalc::Box::caption,
-                      "\"Eval Result\", \"Eval Error\", or empty for a maths report.")
-        .def_readonly("text", &evalcalc::Box::text, "The box's message.")
-        .def("__repr__", [](const evalcalc::Box& box) {
-            return std::string("Box(") + KindName(box.kind) + ", '" + box.text + "')";
+        .def_property_readonly(
+            "caption", [](py::handle box) { return Constructed<evalcalc::Box>(box).caption; },
+            "\"Eval Result\", \"Eval Error\", or empty for a maths report.")
+        .def_property_readonly(
+            "text", [](py::handle box) { return Constructed<evalcalc::Box>(box).text; },
+            "The box's message.")
+        .def("__eq__",
+             [](py::handle box, const py::object& other) -> py::object {
+                 if (!py::isinstance<evalcalc::Box>(other)) {
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 }
+                 return py::bool_(SameBox(Constructed<evalcalc::Box>(box),
+                                          Constructed<evalcalc::Box>(other)));
+             })
+        .def("__hash__",
+             [](py::handle box) { return py::hash(BoxState(Constructed<evalcalc::Box>(box))); })
+        .def("__repr__",
+             [](py::handle box) {
+                 const evalcalc::Box& shown = Constructed<evalcalc::Box>(box);
+                 return py::str("Box(kind={!r}, caption={!r}, text={!r})")
+                     .format(KindName(shown.kind), shown.caption, shown.text);
+             })
+        .def(py::pickle([](py::handle box) { return BoxState(Constructed<evalcalc::Box>(box)); },
+                        &BoxFromState));
+
+    py::class_<evalcalc::Outcome>(module, "Outcome",
+                                  "What one evaluation produced; read-only, compared by value.")
+        .def_property_readonly(
+            "code",
+            [](py::handle outcome) { return CodeObject(Constructed<evalcalc::Outcome>(outcome).code); },
+            "Code.NONE, or the error code (a Code).")
+        .def_property_readonly(
+            "text", [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).text; },
+            "What the evaluator window shows: the number or the error text; empty when a "
+            "fault escaped.")
+        .def_property_readonly(
+            "value",
+            [](py::handle outcome) { return ValueObject(Constructed<evalcalc::Outcome>(outcome)); },
+            "The number (a float, NaN or infinite included), or None when the code is not "
+            "NONE or a fault escaped.")
+        .def_property_readonly(
+            "ok",
+            [](py::handle outcome) { return IsNumber(Constructed<evalcalc::Outcome>(outcome)); },
+            "Whether the outcome is a number: code NONE and no fault escaped.")
+        .def_property_readonly(
+            "boxes",
+            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).boxes; },
+            "The boxes raised, in order (a new list at each read).")
+        .def_property_readonly(
+            "fault_escaped",
+            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).faultEscaped; },
+            "Whether a floating-point fault left the evaluation.")
+        .def_property_readonly(
+            "fault_message",
+            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).faultMessage; },
+            "The escaped fault's message, such as \"Floating point overflow\"; else empty.")
+        .def("__eq__",
+             [](py::handle outcome, const py::object& other) -> py::object {
+                 if (!py::isinstance<evalcalc::Outcome>(other)) {
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 }
+                 return py::bool_(SameOutcome(Constructed<evalcalc::Outcome>(outcome),
+                                              Constructed<evalcalc::Outcome>(other)));
+             })
+        .def("__hash__",
+             [](py::handle outcome) {
+                 const evalcalc::Outcome& shown = Constructed<evalcalc::Outcome>(outcome);
+                 return py::hash(py::make_tuple(shown.code, shown.text, shown.faultMessage));
+             })
+        .def("__repr__",
+             [](py::handle outcome) {
+                 const evalcalc::Outcome& shown = Constructed<evalcalc::Outcome>(outcome);
+                 return py::str("Outcome(code=Code.{}, text={!r}, value={!r}, boxes={!r}, "
+                                "fault_escaped={!r}, fault_message={!r})")
+                     .format(CodeObject(shown.code).attr("name"), shown.text, ValueObject(shown),
+                             shown.boxes, shown.faultEscaped, shown.faultMessage);
+             })
+        .def(py::pickle(
+            [](py::handle outcome) {
+                const evalcalc::Outcome& kept = Constructed<evalcalc::Outcome>(outcome);
+                py::list boxes;
+                for (const evalcalc::Box& box : kept.boxes) {
+                    boxes.append(BoxState(box));
+                }
+                return py::make_tuple(kept.code, kept.text, kept.value, boxes, kept.faultEscaped,
+                                      kept.faultMessage);
+            },
+            [](const py::tuple& state) {
+                if (state.size() != 6) {
+                    throw py::value_error("not the state of an evalcalc.Outcome");
+                }
+                evalcalc::Outcome outcome;
+                outcome.code = state[0].cast<int>();
+                outcome.text = state[1].cast<std::string>();
+                outcome.value = state[2].cast<double>();
+                for (const py::handle box : state[3].cast<py::list>()) {
+                    outcome.boxes.push_back(BoxFromState(box.cast<py::tuple>()));
+                }
+                outcome.faultEscaped = state[4].cast<bool>();
+                outcome.faultMessage = state[5].cast<std::string>();
+                return outcome;
+            }));
+
+    py::class_<Batch>(module, "BatchOutcome",
+                      "The outcomes of Evaluator.evaluate_many as columns, one entry per row.")
+        .def_property_readonly(
+            "codes", [](py::handle batch) { return Constructed<Batch>(batch).codes; },
+            "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16).")
+        .def_property_readonly(
+            "values", [](py::handle batch) { return Constructed<Batch>(batch).values; },
+            "Each row's number as a NumPy float64 array; NaN where the row is not a number.")
+        .def_property_readonly(
+            "texts", [](py::handle batch) { return Constructed<Batch>(batch).texts; },
+            "Each row's shown text, a list of str.")
+        .def_property_readonly(
+            "boxes", [](py::handle batch) { return Constructed<Batch>(batch).boxes; },
+            "Each row's boxes, a list of tuples of Box.")
+        .def_property_readonly(
+            "faults", [](py::handle batch) { return Constructed<Batch>(batch).faults; },
+            "Each row's escaped fault message, or None.")
+        .def("__len__", [](py::handle batch) { return py::len(Constructed<Batch>(batch).texts); })
+        .def("__repr__", [](py::handle batch) {
+            return py::str("BatchOutcome(rows={})").format(py::len(Constructed<Batch>(batch).texts));
         });
 
-    py::class_<evalcalc::Outcome>(module, "Outcome", "What one evaluation produced.")
-        .def_readonly("code", &evalcalc::Outcome::code,
-                      "0, or the error code 1, 2, 4, 8 or 16.")
-        .def_readonly("text", &evalcalc::Outcome::text,
-                      "What the evaluator window shows: the number or the error text.")
-        .def_readonly("value", &evalcalc::Outcome::value, "The number the evaluation returned.")
-        .def_readonly("boxes", &evalcalc::Outcome::boxes, "The boxes raised, in order.")
-        .def_readonly("fault_escaped", &evalcalc::Outcome::faultEscaped,
-                      "Whether a floating-point fault left the evaluation.")
-        .def_readonly("fault_message", &evalcalc::Outcome::faultMessage,
-                      "The escaped fault's message, such as \"Floating point overflow\".")
-        .def("__repr__", [](const evalcalc::Outcome& outcome) {
-            return "Outcome(code=" + std::to_string(outcome.code) + ", text='" + outcome.text +
-                   "')";
-        });
-
-    py::class_<evalcalc::Context>(module, "Evaluator",
-                                  "An evaluator of one build; it keeps its random sequences "
-                                  "and its last number from one evaluation to the next.")
-        .def(py::init(&NewContext), py::arg("build") = "first", py::arg("decimal") = ".",
+    py::class_<Evaluator>(
+        module, "Evaluator",
+        "An evaluator of one build; it keeps its random sequences and its last number from\n"
+        "one evaluation to the next.\n\n"
+        "Threads: the engine runs with the GIL released. One evaluator may be shared by\n"
+        "threads: its calls take turns (a lock per evaluator), and each call gets the\n"
+        "answer it would get alone at that point of the evaluator's sequence; which call\n"
+        "comes first is the threads' order. Separate evaluators run in parallel.")
+        .def(py::init([](const std::string& build, const py::str& decimal) {
+                 return new Evaluator(BuildNamed(build), CheckedSeparator(decimal));
+             }),
+             py::arg("build") = "first", py::arg("decimal") = ".",
              "build: \"first\" (eval) or \"second\" (eval-b); decimal: the decimal separator "
-             "of shown texts.")
+             "of shown texts, one printable character (else ValueError).")
         .def(
             "evaluate",
-            [](evalcalc::Context& context, const std::string& text, bool silent) {
-                // Other Python threads may run while the engine works: the
-                // context is this object's alone.
-                py::gil_scoped_release release;
-                return context.Evaluate(text, silent);
+            [](py::handle evaluator, std::string_view text, bool silent) {
+                return Locked(Constructed<Evaluator>(evaluator), [&](evalcalc::Context& context) {
+                    return context.Evaluate(text, silent);
+                });
             },
             py::arg("text"), py::arg("silent") = true,
             "Evaluates one line of text. silent=False also raises the \"Eval Result\" or "
             "\"Eval Error\" box into the outcome's boxes.")
-        .def_property(
-            "decimal", [](const evalcalc::Context& context) { return context.DecimalSeparator(); },
-            [](evalcalc::Context& context, std::string decimal) {
-                context.SetDecimalSeparator(std::move(decimal));
+        .def(
+            "evaluate_many",
+            [](py::handle evaluator, const py::handle& texts, int threads) {
+                Evaluator& self = Constructed<Evaluator>(evaluator);
+                if (threads < 1) {
+                    throw py::value_error("threads must be 1 or more");
+                }
+                const Lines lines = CopyLines(texts);
+                std::vector<evalcalc::Outcome> outcomes =
+                    Locked(self, [&](evalcalc::Context& context) {
+                        return context.EvaluateMany(lines.views.data(), lines.views.size(),
+                                                    threads);
+                    });
+                return MakeBatch(outcomes);
             },
-            "The decimal separator of shown texts.")
+            py::arg("texts"), py::kw_only(), py::arg("threads") = 1,
+            "Evaluates every text silently (a list, tuple, NumPy array of str or pandas\n"
+            "Series) and answers a BatchOutcome. The texts are copied first; the GIL is\n"
+            "released for the whole batch.\n\n"
+            "threads=1: the answers are exactly those of a loop of evaluate on this\n"
+            "evaluator, random draws and last number included.\n"
+            "threads=N: the rows are cut into at most N contiguous parts, each evaluated\n"
+            "on its own thread by a new evaluator of the same build and separator; this\n"
+            "evaluator is left as it was. RND's sequence starts afresh in each part (as in\n"
+            "a new evaluator), and each part reads the system clock itself, so date and\n"
+            "time functions may see different instants in different parts.")
+        .def_property(
+            "decimal",
+            [](py::handle evaluator) {
+                return Locked(Constructed<Evaluator>(evaluator),
+                              [](evalcalc::Context& context) { return context.DecimalSeparator(); });
+            },
+            [](py::handle evaluator, const py::str& decimal) {
+                std::string separator = CheckedSeparator(decimal);
+                Locked(Constructed<Evaluator>(evaluator), [&](evalcalc::Context& context) {
+                    context.SetDecimalSeparator(std::move(separator));
+                    return 0;
+                });
+            },
+            "The decimal separator of shown texts: one printable character.")
         .def_property_readonly(
             "build",
-            [](const evalcalc::Context& context) {
-                return context.GetBuild() == evalcalc::Build::First ? "first" : "second";
-            },
-            "\"first\" or \"second\".");
+            [](py::handle evaluator) { return BuildName(Constructed<Evaluator>(evaluator).context.GetBuild()); },
+            "\"first\" or \"second\".")
+        .def("__repr__", [](py::handle evaluator) {
+            Evaluator& self = Constructed<Evaluator>(evaluator);
+            const std::string decimal =
+                Locked(self, [](evalcalc::Context& context) { return context.DecimalSeparator(); });
+            return py::str("Evaluator(build={!r}, decimal={!r})")
+                .format(BuildName(self.context.GetBuild()), decimal);
+        });
 
     module.def(
         "format_number",
-        [](double value, const std::string& decimal) {
-            return evalcalc::FormatNumber(value, decimal);
+        [](double value, const py::str& decimal) {
+            return evalcalc::FormatNumber(value, CheckedSeparator(decimal));
         },
         py::arg("x"), py::arg("decimal") = ".",
-        "The programs' text for a number: 15 significant digits, NAN, INF, -INF.");
+        "The programs' text for a number: 15 significant digits, NAN, INF, -INF; decimal is "
+        "one printable character (else ValueError).");
+    module.def(
+        "error_text", [](int code) { return evalcalc::ErrorText(code); }, py::arg("code"),
+        "The message shown for an error code; empty for 0, 16 and unknown codes.");
 }

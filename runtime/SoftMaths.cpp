@@ -1035,11 +1035,14 @@ double PowDouble(double x, double y) {
     const double magnitude = DoubleOf(xMagnitude);
     Wide result;
     if (yKind != 0 && ExactPower(magnitude, y, result)) {
-        // glibc's pow, whose answers these stand in for, rounds an exact
-        // result that lies halfway between two doubles away from zero (3^34,
-        // 10^23), not to even: a sticky bit below the halfway point does
-        // the same, and changes no result that is not halfway.
-        result.m |= 1;
+        // glibc's pow, whose answers these stand in for, rounds most exact
+        // results that lie halfway between two doubles away from zero (3^34,
+        // 10^23), but squares and powers of two to even: a sticky bit below
+        // the halfway point does the former, and changes no result that is
+        // not halfway.
+        if (y != 2 && (BitsOf(magnitude) & ((std::uint64_t{1} << 52) - 1)) != 0) {
+            result.m |= 1;
+        }
     } else {
         const Wide t = Multiply(WideFromDouble(y), LogCore(WideFromDouble(magnitude)));
         if (t.m != 0 && t.e >= 11) {

@@ -29,6 +29,15 @@ packages=(
   at-spi2-core dbus python3-pyatspi
   # the engine library's Python module and its consumer tests (C examples)
   pybind11-dev python3-pybind11 python3-dev gcc
+  # the Python package: pip builds and installs it offline from the tree
+  # (pyproject.toml) in a venv over Debian's packages; its batch call fills
+  # NumPy columns, the Dask example and its test run on a distributed
+  # LocalCluster over pandas; mypy checks a typed caller against the
+  # package's types; the batch benchmark compares with simpleeval and asteval
+  python3-dask python3-distributed python3-pandas python3-numpy python3-setuptools
+  python3-venv python3-pip python3-wheel mypy python3-simpleeval python3-asteval
+  # the C interface's API reference, which fails on an undocumented declaration
+  doxygen
   # sanitizer and fuzzing builds (scripts/harden.sh)
   clang libclang-rt-14-dev
   # benchmarks only (scripts/bench.sh): the peer parser, the peer desktop

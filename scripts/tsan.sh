@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine library's thread test under ThreadSanitizer: builds the library
 # and its tests with clang and -fsanitize=thread (build dir build-tsan, no
-# windows) and runs the test that evaluates in four threads at once.
+# windows) and runs the test that evaluates in four threads at once and the
+# batches that cut their rows over threads.
 # Exits non-zero on a failure or on any ThreadSanitizer report.
 #   bash scripts/tsan.sh
 set -euo pipefail
@@ -14,7 +15,7 @@ cmake --build "$build" -j "$(nproc)" --target library_tests
 log=$build/tsan.log
 status=0
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "$build/bin/library_tests" --gtest_filter='ThreadTest.*' >"$log" 2>&1 || status=$?
+  "$build/bin/library_tests" --gtest_filter='ThreadTest.*:BatchTest.*' >"$log" 2>&1 || status=$?
 grep -E '^\[  (PASSED|FAILED) |^\[       OK \]|WARNING: ThreadSanitizer' "$log" || true
 reports=$(grep -c 'WARNING: ThreadSanitizer' "$log" || true)
 echo "thread sanitizer: ThreadTest exit status $status, ThreadSanitizer reports: $reports (log $log)"

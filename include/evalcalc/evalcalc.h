@@ -1,4 +1,6 @@
-/* The expression engine of eval and eval-b as a C library.
+/**
+ * @file evalcalc.h
+ * @brief The expression engine of eval and eval-b as a C library.
  *
  * Every text passes with its length (in bytes, UTF-8); no text needs a
  * terminating NUL, and a NUL inside a text is a character like any other.
@@ -18,91 +20,228 @@
 
 #include <stddef.h>
 
+/** @cond INTERNAL */
 #if defined(EVALCALC_BUILDING_LIBRARY)
 #define EVALCALC_API __attribute__((visibility("default")))
 #else
 #define EVALCALC_API
 #endif
+/** @endcond */
 
+/** The project's major version number. */
 #define EVALCALC_VERSION_MAJOR 1
+/** The project's minor version number. */
 #define EVALCALC_VERSION_MINOR 0
+/** The project's patch number. */
 #define EVALCALC_VERSION_PATCH 0
+/** The project's fourth version number. */
+#define EVALCALC_VERSION_TWEAK 0
+/** The whole version as text, what evalcalc_version() answers. */
+#define EVALCALC_VERSION_TEXT "1.0.0.0"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Status codes. */
+/** @name Status codes
+ *  What every function that can fail answers.
+ *  @{ */
+/** Success. */
 #define EVALCALC_OK 0
-#define EVALCALC_ERROR_NULL_ARGUMENT (-1)  /* a required pointer is null   */
-#define EVALCALC_ERROR_INVALID_ARGUMENT (-2) /* unknown build, index beyond the boxes */
-#define EVALCALC_ERROR_BUFFER_TOO_SMALL (-3) /* the needed length is still reported */
+/** A required pointer is null. */
+#define EVALCALC_ERROR_NULL_ARGUMENT (-1)
+/** An unknown build, an index beyond the boxes or rows, a thread count below 1. */
+#define EVALCALC_ERROR_INVALID_ARGUMENT (-2)
+/** The buffer is too small; the needed length is still reported. */
+#define EVALCALC_ERROR_BUFFER_TOO_SMALL (-3)
+/** Memory ran out. */
 #define EVALCALC_ERROR_OUT_OF_MEMORY (-4)
+/** Anything else went wrong inside the library. */
 #define EVALCALC_ERROR_INTERNAL (-5)
+/** @} */
 
-/* Builds. */
+/** @name Builds
+ *  @{ */
+/** The first build, eval: maths reports, NAN and INF as numbers. */
 #define EVALCALC_BUILD_FIRST 1
+/** The second build, eval-b: maths faults end the evaluation. */
 #define EVALCALC_BUILD_SECOND 2
+/** @} */
 
-/* Kinds of box an evaluation raises. */
-#define EVALCALC_BOX_RUNTIME_ERROR 1 /* "sqrt: DOMAIN error" (first build's maths) */
-#define EVALCALC_BOX_RESULT 2        /* "Eval Result": "Result: 5" (not silent)    */
-#define EVALCALC_BOX_ERROR 3         /* "Eval Error": the error text (not silent)  */
+/** @name Kinds of box an evaluation raises
+ *  @{ */
+/** A first-build maths report, such as "sqrt: DOMAIN error". */
+#define EVALCALC_BOX_RUNTIME_ERROR 1
+/** "Eval Result": "Result: 5" (only when not silent). */
+#define EVALCALC_BOX_RESULT 2
+/** "Eval Error": the error text (only when not silent). */
+#define EVALCALC_BOX_ERROR 3
+/** @} */
 
+/** An evaluation context: build, separator, random sequences, last number. */
 typedef struct evalcalc_context evalcalc_context;
+/** What one evaluation produced: code, text, value, boxes, fault. */
 typedef struct evalcalc_outcome evalcalc_outcome;
+/** The outcomes of one evalcalc_evaluate_many call, one per row. */
+typedef struct evalcalc_batch evalcalc_batch;
 
-/* A new context of a build (EVALCALC_BUILD_FIRST or _SECOND), decimal
- * separator ".", system clock, random sequences at their start, boxes
- * collected into each outcome. NULL for an unknown build or no memory. */
+/** A new context of a build (EVALCALC_BUILD_FIRST or _SECOND), decimal
+ *  separator ".", system clock, random sequences at their start, boxes
+ *  collected into each outcome.
+ *  @param build EVALCALC_BUILD_FIRST or EVALCALC_BUILD_SECOND.
+ *  @return the context, which the caller frees with evalcalc_free; NULL for
+ *          an unknown build or no memory. */
 EVALCALC_API evalcalc_context* evalcalc_new(int build);
+/** Frees a context; NULL is ignored.
+ *  @param context a context from evalcalc_new, or NULL. */
 EVALCALC_API void evalcalc_free(evalcalc_context* context);
 
-/* The decimal separator of shown texts: exactly one UTF-8 character, not a
- * control character; any other is refused with
- * EVALCALC_ERROR_INVALID_ARGUMENT. */
+/** Sets the decimal separator of shown texts: exactly one UTF-8 character,
+ *  not a control character; any other is refused.
+ *  @param context the context.
+ *  @param separator the separator's bytes (UTF-8).
+ *  @param length the separator's length in bytes.
+ *  @return EVALCALC_OK, EVALCALC_ERROR_INVALID_ARGUMENT for a separator that
+ *          is not one such character, or a status code. */
 EVALCALC_API int evalcalc_set_decimal_separator(evalcalc_context* context, const char* separator,
                                                 size_t length);
 
-/* Evaluates one line silently (no result or error box). On EVALCALC_OK
- * *outcome is a new outcome that the caller frees with
- * evalcalc_outcome_free; on any other status *outcome is set to NULL when
- * outcome itself is not null. */
+/** Evaluates one line silently (no result or error box).
+ *  @param context the context.
+ *  @param text the line (UTF-8), NULL when length is 0.
+ *  @param length its length in bytes.
+ *  @param outcome receives, on EVALCALC_OK, a new outcome that the caller
+ *         frees with evalcalc_outcome_free; on any other status it is set
+ *         to NULL when outcome itself is not null.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_evaluate(evalcalc_context* context, const char* text, size_t length,
                                    evalcalc_outcome** outcome);
-/* The same, raising the "Eval Result" or "Eval Error" box as well. */
+/** The same as evalcalc_evaluate, raising the "Eval Result" or "Eval Error"
+ *  box as well.
+ *  @param context the context.
+ *  @param text the line (UTF-8), NULL when length is 0.
+ *  @param length its length in bytes.
+ *  @param outcome receives the new outcome, as with evalcalc_evaluate.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_evaluate_showing(evalcalc_context* context, const char* text,
                                            size_t length, evalcalc_outcome** outcome);
+/** Frees an outcome; NULL is ignored. Never pass an outcome that belongs to
+ *  a batch.
+ *  @param outcome an outcome from evalcalc_evaluate, or NULL. */
 EVALCALC_API void evalcalc_outcome_free(evalcalc_outcome* outcome);
 
-/* 0, or the error code 1, 2, 4, 8 or 16. */
+/** Evaluates count lines silently, as a loop of evalcalc_evaluate would.
+ *
+ *  With threads 1 the rows are evaluated on this context, in order: the
+ *  answers, random draws included, are those of a loop of
+ *  evalcalc_evaluate. With more threads the rows are cut into at most that
+ *  many contiguous parts, each evaluated on a thread of its own by a new
+ *  context with this context's build and separator; this context is left
+ *  as it was, and each part's random sequences start afresh.
+ *
+ *  @param context the context.
+ *  @param texts count pointers to the lines (UTF-8); one may be NULL when
+ *         its length is 0.
+ *  @param lengths count lengths in bytes.
+ *  @param count the number of rows; texts and lengths may be NULL when 0.
+ *  @param threads 1 or more.
+ *  @param codes NULL, or count places for each row's code (0, 1, 2, 4, 8
+ *         or 16).
+ *  @param values NULL, or count places for each row's number: NaN when the
+ *         row's code is not 0 or a fault escaped.
+ *  @param batch NULL, or receives a new batch through which each row's
+ *         outcome (text, boxes, fault) is reached; the caller frees it with
+ *         evalcalc_batch_free. Set to NULL on any status but EVALCALC_OK.
+ *  @return EVALCALC_OK or a status code; nothing is evaluated when an
+ *          argument is refused. */
+EVALCALC_API int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
+                                        const size_t* lengths, size_t count, int threads,
+                                        int* codes, double* values, evalcalc_batch** batch);
+/** The number of rows of a batch.
+ *  @param batch the batch.
+ *  @param count receives the number of rows.
+ *  @return EVALCALC_OK or a status code. */
+EVALCALC_API int evalcalc_batch_count(const evalcalc_batch* batch, size_t* count);
+/** Row number index (from 0) of a batch as an outcome, which belongs to the
+ *  batch and lives as long as it; the evalcalc_outcome_ functions read it.
+ *  @param batch the batch.
+ *  @param index the row.
+ *  @param outcome receives the row's outcome.
+ *  @return EVALCALC_OK, or EVALCALC_ERROR_INVALID_ARGUMENT beyond the rows. */
+EVALCALC_API int evalcalc_batch_outcome(const evalcalc_batch* batch, size_t index,
+                                        const evalcalc_outcome** outcome);
+/** Frees a batch and its outcomes; NULL is ignored.
+ *  @param batch a batch from evalcalc_evaluate_many, or NULL. */
+EVALCALC_API void evalcalc_batch_free(evalcalc_batch* batch);
+
+/** An outcome's code.
+ *  @param outcome the outcome.
+ *  @param code receives 0, or the error code 1, 2, 4, 8 or 16.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_code(const evalcalc_outcome* outcome, int* code);
-/* What the evaluator window shows: the number or the error text. The text
- * belongs to the outcome and lives as long as it. */
+/** What the evaluator window shows: the number or the error text.
+ *  @param outcome the outcome.
+ *  @param text receives the text, which belongs to the outcome and lives as
+ *         long as it (NUL-terminated as well).
+ *  @param length receives its length in bytes.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_text(const evalcalc_outcome* outcome, const char** text,
                                        size_t* length);
-/* The number shown; NaN when the outcome is not a number (an error code or
- * an escaped fault). */
+/** The number shown.
+ *  @param outcome the outcome.
+ *  @param value receives the number; NaN when the outcome is not a number
+ *         (an error code, or an escaped fault).
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_value(const evalcalc_outcome* outcome, double* value);
+/** The number of boxes the evaluation raised.
+ *  @param outcome the outcome.
+ *  @param count receives the number of boxes.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_box_count(const evalcalc_outcome* outcome, size_t* count);
-/* Box number index (from 0): its kind and text. */
+/** Box number index (from 0): its kind and text.
+ *  @param outcome the outcome.
+ *  @param index the box.
+ *  @param kind receives EVALCALC_BOX_RUNTIME_ERROR, _RESULT or _ERROR.
+ *  @param text receives the box's text, which lives as long as the outcome.
+ *  @param length receives its length in bytes.
+ *  @return EVALCALC_OK, or EVALCALC_ERROR_INVALID_ARGUMENT beyond the boxes. */
 EVALCALC_API int evalcalc_outcome_box(const evalcalc_outcome* outcome, size_t index, int* kind,
                                       const char** text, size_t* length);
-/* Whether a floating-point fault escaped the evaluation (the programs show it
- * in their error box), and its message ("Floating point overflow"); an
- * empty message when none escaped. */
+/** Whether a floating-point fault escaped the evaluation (the programs show
+ *  it in their error box), and its message.
+ *  @param outcome the outcome.
+ *  @param escaped receives 1 when a fault escaped, else 0.
+ *  @param message receives the message ("Floating point overflow"), empty
+ *         when none escaped; it lives as long as the outcome.
+ *  @param length receives its length in bytes.
+ *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_fault(const evalcalc_outcome* outcome, int* escaped,
                                         const char** message, size_t* length);
 
-/* Writes value as the programs show it, with the given decimal separator
- * (one character, as evalcalc_set_decimal_separator takes),
- * into buffer and a terminating NUL; *length (when not null) receives the
- * text's length without the NUL, also when the buffer is too small. */
+/** Writes value as the programs show it, with the given decimal separator,
+ *  into buffer and a terminating NUL.
+ *  @param value the number.
+ *  @param separator the separator's bytes, NULL only when separator_length is 0
+ *         (one character, as evalcalc_set_decimal_separator takes).
+ *  @param separator_length its length in bytes.
+ *  @param buffer where the text goes; NULL when size is 0.
+ *  @param size the buffer's size in bytes.
+ *  @param length NULL, or receives the text's length without the NUL, also
+ *         when the buffer is too small.
+ *  @return EVALCALC_OK, EVALCALC_ERROR_BUFFER_TOO_SMALL or a status code. */
 EVALCALC_API int evalcalc_format_number(double value, const char* separator,
                                         size_t separator_length, char* buffer, size_t size,
                                         size_t* length);
 
-/* "1.0.0" */
+/** The message shown for an error code.
+ *  @param code an error code (1, 2, 4 or 8).
+ *  @return the NUL-terminated message, such as "Error: Wrong syntax!", of
+ *          static storage; empty for 0, 16 (whose message is the escaped
+ *          fault's) and unknown codes. */
+EVALCALC_API const char* evalcalc_error_text(int code);
+
+/** The library's version.
+ *  @return EVALCALC_VERSION_TEXT of the library that is loaded, "1.0.0.0". */
 EVALCALC_API const char* evalcalc_version(void);
 
 #ifdef __cplusplus

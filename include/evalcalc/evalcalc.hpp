@@ -6,11 +6,15 @@
 // see each other, and contexts in different threads evaluate at the same
 // time (one context is used by one thread at a time).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#if __cplusplus >= 202002L
+#include <span>
+#endif
 
 #include <evalcalc/evalcalc.h>
 #include <evalcalc/types.hpp>
@@ -102,6 +106,31 @@ class EVALCALC_API Context {
     // which leaves Evaluate unchanged.
     Outcome Evaluate(std::string_view text, bool silent = true);
 
+    // Evaluates count texts silently, one outcome per text in order.
+    // threads <= 1: on this context, exactly as a loop of Evaluate (random
+    // draws and the last number carry on from one text to the next).
+    // threads > 1: the texts are cut into parts = min(threads, count)
+    // contiguous parts (part p holds rows p*count/parts up to
+    // (p+1)*count/parts), each evaluated on a thread of its own by a new context with
+    // this one's settings (CurrentSettings); this context is left as it
+    // was. Each part's random sequences then start afresh, so "RND" answers
+    // as in a new context at the start of each part, and the clock source
+    // is read from several threads at once. A context with a box sink
+    // evaluates the whole batch itself, on the calling thread, so that the
+    // sink is never called from two threads.
+    std::vector<Outcome> EvaluateMany(const std::string_view* texts, std::size_t count,
+                                      int threads = 1);
+#if __cplusplus >= 202002L
+    std::vector<Outcome> EvaluateMany(std::span<const std::string_view> texts, int threads = 1) {
+        return EvaluateMany(texts.data(), texts.size(), threads);
+    }
+#endif
+
+    // The settings a new context takes to evaluate as this one does: build,
+    // decimal separator, box sink and clock source (not the random
+    // sequences nor the last number).
+    Settings CurrentSettings() const;
+
     Build GetBuild() const;
     const std::string& DecimalSeparator() const;
     void SetDecimalSeparator(std::string separator);
@@ -132,7 +161,7 @@ EVALCALC_API std::string FormatNumber(double value, std::string_view decimalSepa
 // The message for an error code; empty for 0, 16 and unknown codes.
 EVALCALC_API std::string ErrorText(int code);
 
-// "1.0.0"
+// The project's version, EVALCALC_VERSION_TEXT: "1.0.0.0".
 EVALCALC_API const char* Version();
 
 }  // namespace evalcalc

@@ -314,8 +314,9 @@ TEST(CInterfaceTest, FormatNumberWritesTheShownText) {
     EXPECT_EQ(needed, 6u);
 }
 
-TEST(CInterfaceTest, VersionIsTheLibrarys) {
-    EXPECT_STREQ(evalcalc_version(), "1.0.0");
+// The project's version (CMake's project()), the one every interface reports.
+TEST(CInterfaceTest, VersionIsTheProjects) {
+    EXPECT_STREQ(evalcalc_version(), EVALCALC_PROJECT_VERSION);
     EXPECT_STREQ(evalcalc::Version(), evalcalc_version());
 }
 

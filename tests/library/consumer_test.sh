@@ -3,9 +3,9 @@
 # nothing else) into a fresh prefix, builds the C and C++ examples against
 # that prefix through the CMake package and through pkg-config, runs them,
 # and runs the Python example with the prefix on PYTHONPATH.
-#   consumer_test.sh BUILD_DIR EXAMPLES_DIR WORK_DIR [PYTHON]
+#   consumer_test.sh BUILD_DIR EXAMPLES_DIR WORK_DIR [PYTHON PROJECT_VERSION]
 set -euo pipefail
-build=$1 examples=$2 work=$3 python=${4:-}
+build=$1 examples=$2 work=$3 python=${4:-} version=${5:-}
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
@@ -53,8 +53,10 @@ if [ -n "$python" ]; then
 second SQR(-1) ->  (code 16)
 first  1.5*2 -> 3 (code 0)
 second 1.5*2 -> 3 (code 0)
-format_number: 0,666666666666667 1.0.0'
+format_number: 0,666666666666667 '"$version"
     expect python "$expected_py" "$(PYTHONPATH=$site "$python" "$examples/evaluate.py" 'SQR(-1)' '1.5*2')"
-    [ -f "$site/evalcalc.pyi" ] || fail "python: no type stubs beside the module"
+    for file in __init__.py __init__.pyi py.typed; do
+        [ -f "$site/evalcalc/$file" ] || fail "python: no $file in the package"
+    done
 fi
 [ "$failures" -eq 0 ] && echo "PASS: examples built and run against $prefix"

@@ -44,7 +44,7 @@ check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6
     fonts-liberation
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
-check_package python3-evalcalc libevalcalc1 python3
+check_package python3-evalcalc libevalcalc1 python3 python3-numpy
 # The engine library is the library package's alone: its versioned file and
 # SONAME link there, the unversioned link in the development package.
 contents() { dpkg-deb -c "$(ls "$work/${1}_${EVALCALC_VERSION}"_*.deb)"; }

@@ -140,6 +140,10 @@ while read -r path kind argument; do
             file -bL "$file" | grep -q 'shared object' || fail "$path: not a shared object"
             check_elf "$path" ;;
         stubs) grep -q '^def format_number' "$file" || fail "$path: no format_number stub" ;;
+        module) grep -q '^from \._evalcalc import' "$file" || fail "$path: not the package's __init__.py" ;;
+        # PEP 561: present and not "partial", so that type checkers read
+        # the package's own types.
+        marker) ! grep -q partial "$file" || fail "$path: a partial stub package" ;;
         changelog)
             gzip -t "$file" 2>/dev/null || fail "$path: not gzip-compressed"
             if command -v dpkg-parsechangelog >/dev/null; then

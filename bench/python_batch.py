@@ -1,0 +1,202 @@
+"""The Python package's speed against the C interface and Python peers.
+
+    /usr/bin/python3 bench/python_batch.py [BUILD_DIR]
+
+BUILD_DIR (default build/) holds a CMake build with the library and the
+Python package (targets evalcalc and evalcalc_python). The script compiles
+its two helpers there (bench/make_expressions.cpp, bench/c_loop.c), makes
+10^5 short (about 93 characters) and 10^4 long (about 680) expressions, and
+prints the time per expression of: a loop of Evaluator.evaluate;
+evaluate_many on 1 and 2 threads; the C interface's loop; simpleeval, asteval
+and Python's eval on the same expressions translated (SQR -> sqrt, ^ -> **;
+one run on a part of them, they are slow); and Dask on a LocalCluster of 1
+and 2 worker processes over 10^6 rows (one run each). Then the ratios
+against their goals. The engine's figures are the best of three runs; use an
+otherwise idle machine.
+"""
+
+import io
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build"))
+sys.path.insert(0, os.path.join(build, "python"))
+import evalcalc  # noqa: E402
+
+PEER_ROWS = {"short": 10_000, "long": 1_000}
+# The engine's figures are the best of this many runs (the machine is shared).
+ROUNDS = 3
+DASK_ROWS = 1_000_000
+
+
+def helpers(work):
+    tools = os.path.join(build, "bench-python")
+    os.makedirs(tools, exist_ok=True)
+    make = os.path.join(tools, "make_expressions")
+    loop = os.path.join(tools, "c_loop")
+    subprocess.run(["c++", "-std=c++20", "-O2", "-Wall", "-Wextra", "-Wpedantic", "-I", root, "-o", make,
+                    os.path.join(root, "bench", "make_expressions.cpp")], check=True)
+    subprocess.run(["cc", "-std=c11", "-O2", "-Wall", "-Wextra", "-Wpedantic", "-I", os.path.join(root, "include"), "-o", loop,
+                    os.path.join(root, "bench", "c_loop.c"), "-L", os.path.join(build, "bin"),
+                    "-levalcalc", "-Wl,-rpath," + os.path.join(build, "bin")], check=True)
+    return make, loop
+
+
+def expressions(make, count, length, seed):
+    out = subprocess.run([make, str(count), str(length), "eval", str(seed)], check=True,
+                         capture_output=True, text=True).stdout
+    return out.splitlines()
+
+
+def in_python(text):
+    # The generator's names, lower case, each followed by "(", none inside another.
+    for eval_name, python_name in (("sin(", "sin("), ("cos(", "cos("), ("atn(", "atan("),
+                                   ("abs(", "abs("), ("sqr(", "sqrt("), ("exp(", "exp("),
+                                   ("log(", "log(")):
+        text = text.replace(eval_name, python_name)
+    return text.replace("^", "**")
+
+
+def per_row(seconds, rows):
+    return seconds / rows * 1e6  # microseconds
+
+
+def timed(work):
+    start = time.perf_counter()
+    work()
+    return time.perf_counter() - start
+
+
+def best(work, runs=ROUNDS):
+    return min(timed(work) for _ in range(runs))
+
+
+def bench_python(texts):
+    evaluator = evalcalc.Evaluator()
+    evaluate = evaluator.evaluate
+
+    def loop():
+        for text in texts:
+            evaluate(text)
+
+    evaluator.evaluate_many(texts[:10])  # NumPy imported before any timing
+    looped = best(loop)
+    one = best(lambda: evalcalc.Evaluator().evaluate_many(texts))
+    two = best(lambda: evalcalc.Evaluator().evaluate_many(texts, threads=2))
+    return per_row(looped, len(texts)), per_row(one, len(texts)), per_row(two, len(texts))
+
+
+def bench_c(loop, texts, work, name):
+    path = os.path.join(work, name + ".txt")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write("\n".join(texts) + "\n")
+    nanoseconds = min(int(subprocess.run([loop, path], check=True, capture_output=True,
+                                         text=True).stdout.split()[0]) for _ in range(ROUNDS))
+    return nanoseconds / 1e3 / len(texts)
+
+
+def bench_peers(texts):
+    import asteval
+    import simpleeval
+    translated = [in_python(t) for t in texts]
+    names = {n: getattr(math, n) for n in ("sin", "cos", "atan", "sqrt", "exp", "log")}
+    names["abs"] = abs
+    simple = simpleeval.SimpleEval(functions=names)
+    interpreter = asteval.Interpreter(minimal=True, use_numpy=False, err_writer=io.StringIO())
+    interpreter.symtable.update(names)
+    scope = {"__builtins__": {}, **names}
+    figures = {}
+
+    # A peer's error (a domain error, a power it refuses) is an answer too.
+    def each(function):
+        for text in translated:
+            try:
+                function(text)
+            except Exception:  # noqa: BLE001
+                pass
+
+    figures["simpleeval"] = per_row(timed(lambda: each(simple.eval)), len(texts))
+    figures["asteval"] = per_row(timed(lambda: each(interpreter.eval)), len(texts))
+    figures["eval"] = per_row(timed(lambda: each(lambda t: eval(t, scope))), len(texts))
+    return figures
+
+
+def evaluate_partition(frame):
+    batch = evalcalc.Evaluator().evaluate_many(frame["expression"])
+    return frame.assign(code=batch.codes, value=batch.values)
+
+
+def bench_dask(texts, work):
+    import pandas as pd
+    import dask.dataframe as dd
+    from distributed import Client, LocalCluster
+    path = os.path.join(work, "dask.csv")
+    rows = (texts * (DASK_ROWS // len(texts) + 1))[:DASK_ROWS]
+    pd.DataFrame({"expression": rows}).to_csv(path, index=False)
+    os.environ["PYTHONPATH"] = os.path.join(build, "python")
+    figures = {}
+    for workers in (1, 2):
+        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                          dashboard_address=None) as cluster, Client(cluster):
+            frame = dd.read_csv(path, dtype=str, keep_default_na=False, blocksize="8MB")
+            meta = frame._meta.assign(code=pd.Series(dtype="int64"),
+                                      value=pd.Series(dtype="float64"))
+            result = frame.map_partitions(evaluate_partition, meta=meta)
+            # Only a sum comes back: the rows stay on the workers.
+            total = result["code"].sum()
+            frame.head(1)  # the workers are up and have read a block
+            seconds = timed(total.compute)
+            figures[workers] = per_row(seconds, DASK_ROWS)
+    return figures
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        make, loop = helpers(work)
+        workloads = {"short": expressions(make, 100_000, 93, 1),
+                     "long": expressions(make, 10_000, 680, 2)}
+        rows = []
+        goals = []
+        for name, texts in workloads.items():
+            mean = sum(map(len, texts)) / len(texts)
+            loop_py, one, two = bench_python(texts)
+            c = bench_c(loop, texts, work, name)
+            peers = bench_peers(texts[:PEER_ROWS[name]])
+            rows.append((f"{name}: {len(texts)} rows, {mean:.0f} chars", loop_py, one, two, c,
+                         peers))
+            goals += [
+                (f"{name}: evaluate loop / C loop", loop_py / c, "<= 1.10", loop_py / c <= 1.10),
+                (f"{name}: evaluate_many(1 thread) / C loop", one / c, "<= 1.05",
+                 one / c <= 1.05),
+                (f"{name}: evaluate_many speed-up, 2 threads over 1", one / two, ">= 1.50",
+                 one / two >= 1.5),
+                (f"{name}: simpleeval / evaluate_many(1 thread)", peers["simpleeval"] / one,
+                 ">= 20", peers["simpleeval"] / one >= 20),
+            ]
+        dask = bench_dask(workloads["short"], work)
+    print(f"microseconds per expression (best of {ROUNDS} runs; peers one run on the first "
+          f"{PEER_ROWS['short']} short / {PEER_ROWS['long']} long rows)")
+    header = ("workload", "evaluate loop", "many 1 thr", "many 2 thr", "C loop", "simpleeval",
+              "asteval", "Python eval")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for label, loop_py, one, two, c, peers in rows:
+        cells = [label] + [f"{x:.3f}" for x in (loop_py, one, two, c, peers["simpleeval"],
+                                                peers["asteval"], peers["eval"])]
+        print("| " + " | ".join(cells) + " |")
+    print(f"\nDask LocalCluster, {DASK_ROWS} short rows from CSV, map_partitions + "
+          f"evaluate_many: 1 worker {dask[1]:.3f} us/row, 2 workers {dask[2]:.3f} us/row")
+    goals.append(("Dask speed-up, 2 workers over 1", dask[1] / dask[2], ">= 1.40",
+                  dask[1] / dask[2] >= 1.4))
+    print("\n| ratio | measured | goal | met |\n|---|---|---|---|")
+    for label, value, goal, met in goals:
+        print(f"| {label} | {value:.2f} | {goal} | {'yes' if met else 'NO'} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+// A batch of texts on one context, or cut into contiguous parts that new
+// contexts with the same settings evaluate on threads of their own. Kept
+// apart from Context.cpp: it needs nothing of a context's inside but its
+// settings and Evaluate.
+
+#include <evalcalc/evalcalc.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace evalcalc {
+
+namespace {
+
+void EvaluateRange(Context& context, const std::string_view* texts, std::size_t begin,
+                   std::size_t end, std::vector<Outcome>& outcomes) {
+    for (std::size_t row = begin; row < end; ++row) {
+        outcomes[row] = context.Evaluate(texts[row], true);
+    }
+}
+
+}  // namespace
+
+std::vector<Outcome> Context::EvaluateMany(const std::string_view* texts, std::size_t count,
+                                           int threads) {
+    std::vector<Outcome> outcomes(count);
+    Settings settings = CurrentSettings();
+    const bool hasSink = static_cast<bool>(settings.boxSink);
+    const std::size_t parts =
+        hasSink || threads <= 1 ? 1 : std::min(static_cast<std::size_t>(threads), count);
+    if (parts <= 1) {
+        EvaluateRange(*this, texts, 0, count, outcomes);
+        return outcomes;
+    }
+    // Part p holds rows [p*count/parts, (p+1)*count/parts): sizes differ by
+    // at most one row. The calling thread takes the first part itself.
+    const auto bound = [&](std::size_t part) { return part * count / parts; };
+    std::vector<std::exception_ptr> failures(parts);
+    const auto runPart = [&](std::size_t part) {
+        try {
+            Context context(settings);
+            EvaluateRange(context, texts, bound(part), bound(part + 1), outcomes);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    try {
+        for (std::size_t part = 1; part < parts; ++part) {
+            workers.emplace_back(runPart, part);
+        }
+    } catch (...) {
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        throw;
+    }
+    runPart(0);
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    return outcomes;
+}
+
+}  // namespace evalcalc

@@ -1,0 +1,312 @@
+// Batches of texts: on one thread a batch answers exactly as a loop of
+// Evaluate on the same context; on several, each contiguous part answers as
+// a new context with the same settings would. The C interface gives the
+// same rows as its own loop, with NaN where a row is not a number.
+
+#include <gtest/gtest.h>
+
+#include <evalcalc/evalcalc.h>
+#include <evalcalc/evalcalc.hpp>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/TableRow.h"
+
+namespace {
+
+using evalcalc::Build;
+using evalcalc::Context;
+using evalcalc::Outcome;
+
+// Numbers, every error code, reports, an escaped fault, random draws (which
+// carry on from row to row) and the clock.
+const std::vector<std::string_view> kTexts = {
+    "1+2+3+4+(1*2*3^(3-1)/18-1/2)", "RND(0)", "SQR(-1)+LOG(0)", "1/0", "10^308+10^308",
+    "2)", "1,5+1.5", "2*-3", "RND(0)*10", "3*4", "((2)", "1.2.3", "YEAR(0)*100+MONTH(0)",
+    "RND(0)+RND(0)", "EXP(1000)", "", "HTAN(1000)", "123456789012345678901234567890/7",
+    "RND(0)", "SIN(2^60)", "RND(0)",
+};
+
+struct Answer {
+    int code;
+    std::uint64_t valueBits;  // 0 when the row is not a number
+    std::string text;
+    std::vector<std::string> boxes;
+    bool faultEscaped;
+    std::string faultMessage;
+
+    bool operator==(const Answer&) const = default;
+};
+
+Answer AnswerOf(const Outcome& outcome) {
+    const bool number = outcome.code == 0 && !outcome.faultEscaped;
+    Answer answer{outcome.code, number ? std::bit_cast<std::uint64_t>(outcome.value) : 0,
+                  outcome.text, {}, outcome.faultEscaped, outcome.faultMessage};
+    for (const evalcalc::Box& box : outcome.boxes) {
+        answer.boxes.push_back(box.text);
+    }
+    return answer;
+}
+
+evalcalc::Settings SettingsOf(Build build) {
+    evalcalc::Settings settings;
+    settings.build = build;
+    settings.decimalSeparator = build == Build::First ? "." : ",";
+    settings.clock = [] { return evalcalc::LocalTime{2024, 6, 2, 10, 30, 45, 250}; };
+    return settings;
+}
+
+std::vector<Answer> Loop(Context& context, std::size_t begin, std::size_t end) {
+    std::vector<Answer> answers;
+    for (std::size_t row = begin; row < end; ++row) {
+        answers.push_back(AnswerOf(context.Evaluate(kTexts[row])));
+    }
+    return answers;
+}
+
+std::vector<Answer> Answers(const std::vector<Outcome>& outcomes) {
+    std::vector<Answer> answers;
+    for (const Outcome& outcome : outcomes) {
+        answers.push_back(AnswerOf(outcome));
+    }
+    return answers;
+}
+
+TEST(BatchTest, OneThreadAnswersAsALoopOnTheSameContext) {
+    for (const Build build : {Build::First, Build::Second}) {
+        Context looped(SettingsOf(build));
+        Context batched(SettingsOf(build));
+        // Both contexts are past their first draws: the batch continues the
+        // context's sequences rather than starting new ones.
+        looped.Evaluate("RND(0)");
+        batched.Evaluate("RND(0)");
+        const std::vector<Answer> expected = Loop(looped, 0, kTexts.size());
+        EXPECT_EQ(Answers(batched.EvaluateMany(kTexts)), expected);
+        EXPECT_EQ(AnswerOf(batched.Evaluate("RND(0)")), AnswerOf(looped.Evaluate("RND(0)")));
+    }
+    // The table reaches a report, an escaped fault, an error and a second-build fault.
+    Context first(SettingsOf(Build::First));
+    const std::vector<Answer> answers = Answers(first.EvaluateMany(kTexts));
+    EXPECT_EQ(answers[2].boxes.size(), 2U);
+    EXPECT_TRUE(answers[4].faultEscaped);
+    EXPECT_EQ(answers[5].code, 8);
+    Context second(SettingsOf(Build::Second));
+    EXPECT_EQ(Answers(second.EvaluateMany(kTexts))[3].code, 16);
+}
+
+TEST(BatchTest, EachPartAnswersAsANewContextWithTheSameSettings) {
+    struct Row {
+        int line;
+        Build build;
+        int threads;
+    };
+    const Row rows[] = {
+        ROW(Build::First, 2), ROW(Build::First, 3), ROW(Build::Second, 4),
+        ROW(Build::Second, 7), ROW(Build::First, 64),  // more threads than rows
+    };
+    for (const Row& row : rows) {
+        TRACE_ROW(row);
+        Context batched(SettingsOf(row.build));
+        batched.Evaluate("RND(0)");
+        const std::vector<Answer> answers = Answers(batched.EvaluateMany(kTexts, row.threads));
+        const std::size_t count = kTexts.size();
+        const std::size_t parts = std::min<std::size_t>(row.threads, count);
+        std::vector<Answer> expected;
+        for (std::size_t part = 0; part < parts; ++part) {
+            Context fresh(SettingsOf(row.build));
+            for (Answer& answer : Loop(fresh, part * count / parts, (part + 1) * count / parts)) {
+                expected.push_back(std::move(answer));
+            }
+        }
+        EXPECT_EQ(answers, expected);
+        // The batch left the context's own sequence where it was: its next
+        // draw is a fresh context's second.
+        Context fresh(SettingsOf(row.build));
+        fresh.Evaluate("RND(0)");
+        EXPECT_EQ(AnswerOf(batched.Evaluate("RND(0)")), AnswerOf(fresh.Evaluate("RND(0)")));
+    }
+}
+
+TEST(BatchTest, AContextWithABoxSinkEvaluatesTheBatchItself) {
+    std::vector<std::string> sunk;
+    evalcalc::Settings settings = SettingsOf(Build::First);
+    settings.boxSink = [&sunk](const evalcalc::Box& box) { sunk.push_back(box.text); };
+    Context context(std::move(settings));
+    Context looped(SettingsOf(Build::First));
+    const std::vector<Outcome> outcomes = context.EvaluateMany(kTexts, 4);
+    std::vector<std::string> expectedBoxes;
+    for (std::size_t row = 0; row < kTexts.size(); ++row) {
+        const Outcome expected = looped.Evaluate(kTexts[row]);
+        for (const evalcalc::Box& box : expected.boxes) {
+            expectedBoxes.push_back(box.text);
+        }
+        EXPECT_TRUE(outcomes[row].boxes.empty());
+        EXPECT_EQ(outcomes[row].text, expected.text) << kTexts[row];
+    }
+    EXPECT_EQ(sunk, expectedBoxes);
+    EXPECT_FALSE(sunk.empty());
+}
+
+TEST(BatchTest, AnEmptyBatchHasNoRows) {
+    Context context(Build::First);
+    EXPECT_TRUE(context.EvaluateMany(nullptr, 0, 4).empty());
+}
+
+// The C interface.
+
+std::vector<const char*> Pointers() {
+    std::vector<const char*> pointers;
+    for (const std::string_view text : kTexts) {
+        pointers.push_back(text.data());
+    }
+    return pointers;
+}
+
+std::vector<size_t> Lengths() {
+    std::vector<size_t> lengths;
+    for (const std::string_view text : kTexts) {
+        lengths.push_back(text.size());
+    }
+    return lengths;
+}
+
+Answer AnswerOf(const evalcalc_outcome* outcome) {
+    Answer answer{};
+    EXPECT_EQ(evalcalc_outcome_code(outcome, &answer.code), EVALCALC_OK);
+    const char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(evalcalc_outcome_text(outcome, &text, &length), EVALCALC_OK);
+    answer.text.assign(text, length);
+    int escaped = 0;
+    EXPECT_EQ(evalcalc_outcome_fault(outcome, &escaped, &text, &length), EVALCALC_OK);
+    answer.faultEscaped = escaped != 0;
+    answer.faultMessage.assign(text, length);
+    double value = 0;
+    EXPECT_EQ(evalcalc_outcome_value(outcome, &value), EVALCALC_OK);
+    answer.valueBits = answer.code == 0 && !escaped ? std::bit_cast<std::uint64_t>(value) : 0;
+    size_t boxes = 0;
+    EXPECT_EQ(evalcalc_outcome_box_count(outcome, &boxes), EVALCALC_OK);
+    for (size_t box = 0; box < boxes; ++box) {
+        int kind = 0;
+        EXPECT_EQ(evalcalc_outcome_box(outcome, box, &kind, &text, &length), EVALCALC_OK);
+        answer.boxes.emplace_back(text, length);
+    }
+    return answer;
+}
+
+TEST(BatchTest, TheCBatchGivesTheRowsOfItsOwnLoop) {
+    for (const int build : {EVALCALC_BUILD_FIRST, EVALCALC_BUILD_SECOND}) {
+        evalcalc_context* looped = evalcalc_new(build);
+        evalcalc_context* batched = evalcalc_new(build);
+        ASSERT_NE(looped, nullptr);
+        ASSERT_NE(batched, nullptr);
+        const std::vector<const char*> texts = Pointers();
+        const std::vector<size_t> lengths = Lengths();
+        std::vector<int> codes(texts.size(), -1);
+        std::vector<double> values(texts.size(), 0);
+        evalcalc_batch* batch = nullptr;
+        ASSERT_EQ(evalcalc_evaluate_many(batched, texts.data(), lengths.data(), texts.size(), 1,
+                                         codes.data(), values.data(), &batch),
+                  EVALCALC_OK);
+        size_t count = 0;
+        ASSERT_EQ(evalcalc_batch_count(batch, &count), EVALCALC_OK);
+        ASSERT_EQ(count, texts.size());
+        // The clock may tick between the two: its row is compared by code only.
+        for (size_t row = 0; row < count; ++row) {
+            SCOPED_TRACE(kTexts[row]);
+            evalcalc_outcome* single = nullptr;
+            ASSERT_EQ(evalcalc_evaluate(looped, texts[row], lengths[row], &single), EVALCALC_OK);
+            const Answer expected = AnswerOf(single);
+            evalcalc_outcome_free(single);
+            const evalcalc_outcome* kept = nullptr;
+            ASSERT_EQ(evalcalc_batch_outcome(batch, row, &kept), EVALCALC_OK);
+            const Answer answer = AnswerOf(kept);
+            EXPECT_EQ(codes[row], expected.code);
+            if (kTexts[row].starts_with("YEAR")) {
+                continue;
+            }
+            EXPECT_EQ(answer, expected);
+            if (expected.code == 0 && !expected.faultEscaped) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(values[row]), expected.valueBits);
+            } else {
+                EXPECT_TRUE(std::isnan(values[row]));
+            }
+        }
+        const evalcalc_outcome* beyond = nullptr;
+        EXPECT_EQ(evalcalc_batch_outcome(batch, count, &beyond), EVALCALC_ERROR_INVALID_ARGUMENT);
+        evalcalc_batch_free(batch);
+        evalcalc_free(looped);
+        evalcalc_free(batched);
+    }
+}
+
+TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
+    evalcalc_context* context = evalcalc_new(EVALCALC_BUILD_FIRST);
+    ASSERT_NE(context, nullptr);
+    const char* texts[] = {"1+1", nullptr, "2"};
+    const size_t lengths[] = {3, 0, 1};
+    const size_t badLengths[] = {3, 4, 1};
+    int codes[3] = {-1, -1, -1};
+    evalcalc_batch* batch = nullptr;
+    evalcalc_batch* notNull = reinterpret_cast<evalcalc_batch*>(&codes);
+    struct Row {
+        int line;
+        evalcalc_context* context;
+        const char* const* texts;
+        const size_t* lengths;
+        size_t count;
+        int threads;
+        int status;
+    };
+    const Row rows[] = {
+        ROW(nullptr, texts, lengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(context, nullptr, lengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(context, texts, nullptr, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(context, texts, badLengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(context, texts, lengths, 3, 0, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, nullptr, nullptr, 0, 1, EVALCALC_OK),
+        ROW(context, texts, lengths, 3, 2, EVALCALC_OK),
+    };
+    for (const Row& row : rows) {
+        TRACE_ROW(row);
+        batch = notNull;
+        EXPECT_EQ(evalcalc_evaluate_many(row.context, row.texts, row.lengths, row.count,
+                                         row.threads, codes, nullptr, &batch),
+                  row.status);
+        if (row.status != EVALCALC_OK) {
+            EXPECT_EQ(batch, nullptr);
+            EXPECT_EQ(codes[0], -1) << "evaluated although refused";
+        }
+        evalcalc_batch_free(batch);
+    }
+    // The accepted batches wrote their codes.
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], Context(Build::First).Evaluate("").code);
+    EXPECT_EQ(evalcalc_batch_count(nullptr, nullptr), EVALCALC_ERROR_NULL_ARGUMENT);
+    evalcalc_free(context);
+}
+
+TEST(BatchTest, ErrorTextsAndVersionAgreeBetweenCAndCpp) {
+    for (const int code : {-1, 0, 1, 2, 4, 8, 16, 3, 256}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(std::string(evalcalc_error_text(code)), evalcalc::ErrorText(code));
+        EXPECT_EQ(evalcalc_error_text(code)[std::strlen(evalcalc_error_text(code))], '\0');
+    }
+    EXPECT_EQ(std::string(evalcalc_error_text(2)), "Error: Wrong syntax!");
+    EXPECT_EQ(std::string(evalcalc_error_text(16)), "");
+    const std::string parts = std::to_string(EVALCALC_VERSION_MAJOR) + "." +
+                              std::to_string(EVALCALC_VERSION_MINOR) + "." +
+                              std::to_string(EVALCALC_VERSION_PATCH) + "." +
+                              std::to_string(EVALCALC_VERSION_TWEAK);
+    EXPECT_EQ(parts, EVALCALC_VERSION_TEXT);
+    EXPECT_EQ(std::string(evalcalc_version()), EVALCALC_VERSION_TEXT);
+    EXPECT_EQ(std::string(evalcalc::Version()), EVALCALC_VERSION_TEXT);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+"""The Python package evalcalc as Python code expects it: codes as an enum,
+outcomes that compare, pickle and show their fields, one-character
+separators, one version with the C library, refused half-made objects, an
+evaluator shared by threads, and evaluate_many against a loop of evaluate.
+
+Run with the package on PYTHONPATH; EVALCALC_LIBRARY names the engine
+library whose C version the package must report, EVALCALC_PROJECT_VERSION
+the project's version."""
+
+import ctypes
+import math
+import os
+import pickle
+import threading
+import unittest
+
+import numpy as np
+import pandas as pd
+
+import evalcalc
+from evalcalc import Code
+
+# Numbers, every error code, first-build reports, an escaped fault, and
+# random draws (which carry on from one evaluation to the next).
+TEXTS = [
+    "1+2+3+4+(1*2*3^(3-1)/18-1/2)", "RND(0)", "SQR(-1)+LOG(0)", "1/0", "10^308+10^308",
+    "2)", "1,5+1.5", "2*-3", "RND(0)*10", "3*4", "((2)", "1.2.3", "RND(0)+RND(0)",
+    "EXP(1000)", "", "HTAN(1000)", "123456789012345678901234567890/7", "RND(0)", "SIN(2^60)",
+    "LOG(-1)", "ätsch", "RND(0)",
+]
+
+
+def row(outcome):
+    """What a batch row holds of an outcome."""
+    value = outcome.value if outcome.value is not None else math.nan
+    fault = outcome.fault_message if outcome.fault_escaped else None
+    return (int(outcome.code), value, outcome.text, tuple(outcome.boxes), fault)
+
+
+def same_rows(test, batch, outcomes):
+    test.assertEqual(len(batch), len(outcomes))
+    for i, outcome in enumerate(outcomes):
+        code, value, text, boxes, fault = row(outcome)
+        test.assertEqual(batch.codes[i], code, i)
+        if math.isnan(value):
+            test.assertTrue(math.isnan(batch.values[i]), i)
+        else:
+            test.assertEqual(batch.values[i], value, i)
+        test.assertEqual(batch.texts[i], text, i)
+        test.assertEqual(batch.boxes[i], boxes, i)
+        test.assertEqual(batch.faults[i], fault, i)
+
+
+class OutcomeTest(unittest.TestCase):
+    def test_codes_name_the_error_texts(self):
+        self.assertEqual([(c.name, int(c)) for c in Code],
+                         [("NONE", 0), ("DECIMAL_SEPARATOR", 1), ("SYNTAX", 2),
+                          ("SIGN_OR_BRACKET", 4), ("BRACKET", 8), ("FAULT", 16)])
+        cases = [  # build, text, code, ok, value, text shown
+            ("first", "1+2", Code.NONE, True, 3.0, "3"),
+            ("first", "1.2.3", Code.SIGN_OR_BRACKET, False, None, evalcalc.error_text(4)),
+            ("second", "ABC", Code.SYNTAX, False, None, "Error: Wrong syntax!"),
+            ("first", "2)", Code.BRACKET, False, None, "Error: Wrong bracket placement!"),
+            ("second", "SQR(-1)", Code.FAULT, False, None, ""),
+            ("first", "10^308+10^308", Code.NONE, False, None, ""),
+        ]
+        for build, text, code, ok, value, shown in cases:
+            with self.subTest(build=build, text=text):
+                outcome = evalcalc.Evaluator(build=build).evaluate(text)
+                self.assertIs(outcome.code, code)
+                self.assertIsInstance(outcome.code, Code)
+                self.assertEqual(outcome.ok, ok)
+                self.assertEqual(outcome.value, value)
+                self.assertEqual(outcome.text, shown)
+        nan = evalcalc.Evaluator().evaluate("SQR(-1)")
+        self.assertTrue(nan.ok)
+        self.assertTrue(math.isnan(nan.value))
+        for code in (1, 2, 4, 8):
+            self.assertTrue(evalcalc.error_text(code).startswith("Error: Wrong "))
+        self.assertIn("decimal separator", evalcalc.error_text(Code.DECIMAL_SEPARATOR))
+        self.assertEqual(evalcalc.error_text(0), "")
+
+    def test_outcomes_pickle_compare_and_show_their_fields(self):
+        evaluator = evalcalc.Evaluator()
+        outcomes = [evaluator.evaluate(t, silent=False) for t in TEXTS]
+        for outcome in outcomes:
+            with self.subTest(text=outcome.text):
+                copy = pickle.loads(pickle.dumps(outcome))
+                self.assertEqual(copy, outcome)
+                self.assertEqual(repr(copy), repr(outcome))
+                self.assertEqual(hash(copy), hash(outcome))
+                for box in outcome.boxes:
+                    self.assertEqual(pickle.loads(pickle.dumps(box)), box)
+        # Equal by value: the same text in two evaluators, and NaN equal to NaN.
+        again = evalcalc.Evaluator()
+        self.assertEqual(again.evaluate("SQR(-1)+LOG(0)"), evaluator.evaluate("SQR(-1)+LOG(0)"))
+        self.assertNotEqual(again.evaluate("3*4"), again.evaluate("3*5"))
+        self.assertNotEqual(again.evaluate("3*4"), "12")
+        shown = repr(evaluator.evaluate("SQR(-1)+LOG(0)"))
+        for field in ("code=Code.NONE", "text='NAN'", "value=nan", "sqrt: DOMAIN error",
+                      "log: SING error", "fault_escaped=False"):
+            self.assertIn(field, shown)
+        self.assertIn("fault_message='Floating point overflow'",
+                      repr(evaluator.evaluate("10^308+10^308")))
+        self.assertEqual(repr(evalcalc.Evaluator("second", ",")),
+                         "Evaluator(build='second', decimal=',')")
+
+    def test_evaluate_answers_a_float_or_raises(self):
+        self.assertEqual(evalcalc.evaluate("1+2*3"), 7.0)
+        self.assertEqual(evalcalc.evaluate("1,5", build="second", decimal=","), 1.5)
+        cases = [("2)", "first", Code.BRACKET, "Error: Wrong bracket placement!"),
+                 ("SQR(-1)", "second", Code.FAULT, ""),
+                 ("10^308+10^308", "first", Code.NONE, "Floating point overflow")]
+        for text, build, code, message in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(evalcalc.EvaluationError) as caught:
+                    evalcalc.evaluate(text, build=build)
+                self.assertIs(caught.exception.code, code)
+                self.assertEqual(caught.exception.text, message)
+                copy = pickle.loads(pickle.dumps(caught.exception))
+                self.assertEqual((copy.code, copy.text), (code, message))
+
+
+class SettingsTest(unittest.TestCase):
+    def test_a_separator_is_one_printable_character(self):
+        for good in (".", ",", "·", "٫"):
+            with self.subTest(good=good):
+                self.assertEqual(evalcalc.Evaluator(decimal=good).decimal, good)
+                self.assertEqual(evalcalc.format_number(1.5, decimal=good), "1" + good + "5")
+        evaluator = evalcalc.Evaluator()
+        for bad in ("", "ab", "xyz", "\n", "\t", "\x00", "\x7f", "\u2028"):
+            with self.subTest(bad=bad):
+                with self.assertRaises(ValueError):
+                    evalcalc.Evaluator(decimal=bad)
+                with self.assertRaises(ValueError):
+                    evalcalc.format_number(1.5, decimal=bad)
+                with self.assertRaises(ValueError):
+                    evaluator.decimal = bad
+                self.assertEqual(evaluator.decimal, ".")
+        with self.assertRaises(ValueError):
+            evalcalc.Evaluator(build="third")
+
+    def test_one_version_everywhere(self):
+        library = ctypes.CDLL(os.environ["EVALCALC_LIBRARY"])
+        library.evalcalc_version.restype = ctypes.c_char_p
+        self.assertEqual(evalcalc.__version__, library.evalcalc_version().decode())
+        self.assertEqual(evalcalc.__version__, os.environ["EVALCALC_PROJECT_VERSION"])
+
+    def test_half_made_objects_are_refused(self):
+        calls = [
+            (evalcalc.Evaluator, lambda o: o.evaluate("1")),
+            (evalcalc.Evaluator, lambda o: o.evaluate_many(["1"])),
+            (evalcalc.Evaluator, lambda o: o.decimal),
+            (evalcalc.Evaluator, lambda o: o.build),
+            (evalcalc.Outcome, lambda o: o.value),
+            (evalcalc.Outcome, lambda o: o == o),
+            (evalcalc.Outcome, lambda o: pickle.dumps(o)),
+            (evalcalc.Box, lambda o: o.text),
+            (evalcalc.BatchOutcome, lambda o: o.codes),
+            (evalcalc.BatchOutcome, len),
+        ]
+        for cls, call in calls:
+            with self.subTest(cls=cls.__name__):
+                with self.assertRaises(TypeError):
+                    call(cls.__new__(cls))
+        with self.assertRaises(TypeError):
+            evalcalc.Evaluator.evaluate(object(), "1")
+
+
+class ThreadTest(unittest.TestCase):
+    # No RND here: which thread draws first is the threads' order.
+    # Long rows keep two threads inside the engine at once often enough that
+    # an unserialised context shows (boxes land in the wrong outcome, texts
+    # mix up); short ones vary what is asked.
+    SHARED = ["SQR(-1)+LOG(0)", "3*4", "2)", "10^308+10^308", "1,5+1.5", "LOG(-1)",
+              "+".join(["SQR(-1)"] * 300), "*".join(["1.001"] * 3000),
+              "-".join(["(2+3*4)"] * 2000) + ")", "123456789012345678901234567890/7",
+              "((2)", "EXP(1000)", "HTAN(1000)"]
+
+    def run_threads(self, evaluator_for, passes=300):
+        expected = {b: [row(evalcalc.Evaluator(b).evaluate(t)) for t in self.SHARED]
+                    for b in ("first", "second")}
+        wrong = []
+
+        def work(index):
+            build = "first" if index % 2 == 0 else "second"
+            evaluator = evaluator_for(build, index)
+            for n in range(passes):
+                # Each thread walks the table from its own offset, so the
+                # threads ask different things at the same time.
+                k = (n + index * 3) % len(self.SHARED)
+                got = row(evaluator.evaluate(self.SHARED[k]))
+                want = expected[evaluator.build][k]
+                if repr(got) != repr(want):
+                    wrong.append((index, self.SHARED[k], got, want))
+
+        threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(wrong, [])
+
+    def test_one_evaluator_shared_by_four_threads(self):
+        shared = evalcalc.Evaluator("first")
+        self.run_threads(lambda build, index: shared)
+
+    def test_separate_evaluators_in_four_threads(self):
+        self.run_threads(lambda build, index: evalcalc.Evaluator(build))
+
+    def test_a_batch_and_single_calls_share_an_evaluator(self):
+        shared = evalcalc.Evaluator()
+        texts = self.SHARED * 200
+        expected = [row(evalcalc.Evaluator().evaluate(t)) for t in texts]
+        results = {}
+
+        def batch(key):
+            results[key] = shared.evaluate_many(texts, threads=2)
+
+        threads = [threading.Thread(target=batch, args=(k,)) for k in range(2)]
+        for thread in threads:
+            thread.start()
+        singles = [row(shared.evaluate(t)) for t in texts[:50]]
+        for thread in threads:
+            thread.join()
+        self.assertEqual(repr(singles), repr(expected[:50]))
+        for key in range(2):
+            self.assertEqual([repr(r) for r in zip(results[key].codes.tolist(),
+                                                   results[key].texts)],
+                             [repr((c, t)) for c, _, t, _, _ in expected])
+
+
+class BatchTest(unittest.TestCase):
+    def test_one_thread_answers_as_a_loop_of_evaluate(self):
+        inputs = [list, tuple, lambda t: np.array(t, dtype=object), np.array, pd.Series,
+                  lambda t: pd.Series(t, dtype="string")]
+        for build in ("first", "second"):
+            for make in inputs:
+                with self.subTest(build=build, input=make):
+                    looped = evalcalc.Evaluator(build, ",")
+                    batched = evalcalc.Evaluator(build, ",")
+                    looped.evaluate("RND(0)")
+                    batched.evaluate("RND(0)")
+                    outcomes = [looped.evaluate(t) for t in TEXTS]
+                    batch = batched.evaluate_many(make(TEXTS))
+                    self.assertEqual(batch.codes.dtype, np.int64)
+                    self.assertEqual(batch.values.dtype, np.float64)
+                    self.assertIsInstance(batch.texts, list)
+                    same_rows(self, batch, outcomes)
+                    # The batch carried the evaluator's random sequence on.
+                    self.assertEqual(batched.evaluate("RND(0)"), looped.evaluate("RND(0)"))
+        batch = evalcalc.Evaluator().evaluate_many(TEXTS)
+        self.assertEqual(batch.faults[4], "Floating point overflow")
+        self.assertEqual(len(batch.boxes[2]), 2)
+        self.assertTrue(math.isnan(batch.values[5]))
+
+    def test_threads_cut_the_rows_into_parts_on_new_evaluators(self):
+        texts = TEXTS * 7
+        for threads in (2, 3, 5, 1000):
+            with self.subTest(threads=threads):
+                evaluator = evalcalc.Evaluator()
+                evaluator.evaluate("RND(0)")
+                batch = evaluator.evaluate_many(texts, threads=threads)
+                parts = min(threads, len(texts))
+                outcomes = []
+                for part in range(parts):
+                    fresh = evalcalc.Evaluator()
+                    begin, end = part * len(texts) // parts, (part + 1) * len(texts) // parts
+                    outcomes += [fresh.evaluate(t) for t in texts[begin:end]]
+                same_rows(self, batch, outcomes)
+                second = evalcalc.Evaluator()
+                second.evaluate("RND(0)")
+                self.assertEqual(evaluator.evaluate("RND(0)"), second.evaluate("RND(0)"))
+
+    def test_bad_batches_are_refused(self):
+        evaluator = evalcalc.Evaluator()
+        for bad, error in (([1, "2"], TypeError), (["1", None], TypeError), ("1+1", TypeError),
+                           (pd.Series(["1", None]), TypeError), (5, TypeError)):
+            with self.subTest(bad=bad):
+                with self.assertRaises(error):
+                    evaluator.evaluate_many(bad)
+        with self.assertRaises(ValueError):
+            evaluator.evaluate_many(["1"], threads=0)
+        with self.assertRaises(TypeError):
+            evaluator.evaluate_many(["1"], 2)  # threads is keyword-only
+        self.assertEqual(len(evaluator.evaluate_many([])), 0)
+        self.assertEqual(list(evaluator.evaluate_many(x for x in ["1", "2)"]).codes), [0, 8])
+
+
+if __name__ == "__main__":
+    unittest.main()
