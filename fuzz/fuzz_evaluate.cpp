@@ -83,7 +83,7 @@ Outcome Run(OwnedEvaluator& evaluator, std::string_view text, std::string_view i
     const double before = evaluator.Value();
     double returned = 0;
     try {
-        returned = evaluator.Evaluate(text, silent);
+        returned = evaluator.Evaluate(text);
     } catch (const PlatformError& fault) {
         outcome.faulted = true;
         outcome.faultMessage = fault.what();
