@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
@@ -107,7 +108,8 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-LineEvaluator::LineEvaluator(Build build) : context(Settings{build, DecimalSeparator(), {}, {}}) {}
+LineEvaluator::LineEvaluator(Build build, ClockSource clock)
+    : context(Settings{build, DecimalSeparator(), {}, std::move(clock)}) {}
 
 LineEvaluator::~LineEvaluator() = default;
 

@@ -27,10 +27,10 @@ struct LineOutcome {
 
 // The one place where eval-cli meets the engine: a context of the engine
 // library, made with the program's build and the separator in force when
-// the evaluator is made.
+// the evaluator is made. An empty clock reads the system's local time.
 class LineEvaluator {
 public:
-    explicit LineEvaluator(Build build);
+    explicit LineEvaluator(Build build, ClockSource clock = {});
     ~LineEvaluator();
     LineEvaluator(const LineEvaluator&) = delete;
     LineEvaluator& operator=(const LineEvaluator&) = delete;

@@ -9,13 +9,16 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/DecimalSeparator.h"
 #include "runtime/LocaleSettings.h"
 #include "tools/Answers.h"
 #include "tools/CliOptions.h"
-#include "tools/Interactive.h"
 #include "tools/LineReader.h"
+#if EVALCALC_WITH_TERMINAL
+#include "tools/Interactive.h"
+#endif
 
 namespace {
 
@@ -40,11 +43,13 @@ void ChooseBuffering(const Options& options) {
     }
 }
 
+#if EVALCALC_WITH_TERMINAL
 std::string Banner(const Options& options) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
            DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
 }
+#endif
 
 // Reads standard input to its end; false on a read error.
 bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucceeded) {
@@ -105,10 +110,20 @@ int main(int argc, char** argv) {
         std::printf("eval-cli %s\n", EVALCALC_VERSION);
         return FinalStatus(writer, 0);
     }
+#if !EVALCALC_WITH_TERMINAL
+    if (options.interactive) {
+        std::fprintf(stderr, "eval-cli: interactive mode (-i) is not available in this build\n");
+        return kExitUsage;
+    }
+#endif
     SetProgramBuild(options.build);
     SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
 
-    LineEvaluator evaluator(options.build);
+    ClockSource clock;
+    if (options.clock) {
+        clock = [time = *options.clock] { return time; };
+    }
+    LineEvaluator evaluator(options.build, std::move(clock));
     bool allSucceeded = true;
     for (const auto& expression : options.expressions) {
         if (writer.Failed()) {
@@ -118,6 +133,7 @@ int main(int argc, char** argv) {
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
+#if EVALCALC_WITH_TERMINAL
     const bool interactive = options.interactive || (options.expressions.empty() &&
                                                       ::isatty(STDIN_FILENO) &&
                                                       ::isatty(STDOUT_FILENO));
@@ -127,6 +143,7 @@ int main(int argc, char** argv) {
         RunInteractive(evaluator, writer, options, Banner(options));
         return FinalStatus(writer, 0);
     }
+#endif
     if (options.expressions.empty() && !EvaluateInput(evaluator, writer, allSucceeded)) {
         return FinalStatus(writer, kExitInputOutput);
     }
