@@ -12,8 +12,14 @@ if(EMSCRIPTEN)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 endif()
 add_subdirectory(${EVALCALC_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Without the results streamed to a socket: its name lookup is the one part
+# of the C library that a static program cannot carry.
+target_compile_definitions(gtest PUBLIC GTEST_HAS_STREAM_RESULTS=0)
 foreach(library gtest gtest_main)
   # Its sources are not ours to hold to our warnings.
   target_compile_options(${library} PRIVATE -w)
-  add_library(GTest::${library} ALIAS ${library})
+  # Recent GoogleTest names its own aliases.
+  if(NOT TARGET GTest::${library})
+    add_library(GTest::${library} ALIAS ${library})
+  endif()
 endforeach()
