@@ -4,8 +4,30 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
+# eval-cli for arm64 and WebAssembly beside the native one: the native
+# tests then hold their answers against its own (tests/cross). EVALCALC_CROSS=0
+# leaves them out.
+cross_dirs=()
+if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
+  for platform in arm64 wasm; do
+    dir=$build-$platform
+    if bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
+      cross_dirs+=("$platform=$dir")
+    else
+      # The WebAssembly build waits for the runtime to give up the
+      # floating-point status flags and the floating-point to_chars.
+      echo "test: the $platform build failed (see $dir.log), no $platform comparison:" >&2
+      grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
+    fi
+  done
+fi
+# The arm64 long double has 113 bits of mantissa where the engine expects
+# the 64 of x86's 80-bit format, so a few answers differ there until the
+# engine computes with its own 80-bit type; WebAssembly has no status flags.
+# Each may differ on no more lines than it does today.
+bash "$root/scripts/build.sh" "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
+  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-arm64=0.0005;wasm=0.05}"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
