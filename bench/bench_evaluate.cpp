@@ -65,9 +65,11 @@ void SetPerCharacter(benchmark::State& state, std::size_t length) {
 
 void Evaluate(benchmark::State& state, const std::string& family) {
     const std::string text = TextOf(family, static_cast<std::size_t>(state.range(0)));
-    Evaluator evaluator(Build::Second);
+    evalcalc::EvaluationContext context;
+    context.build = Build::Second;
+    Evaluator evaluator(context);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(evaluator.Evaluate(text, true));
+        benchmark::DoNotOptimize(evaluator.Evaluate(text));
     }
     if (evaluator.ErrorCode() != evalcalc::errNone) {
         state.SkipWithError("the text does not evaluate");

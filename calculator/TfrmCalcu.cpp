@@ -14,12 +14,13 @@
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
-#include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
+#include "runtime/Extended.h"
+#include "runtime/GuardedArithmetic.h"
+#include "platform/LocaleSettings.h"
+#include "platform/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
-#include "runtime/RuntimeErrors.h"
+#include "platform/RuntimeErrors.h"
 #include "ui_TfrmCalcu.h"
 
 namespace evalcalc {
@@ -30,7 +31,7 @@ const QString kOperatorSymbols[] = {"/", "+", "-", "*"};
 
 // The first build's "%" multiplies by this extended-precision constant; the
 // second build divides by 100.
-constexpr long double kOnePercent = 0.01L;
+const Extended kOnePercent = Extended(1) / Extended(100);
 
 // A character without an 8-bit equivalent reaches the key handler as this
 // one, which no step of the handler acts on: taking the low byte of its code
@@ -260,25 +261,25 @@ void TfrmCalcu::cmdEqual_Click() {
 // The results go to text without being stored as doubles, so they keep the
 // 80-bit value: "1/X" of 1E-320 shows 1.00001113294126E320.
 void TfrmCalcu::cmdFunction_Click(std::int16_t Index) {
-    const long double value = DisplayValue();
+    const Extended value = DisplayValue();
     switch (static_cast<FunctionButton>(Index)) {
         case FunctionButton::Negate:
             SetDisplay(-value);
             break;
         case FunctionButton::Reciprocal:
-            if (value != 0) {
-                SetDisplay(1 / value);
+            if (value != Extended(0)) {
+                SetDisplay(Extended(1) / value);
             }
             break;
         case FunctionButton::Percent:
-            SetDisplay(build == Build::First ? value * kOnePercent : value / 100);
+            SetDisplay(build == Build::First ? value * kOnePercent : value / Extended(100));
             break;
         case FunctionButton::SquareRoot:
-            if (value >= 0) {
-                SetDisplay(std::sqrt(value));
+            if (value >= Extended(0)) {
+                SetDisplay(extended::Sqrt(value));
             } else if (build == Build::First) {
                 ReportRuntimeError("sqrt", "DOMAIN");
-                SetDisplay(std::numeric_limits<long double>::quiet_NaN());
+                SetDisplay(Extended(std::numeric_limits<double>::quiet_NaN()));
             } else {
                 throw FloatInvalidOperationError();
             }
@@ -314,7 +315,7 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
             }
             break;
         case MemoryButton::Recall:
-            SetDisplay(static_cast<long double>(MemoryValue));
+            SetDisplay(Extended(MemoryValue));
             break;
         default:
             break;
@@ -495,12 +496,12 @@ double TfrmCalcu::DisplayValue() const {
 
 double TfrmCalcu::DisplayStrictValue() const {
     const std::string text = DisplayWithPoint();
-    const std::optional<long double> value = StrictTextToNumber(text, ".");
+    const std::optional<double> value = StrictTextToNumber(text, ".");
     if (!value) {
         throw ConversionError("'" + display.Text().toStdString() +
                               "' is not a valid floating point value");
     }
-    return RoundToDouble(*value);
+    return *value;
 }
 
 void TfrmCalcu::SetDisplay(const QString& text) {
@@ -510,7 +511,7 @@ void TfrmCalcu::SetDisplay(const QString& text) {
     }
 }
 
-void TfrmCalcu::SetDisplay(long double value) {
+void TfrmCalcu::SetDisplay(Extended value) {
     SetDisplay(QString::fromStdString(FormatNumber(value, DecimalSeparator())));
 }
 

@@ -10,6 +10,7 @@
 
 #include "calculator/DisplayText.h"
 #include "runtime/Build.h"
+#include "runtime/Extended.h"
 
 class QPushButton;
 
@@ -63,7 +64,7 @@ class TfrmCalcu : public QMainWindow {
     double DisplayValue() const;
     double DisplayStrictValue() const;
     void SetDisplay(const QString& text);
-    void SetDisplay(long double value);
+    void SetDisplay(Extended value);
     void AppendToDisplay(const QString& tail);
     void RemoveLastDisplayCharacter();
     void ShowDisplay();

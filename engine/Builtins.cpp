@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "runtime/Clock.h"
-#include "runtime/Faults.h"
+#include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
 #include "runtime/Random.h"
 
@@ -14,36 +14,43 @@ namespace evalcalc {
 namespace {
 
 using Maths = const FormulaMaths&;
-using Number = long double;
+using Number = FormulaValue;
 
 // The first build hands the ignored argument to its random function as a
 // 32-bit float, so an argument beyond that range faults before anything is
 // drawn: RND(10^39) leaves the sequence where it was.
-Number RandomRow(Build build, Number x) {
-    if (build == Build::First) {
-        volatile float asFloat = static_cast<float>(x);
-        static_cast<void>(asFloat);
-        ThrowIfFaultFlagged();
+Number RandomRow(Maths m, const Number& x) {
+    if (m.build == Build::First && std::isinf(extended::ToFloat(x.value)) &&
+        extended::IsFinite(x.value)) {
+        ThrowFault(kOverflow);
     }
-    return RandomFraction(build);
+    return RandomFraction(m.build, m.context.random);
 }
 
-Number Sign(Number x) {
-    return SignOf(static_cast<double>(x));
+Number Sign(const Number& x) {
+    return {Extended(SignOf(extended::ToDouble(x.value))), x.faults};
+}
+
+double Whole(const Number& x, double (*wholePart)(double)) {
+    return wholePart(extended::ToDouble(x.value));
+}
+
+const ClockSource& Clock(Maths m) {
+    return m.context.clock;
 }
 
 // Each formula written out from the elementary functions, in 80-bit
 // arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the divisor, so
 // HTAN(1000) reports the first build's overflow twice.
 constexpr std::array<Builtin, 43> kTable{{
-    {"ABS", [](Maths, Number x) { return std::fabs(x); }},
+    {"ABS", [](Maths, Number x) { return Number(extended::Abs(x.value), x.faults); }},
     {"ATN", [](Maths m, Number x) { return m.Atan(x); }},
     {"COS", [](Maths m, Number x) { return m.Cos(x); }},
     {"EXP", [](Maths m, Number x) { return m.Exp(x); }},
-    {"FIX", [](Maths, Number x) -> Number { return WholePartTowardZero(static_cast<double>(x)); }},
-    {"INT", [](Maths, Number x) -> Number { return WholePartFloor(static_cast<double>(x)); }},
+    {"FIX", [](Maths, Number x) -> Number { return Whole(x, WholePartTowardZero); }},
+    {"INT", [](Maths, Number x) -> Number { return Whole(x, WholePartFloor); }},
     {"LOG", [](Maths m, Number x) { return m.Log(x); }},
-    {"RND", [](Maths m, Number x) { return RandomRow(m.build, x); }},
+    {"RND", [](Maths m, Number x) { return RandomRow(m, x); }},
     {"SGN", [](Maths, Number x) { return Sign(x); }},
     {"SIN", [](Maths m, Number x) { return m.Sin(x); }},
     {"SQR", [](Maths m, Number x) { return m.Sqrt(x); }},
@@ -72,14 +79,16 @@ constexpr std::array<Builtin, 43> kTable{{
     {"HARCSEC", [](Maths m, Number x) { return m.Log((m.Sqrt(-x * x + 1) + 1) / x); }},
     {"HARCCOSEC", [](Maths m, Number x) { return m.Log((Sign(x) * m.Sqrt(x * x + 1) + 1) / x); }},
     {"HARCCOTAN", [](Maths m, Number x) { return m.Log((x + 1) / (x - 1)) / 2; }},
-    {"TIMER", [](Maths, Number) -> Number { return SecondsSinceMidnight(); }},
-    {"YEAR", [](Maths, Number) -> Number { return YearOfDate(CurrentDateTime()); }},
-    {"MONTH", [](Maths, Number) -> Number { return MonthOfDate(CurrentDateTime()); }},
-    {"DAY", [](Maths, Number) -> Number { return DayOfDate(CurrentDateTime()); }},
-    {"WEEKDAY", [](Maths, Number) -> Number { return DayOfWeek(CurrentDateTime()); }},
-    {"HOUR", [](Maths, Number) -> Number { return HourOfTime(CurrentTimeOfDay()); }},
-    {"MINUTE", [](Maths, Number) -> Number { return MinuteOfTime(CurrentTimeOfDay()); }},
-    {"SECOND", [](Maths, Number) -> Number { return SecondOfTime(CurrentTimeOfDay()); }},
+    {"TIMER", [](Maths m, Number) -> Number { return SecondsSinceMidnight(Clock(m)); }},
+    {"YEAR", [](Maths m, Number) -> Number { return YearOfDate(CurrentDateTime(Clock(m))); }},
+    {"MONTH", [](Maths m, Number) -> Number { return MonthOfDate(CurrentDateTime(Clock(m))); }},
+    {"DAY", [](Maths m, Number) -> Number { return DayOfDate(CurrentDateTime(Clock(m))); }},
+    {"WEEKDAY", [](Maths m, Number) -> Number { return DayOfWeek(CurrentDateTime(Clock(m))); }},
+    {"HOUR", [](Maths m, Number) -> Number { return HourOfTime(CurrentTimeOfDay(Clock(m))); }},
+    {"MINUTE",
+     [](Maths m, Number) -> Number { return MinuteOfTime(CurrentTimeOfDay(Clock(m))); }},
+    {"SECOND",
+     [](Maths m, Number) -> Number { return SecondOfTime(CurrentTimeOfDay(Clock(m))); }},
     // The constants are the 15-digit decimals, not the full-precision values.
     {"PI", [](Maths, Number) -> Number { return 3.14159265358979; }},
     {"E", [](Maths, Number) -> Number { return 2.71828182845905; }},
@@ -99,9 +108,9 @@ const Builtin* FindBuiltin(std::string_view name) {
     return found == table.end() ? nullptr : &*found;
 }
 
-double EvaluateBuiltin(const Builtin& row, double x, Build build) {
-    const FormulaMaths maths(build);
-    return EvaluateFormula([&] { return row.formula(maths, x); });
+double EvaluateBuiltin(const Builtin& row, double x, EvaluationContext& context) {
+    const FormulaMaths maths(context);
+    return FormulaResult(row.formula(maths, x));
 }
 
 }  // namespace evalcalc

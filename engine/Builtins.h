@@ -3,14 +3,15 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/Build.h"
+#include "runtime/EvaluationContext.h"
 #include "runtime/Maths.h"
 
 namespace evalcalc {
 
 // One row's value for the argument value x, in 80 bits, computed with the
-// maths functions of the build at hand. A formula may ignore x.
-using BuiltinFormula = long double (*)(const FormulaMaths& maths, long double x);
+// maths functions of the build at hand and the evaluation's context (clock,
+// random sequences, reports). A formula may ignore x.
+using BuiltinFormula = FormulaValue (*)(const FormulaMaths& maths, FormulaValue x);
 
 struct Builtin {
     std::string_view name;
@@ -23,9 +24,9 @@ std::span<const Builtin> BuiltinTable();
 // The first row whose name equals name exactly, or nullptr.
 const Builtin* FindBuiltin(std::string_view name);
 
-// The row's value for x in the given build, rounded once to 64 bits. Throws a
-// FloatingPointFault for a division by zero, an invalid operation or an
-// overflow of the formula, which the caller's guard turns into code 16.
-double EvaluateBuiltin(const Builtin& row, double x, Build build);
+// The row's value for x in the context's build, rounded once to 64 bits.
+// Throws a FloatingPointFault for a division by zero, an invalid operation
+// or an overflow of the formula, which the caller's guard turns into code 16.
+double EvaluateBuiltin(const Builtin& row, double x, EvaluationContext& context);
 
 }  // namespace evalcalc

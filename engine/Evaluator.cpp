@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <limits>
 
 #include "engine/Builtins.h"
-#include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
+#include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
-#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
 
@@ -29,8 +26,6 @@ constexpr std::array<ErrorTextRow, 4> kErrorTexts{{
     {errSignOrBracket, "Error: Wrong sign or bracket placement!"},
     {errBracket, "Error: Wrong bracket placement!"},
 }};
-
-constexpr std::uint32_t kUnclosed = std::numeric_limits<std::uint32_t>::max();
 
 // Upper case in the 8-bit (Latin-1) code page: a to z, and the accented
 // lower-case letters à to þ except the division sign.
@@ -55,29 +50,18 @@ std::string_view ErrorTextFor(std::uint8_t code) {
     return {};
 }
 
-std::string ShownOutcome(std::uint8_t code, double value) {
+std::string ShownOutcome(std::uint8_t code, double value, std::string_view decimalSeparator) {
     if (code != errNone) {
         return std::string(ErrorTextFor(code));
     }
-    return FormatNumber(value, DecimalSeparator());
+    return FormatNumber(value, decimalSeparator);
 }
 
-Evaluator::Evaluator() : Evaluator(ProgramBuild()) {}
+Evaluator::Evaluator(EvaluationContext& context) : context(context) {}
 
-Evaluator::Evaluator(Build build) : build(build) {}
-
-double Evaluator::Evaluate(std::string_view text, bool silent) {
+double Evaluator::Evaluate(std::string_view text) {
     expression = Prepare(text);
-    Calculate();
-    if (!silent) {
-        const std::string shown = ShownOutcome(errorCode, value);
-        if (errorCode != errNone) {
-            ShowMessageBox("Eval Error", shown, BoxIcon::Error);
-        } else {
-            ShowMessageBox("Eval Result", "Result: " + shown, BoxIcon::Warning);
-        }
-    }
-    return value;
+    return Calculate();
 }
 
 // Spaces out, upper case, "." read as ",": in one pass and one copy, so
@@ -128,62 +112,12 @@ std::string Evaluator::ReplaceAll(std::string_view text, std::string_view search
 double Evaluator::Calculate() {
     errorCode = errNone;
     nesting = 0;
-    MatchBrackets();
+    brackets.Build(expression);
     // The outermost sum has no guard: an overflow of its additions leaves
     // here as a fault, and value keeps the previous evaluation's number.
     const double result = EvaluateSum(expression);
     value = result;
     return result;
-}
-
-void Evaluator::MatchBrackets() {
-    anyClosing = std::memchr(expression.data(), ')', expression.size()) != nullptr;
-    const std::size_t words = expression.size() / 64 + 1;
-    openingBits.assign(words, 0);
-    openingsBefore.assign(words, 0);
-    closingBracket.clear();
-    // Exactly one row per "(": growing by doubling would hold the rows
-    // one and a half times over while they are copied.
-    closingBracket.reserve(static_cast<std::size_t>(std::count(expression.begin(), expression.end(), '(')));
-    // Rows of the "("s still open, innermost last.
-    std::vector<std::uint32_t> open;
-    std::uint32_t openings = 0;
-    // A ")" before the first "(" closes nothing, and every count before it
-    // is 0 as assigned: the walk starts there (a flat sum is skipped whole).
-    const void* firstOpening = std::memchr(expression.data(), '(', expression.size());
-    const std::size_t start = firstOpening != nullptr
-                                  ? static_cast<std::size_t>(static_cast<const char*>(firstOpening) -
-                                                             expression.data())
-                                  : expression.size();
-    for (std::size_t i = start; i < expression.size(); ++i) {
-        if (i % 64 == 0) {
-            openingsBefore[i / 64] = openings;
-        }
-        if (expression[i] == '(') {
-            openingBits[i / 64] |= std::uint64_t{1} << (i % 64);
-            open.push_back(openings++);
-            closingBracket.push_back(kUnclosed);
-        } else if (expression[i] == ')' && !open.empty()) {
-            closingBracket[open.back()] = static_cast<std::uint32_t>(i);
-            open.pop_back();
-        }
-    }
-}
-
-// The ")" that closes the "(" at index open of text, searched within text
-// only. A "(" closes at the first place where the count of brackets from it
-// returns to zero, whatever lies before it, so the match found once for the
-// whole expression holds for every piece cut from it.
-std::size_t Evaluator::ClosingBracket(std::string_view text, std::size_t open) const {
-    const auto offset = static_cast<std::size_t>(text.data() - expression.data());
-    const std::size_t at = offset + open;
-    const std::uint64_t before = openingBits[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
-    const std::uint32_t close =
-        closingBracket[openingsBefore[at / 64] + static_cast<std::size_t>(std::popcount(before))];
-    if (close == kUnclosed || close >= offset + text.size()) {
-        return kNoPosition;
-    }
-    return close - offset;
 }
 
 // Hands reduce each piece of text, cut at the separators outside brackets,
@@ -271,7 +205,7 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
 // Sets code 8 when NextCut, cutting text to its end, would meet a ")"
 // with no "(" before it.
 void Evaluator::FindStrayClosing(std::string_view text) {
-    if (!anyClosing) {
+    if (!brackets.AnyClosing()) {
         return;
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -375,7 +309,7 @@ double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator)
             remaining.remove_prefix(1);
             const double exponent = ReadOperand(remaining);
             if (powerSign == '^') {
-                magnitude = Power(base, exponent, build);
+                magnitude = Power(base, exponent, context.build, context.reports);
             } else {
                 errorCode = errSignOrBracket;
                 magnitude = 0;
@@ -484,7 +418,7 @@ double Evaluator::CallFunction(std::string_view name, std::string_view argument)
         double result = 0;
         const double x = EvaluateNested(argument);
         if (const Builtin* row = FindBuiltin(name)) {
-            result = EvaluateBuiltin(*row, x, build);
+            result = EvaluateBuiltin(*row, x, context);
         } else {
             errorCode = errSyntax;
         }

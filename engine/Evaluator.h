@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/Build.h"
+#include "engine/BracketIndex.h"
+#include "runtime/EvaluationContext.h"
 
 namespace evalcalc {
 
@@ -24,22 +25,22 @@ enum ErrorCodes : std::uint8_t {
 std::string_view ErrorTextFor(std::uint8_t code);
 
 // What the user sees of an evaluation's outcome: the code's message when
-// there is an error code, otherwise the value written with the locale's
-// decimal separator.
-std::string ShownOutcome(std::uint8_t code, double value);
+// there is an error code, otherwise the value written with the decimal
+// separator.
+std::string ShownOutcome(std::uint8_t code, double value, std::string_view decimalSeparator);
 
 // Prepares one line of text and reduces it to a number by recursive descent
-// over the text itself. Problems in the text are recorded as an error code,
-// never thrown; the reduction always runs to its end and the partial number
-// is kept. The one exception: an overflow in the additions of the outermost
-// sum leaves Evaluate as a FloatingPointFault, which the caller must catch.
+// over the text itself, in an evaluation context (build, clock, random
+// sequences, reports) that the caller owns. Problems in the text are
+// recorded as an error code, never thrown; the reduction always runs to its
+// end and the partial number is kept. The one exception: an overflow in the
+// additions of the outermost sum leaves Evaluate as a FloatingPointFault,
+// which the caller must catch.
 class Evaluator {
 public:
-    Evaluator();
-    explicit Evaluator(Build build);
+    explicit Evaluator(EvaluationContext& context);
 
-    // silent false shows the outcome in an "Eval Result" or "Eval Error" box.
-    double Evaluate(std::string_view text, bool silent);
+    double Evaluate(std::string_view text);
     std::uint8_t ErrorCode() const { return errorCode; }
     std::string ErrorText() const { return std::string(ErrorTextFor(errorCode)); }
 
@@ -58,7 +59,7 @@ public:
 private:
     // The product's pending operator; kNoOperator until a factor sets one.
     static constexpr char kNoOperator = '\0';
-    static constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNoPosition = BracketIndex::kNoPosition;
 
     double Calculate();
     double EvaluateSum(std::string_view text);
@@ -86,26 +87,16 @@ private:
     double CallFunction(std::string_view name, std::string_view argument);
     double EvaluateNested(std::string_view text);
 
-    void MatchBrackets();
-    std::size_t ClosingBracket(std::string_view text, std::size_t open) const;
+    std::size_t ClosingBracket(std::string_view text, std::size_t open) const {
+        return brackets.ClosingBracket(text, open);
+    }
 
     std::string expression;
     double value = 0;
     std::uint8_t errorCode = errNone;
 
-    Build build;
-    // For each "(" of the prepared text, in order, the index of its ")"
-    // (kUnclosed when it has none). Lets every cut skip a bracket in one
-    // step, so that the reduction stays linear in the length of the text.
-    // A "(" finds its row by its rank: a bit per character marks the "("s,
-    // and a count per 64 characters says how many came before, so that a
-    // long line costs a few bits per character, not an index.
-    std::vector<std::uint32_t> closingBracket;
-    std::vector<std::uint64_t> openingBits;
-    std::vector<std::uint32_t> openingsBefore;
-    // Whether the prepared text holds a ")" at all: without one no piece
-    // can hold a stray one, and the search for it is skipped.
-    bool anyClosing = false;
+    EvaluationContext& context;
+    BracketIndex brackets;
     int nesting = 0;
 };
 

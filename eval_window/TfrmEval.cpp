@@ -10,11 +10,10 @@
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
-#include "runtime/Build.h"
+#include "platform/LocaleSettings.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
+#include "platform/MessageBoxHook.h"
+#include "platform/RuntimeErrors.h"
 #include "platform/PlayWave.h"
 #include "ui_TfrmEval.h"
 
@@ -59,7 +58,8 @@ QAccessibleInterface* AccessibleAsWindow(const QString& className, QObject* obje
 
 }  // namespace
 
-TfrmEval::TfrmEval(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmEval>()) {
+TfrmEval::TfrmEval(Build build, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmEval>()), build(build) {
     static std::once_flag accessibleFactoryInstalled;
     std::call_once(accessibleFactoryInstalled,
                    [] { QAccessible::installFactory(AccessibleAsWindow); });
@@ -86,7 +86,7 @@ TfrmEval::~TfrmEval() = default;
 
 void TfrmEval::FormCreate() {
     Settings settings;
-    settings.build = ProgramBuild();
+    settings.build = build;
     settings.boxSink = [](const Box& box) {
         if (box.kind == BoxKind::RuntimeError) {
             ReportRuntimeErrorText(box.text);
@@ -105,7 +105,7 @@ void TfrmEval::cmdEvalClick() {
     // which, like every other sign, can only be part of a name.
     const Outcome outcome = objEvaluator->Evaluate(Text1->text().toStdString());
     if (outcome.faultEscaped) {
-        throw FloatingPointFault(outcome.faultMessage);
+        throw PlatformError(outcome.faultMessage);
     }
     txtResult->setText(QString::fromStdString(outcome.text));
     // A new text shows from its first character, as a system edit box shows

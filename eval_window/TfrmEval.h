@@ -24,7 +24,7 @@ namespace evalcalc {
 class TfrmEval : public QWidget {
     Q_OBJECT
   public:
-    explicit TfrmEval(QWidget* parent = nullptr);
+    explicit TfrmEval(Build build, QWidget* parent = nullptr);
     ~TfrmEval() override;
 
     QPushButton* cmdEval;
@@ -40,6 +40,7 @@ class TfrmEval : public QWidget {
 
   private:
     std::unique_ptr<Ui::TfrmEval> ui;
+    const Build build;
     std::unique_ptr<Context> objEvaluator;
 };
 

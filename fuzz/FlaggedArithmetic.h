@@ -14,8 +14,8 @@
 
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
+#include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
-#include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::model {
 
@@ -26,12 +26,10 @@ struct Outcome {
     double value = 0;
     // Only for the first build's power: the runtime error it reported.
     std::string report;
-    // The guarded side only: a fault flag was still raised afterwards.
-    bool flagsLeft = false;
 };
 
 inline bool SameOutcome(const Outcome& a, const Outcome& b) {
-    if (a.fault != b.fault || a.report != b.report || a.flagsLeft != b.flagsLeft) {
+    if (a.fault != b.fault || a.report != b.report) {
         return false;
     }
     if (a.fault != Fault::None) {
@@ -83,7 +81,7 @@ inline bool Compared(Operation operation, double a, double b) {
 
 // The unit's precedence: invalid operation, division by zero, overflow.
 inline Fault FlaggedFault() {
-    const int raised = std::fetestexcept(kFaultFlags);
+    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     std::feclearexcept(FE_ALL_EXCEPT);
     if (raised & FE_INVALID) {
         return Fault::Invalid;
@@ -133,7 +131,7 @@ inline Outcome Flagged(Operation operation, double a, double b) {
             const bool refused = (x == 0 && (y == 0 || y < 0)) ||
                                  (x < 0 && std::isfinite(y) && y != std::trunc(y));
             if (refused || std::isnan(x) || std::isnan(y)) {
-                outcome.value = Power(a, b, Build::First);
+                outcome.value = Power(a, b, Build::First, {});
                 std::feclearexcept(FE_ALL_EXCEPT);
                 outcome.report = refused ? "pow: DOMAIN error" : "";
                 return outcome;
@@ -158,9 +156,7 @@ inline Outcome Flagged(Operation operation, double a, double b) {
 inline Outcome Guarded(Operation operation, double a, double b) {
     Outcome outcome;
     std::string report;
-    const RuntimeErrorReporter previous =
-        SetRuntimeErrorReporter([&report](const std::string& text) { report = text; });
-    std::feclearexcept(FE_ALL_EXCEPT);
+    const ReportSink reports = [&report](const std::string& text) { report = text; };
     try {
         switch (operation) {
             case Operation::Add:
@@ -176,10 +172,10 @@ inline Outcome Guarded(Operation operation, double a, double b) {
                 outcome.value = GuardedDivide(a, b);
                 break;
             case Operation::SecondBuildPower:
-                outcome.value = Power(a, b, Build::Second);
+                outcome.value = Power(a, b, Build::Second, reports);
                 break;
             case Operation::FirstBuildPower:
-                outcome.value = Power(a, b, Build::First);
+                outcome.value = Power(a, b, Build::First, reports);
                 break;
         }
     } catch (const FloatInvalidOperationError&) {
@@ -189,10 +185,7 @@ inline Outcome Guarded(Operation operation, double a, double b) {
     } catch (const FloatOverflowError&) {
         outcome.fault = Fault::Overflow;
     }
-    SetRuntimeErrorReporter(previous);
     outcome.report = report;
-    outcome.flagsLeft = std::fetestexcept(kFaultFlags) != 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
     return outcome;
 }
 
@@ -209,7 +202,6 @@ inline Outcome FlaggedRounding(long double value) {
 
 inline Outcome GuardedRounding(long double value) {
     Outcome outcome;
-    std::feclearexcept(FE_ALL_EXCEPT);
     try {
         outcome.value = RoundToDouble(value);
     } catch (const FloatOverflowError&) {
@@ -217,8 +209,6 @@ inline Outcome GuardedRounding(long double value) {
     } catch (const FloatingPointFault&) {
         outcome.fault = Fault::Invalid;
     }
-    outcome.flagsLeft = std::fetestexcept(kFaultFlags) != 0;
-    std::feclearexcept(FE_ALL_EXCEPT);
     return outcome;
 }
 

@@ -46,8 +46,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "platform/Application.h"
 #include "runtime/Build.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
+#include "platform/LocaleSettings.h"
+#include "platform/MessageBoxHook.h"
 #include "tests/support/Recorders.h"
 
 namespace evalcalc {

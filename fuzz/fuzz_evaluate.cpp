@@ -8,7 +8,8 @@
 //   bit-identical value and the same runtime-error reports in a fresh
 //   Evaluator, again in the same one, and in one that has evaluated other
 //   texts before. The prepared text evaluates like the text itself.
-// - A non-silent evaluation shows exactly one box, which tells the outcome.
+// - Through the library, a non-silent evaluation adds exactly one box after
+//   the reports, which tells the outcome.
 // - Preparing a prepared text changes nothing; both builds prepare alike
 //   (so that this is checked once per input, not once per build).
 // Texts that name the random or clock functions are evaluated, but not
@@ -27,23 +28,20 @@
 #include <utility>
 #include <vector>
 
+#include <evalcalc/evalcalc.hpp>
+
 #include "engine/Evaluator.h"
 #include "fuzz/FuzzCheck.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
 #include "runtime/NumberFormat.h"
-#include "runtime/RuntimeErrors.h"
-#include "tests/support/Recorders.h"
+#include "tests/support/OwnedEvaluator.h"
 
 namespace evalcalc {
 namespace {
 
 using fuzz::Require;
 
-// Installed for good by LLVMFuzzerInitialize.
-testing::ReportRecorder* reportRecorder = nullptr;
-testing::BoxRecorder* boxRecorder = nullptr;
+using testing::OwnedEvaluator;
 
 struct Outcome {
     bool faulted = false;
@@ -79,9 +77,8 @@ std::string_view ExpectedErrorText(std::uint8_t code) {
     }
 }
 
-Outcome Run(Evaluator& evaluator, std::string_view text, bool silent, std::string_view input) {
-    reportRecorder->reports.clear();
-    boxRecorder->boxes.clear();
+Outcome Run(OwnedEvaluator& evaluator, std::string_view text, std::string_view input) {
+    evaluator.reports.clear();
     Outcome outcome;
     const double before = evaluator.Value();
     double returned = 0;
@@ -92,37 +89,48 @@ Outcome Run(Evaluator& evaluator, std::string_view text, bool silent, std::strin
         outcome.faultMessage = fault.what();
     }
     outcome.code = evaluator.ErrorCode();
-    outcome.reports = reportRecorder->reports;
+    outcome.reports = evaluator.reports;
     outcome.expression = evaluator.Expression();
     Require(outcome.code == errNone || outcome.code == errSyntax ||
                 outcome.code == errSignOrBracket || outcome.code == errBracket ||
                 outcome.code == errFault,
             "final code is 0, 2, 4, 8 or 16", input);
-    Require(evaluator.ErrorText() == ExpectedErrorText(outcome.code), "ErrorText matches the code",
-            input);
+    Require(evaluator.evaluator.ErrorText() == ExpectedErrorText(outcome.code),
+            "ErrorText matches the code", input);
     if (outcome.faulted) {
         Require(Bits(evaluator.Value()) == Bits(before), "a fault keeps the previous value", input);
-        Require(boxRecorder->boxes.empty(), "a fault shows no box", input);
         return outcome;
     }
     Require(Bits(returned) == Bits(evaluator.Value()), "Evaluate returns the stored value", input);
     outcome.valueBits = Bits(returned);
-    if (silent) {
-        Require(boxRecorder->boxes.empty(), "a silent evaluation shows no box", input);
-    } else {
-        Require(boxRecorder->boxes.size() == 1, "a non-silent evaluation shows one box", input);
-        const testing::RecordedBox& box = boxRecorder->boxes.front();
-        if (outcome.code == errNone) {
-            Require(box.caption == "Eval Result" && box.icon == BoxIcon::Warning &&
-                        box.text == "Result: " + FormatNumber(returned, DecimalSeparator()),
-                    "the result box shows the number", input);
-        } else {
-            Require(box.caption == "Eval Error" && box.icon == BoxIcon::Error &&
-                        box.text == ExpectedErrorText(outcome.code),
-                    "the error box shows the code's message", input);
-        }
-    }
     return outcome;
+}
+
+// The library's outcome of a non-silent evaluation agrees with the engine's,
+// and its last box tells it.
+void CheckShowing(Context& context, const Outcome& engine, std::string_view text) {
+    const evalcalc::Outcome shown = context.Evaluate(text, false);
+    Require(shown.faultEscaped == engine.faulted, "the library's fault is the engine's", text);
+    if (engine.faulted) {
+        Require(shown.boxes.size() == engine.reports.size(), "a fault shows no box", text);
+        return;
+    }
+    Require(shown.code == engine.code, "the library's code is the engine's", text);
+    Require(shown.boxes.size() == engine.reports.size() + 1,
+            "a non-silent evaluation shows one box after the reports", text);
+    const Box& box = shown.boxes.back();
+    if (engine.code == errNone) {
+        double value = 0;
+        std::memcpy(&value, &engine.valueBits, sizeof value);
+        Require(box.kind == BoxKind::Result && box.caption == "Eval Result" &&
+                    box.icon == BoxIcon::Warning &&
+                    box.text == "Result: " + FormatNumber(Extended(value), "."),
+                "the result box shows the number", text);
+    } else {
+        Require(box.kind == BoxKind::Error && box.caption == "Eval Error" &&
+                    box.icon == BoxIcon::Error && box.text == ExpectedErrorText(engine.code),
+                "the error box shows the code's message", text);
+    }
 }
 
 // The prepared text is upper case and has no spaces, so "r n d(0)" is found.
@@ -138,12 +146,14 @@ bool NamesRandomOrClock(const std::string& expression) {
 }
 
 // Returns the prepared text.
-std::string CheckBuild(Build build, std::string_view text, Evaluator& longLived) {
-    Evaluator fresh(build);
-    Outcome first = Run(fresh, text, true, text);
-    const Outcome again = Run(fresh, text, false, text);
-    const Outcome prepared = Run(longLived, first.expression, true, text);
+std::string CheckBuild(Build build, std::string_view text, OwnedEvaluator& longLived) {
+    OwnedEvaluator fresh(build);
+    Outcome first = Run(fresh, text, text);
+    const Outcome again = Run(fresh, text, text);
+    const Outcome prepared = Run(longLived, first.expression, text);
     if (!NamesRandomOrClock(first.expression)) {
+        Context context(build);
+        CheckShowing(context, first, text);
         Require(first == again, "the same text evaluates alike twice in one Evaluator", text);
         Require(first == prepared,
                 "an Evaluator that evaluated other texts gives the same outcome", text);
@@ -154,18 +164,10 @@ std::string CheckBuild(Build build, std::string_view text, Evaluator& longLived)
 }  // namespace
 }  // namespace evalcalc
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    using namespace evalcalc;
-    reportRecorder = new testing::ReportRecorder;
-    boxRecorder = new testing::BoxRecorder;
-    SetDecimalSeparator(".");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace evalcalc;
-    static Evaluator longLivedFirst(Build::First);
-    static Evaluator longLivedSecond(Build::Second);
+    static testing::OwnedEvaluator longLivedFirst(Build::First);
+    static testing::OwnedEvaluator longLivedSecond(Build::Second);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string prepared = CheckBuild(Build::First, text, longLivedFirst);
     Require(CheckBuild(Build::Second, text, longLivedSecond) == prepared,

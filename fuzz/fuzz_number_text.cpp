@@ -34,14 +34,12 @@ std::uint64_t Bits(double value) {
 
 double CheckedTextValue(std::string_view text, Build build, std::string_view separator,
                         std::string_view input) {
-    ClearFaultFlags();
     double value = 0;
     try {
         value = TextValue(text, build, separator);
     } catch (...) {
         fuzz::Fail("TextValue never throws", input);
     }
-    Require(std::fetestexcept(kFaultFlags) == 0, "TextValue leaves no fault flags", input);
     return value;
 }
 

@@ -5,9 +5,11 @@
 #include <evalcalc/evalcalc.h>
 #include <evalcalc/evalcalc.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 struct evalcalc_context {
     evalcalc::Context context;
@@ -47,9 +49,17 @@ int Guarded(Body body) {
         return body();
     } catch (const std::bad_alloc&) {
         return EVALCALC_ERROR_OUT_OF_MEMORY;
+    } catch (const std::invalid_argument&) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
     } catch (...) {
         return EVALCALC_ERROR_INTERNAL;
     }
+}
+
+// A length beyond PTRDIFF_MAX is no real text's: C libraries pass (size_t)-1
+// to mean "up to the terminating NUL", which this interface does not read.
+bool IsTextLength(size_t length) {
+    return length <= static_cast<size_t>(PTRDIFF_MAX);
 }
 
 int Evaluate(evalcalc_context* context, const char* text, size_t length,
@@ -59,6 +69,9 @@ int Evaluate(evalcalc_context* context, const char* text, size_t length,
     }
     if (context == nullptr || outcome == nullptr || (text == nullptr && length != 0)) {
         return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    if (!IsTextLength(length)) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
     return Guarded([&] {
         const std::string_view line = length == 0 ? std::string_view() : std::string_view(text, length);
@@ -96,6 +109,9 @@ int evalcalc_set_decimal_separator(evalcalc_context* context, const char* separa
                                    size_t length) {
     if (context == nullptr || (separator == nullptr && length != 0)) {
         return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    if (!IsTextLength(length)) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
     return Guarded([&] {
         context->context.SetDecimalSeparator(length == 0 ? std::string()
@@ -178,6 +194,9 @@ int evalcalc_format_number(double value, const char* separator, size_t separator
                            char* buffer, size_t size, size_t* length) {
     if ((separator == nullptr && separator_length != 0) || (buffer == nullptr && size != 0)) {
         return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    if (!IsTextLength(separator_length)) {
+        return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
     return Guarded([&] {
         const std::string text = evalcalc::FormatNumber(

@@ -1,14 +1,17 @@
-// The C++ interface: a context binds its own environment to the thread for
-// each evaluation, so the engine's reports, boxes, clock and random draws all
-// stay inside the context.
+// The C++ interface: a context owns the engine's evaluation context and
+// evaluator, makes boxes of the maths reports as they come and of each
+// outcome, and hands them to its sink or the outcome.
 
 #include <evalcalc/evalcalc.hpp>
 
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
+#include "engine/Builtins.h"
 #include "engine/Evaluator.h"
-#include "library/Latin1.h"
-#include "runtime/Environment.h"
+#include "library/Utf8.h"
+#include "runtime/EvaluationContext.h"
 #include "runtime/Faults.h"
 #include "runtime/NumberFormat.h"
 
@@ -16,29 +19,29 @@ namespace evalcalc {
 
 namespace {
 
-std::string SeparatorOrPoint(std::string separator) {
-    return separator.empty() ? std::string(".") : std::move(separator);
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::string CheckedSeparator(std::string separator) {
+    if (!IsDecimalSeparator(separator)) {
+        throw std::invalid_argument(
+            "evalcalc: a decimal separator is exactly one character, not a control character");
+    }
+    return separator;
 }
 
 }  // namespace
 
 struct Context::State {
-    explicit State(Settings settings)
-        : sink(std::move(settings.boxSink)), evaluator(settings.build) {
-        environment.build = settings.build;
-        environment.decimalSeparator = SeparatorOrPoint(std::move(settings.decimalSeparator));
-        environment.clock = std::move(settings.clock);
-        // The engine raises its result and error boxes, the maths functions
-        // their reports; both reach the sink or the outcome being built.
-        environment.messageBox = [this](const std::string& caption, const std::string& text,
-                                        BoxIcon icon) {
-            Deliver(Box{caption == "Eval Result" ? BoxKind::Result : BoxKind::Error, caption, text,
-                        icon});
-        };
-        environment.runtimeErrorReporter = [this](const std::string& text) {
+    explicit State(Settings settings) : sink(std::move(settings.boxSink)), evaluator(context) {
+        context.build = settings.build;
+        context.decimalSeparator = CheckedSeparator(std::move(settings.decimalSeparator));
+        context.clock = std::move(settings.clock);
+        context.reports = [this](const std::string& text) {
             Deliver(Box{BoxKind::RuntimeError, "", text, BoxIcon::Error});
         };
     }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     void Deliver(Box box) {
         if (sink) {
@@ -49,7 +52,7 @@ struct Context::State {
     }
 
     BoxSink sink;
-    Environment environment;
+    EvaluationContext context;
     Evaluator evaluator;
     Outcome* collecting = nullptr;
 };
@@ -62,58 +65,93 @@ Context::~Context() = default;
 Context::Context(Context&&) noexcept = default;
 Context& Context::operator=(Context&&) noexcept = default;
 
+Context::State& Context::Live() const {
+    if (!state) {
+        throw std::logic_error("evalcalc::Context: used after it was moved from");
+    }
+    return *state;
+}
+
 Outcome Context::Evaluate(std::string_view text, bool silent) {
+    State& current = Live();
+    if (current.collecting != nullptr) {
+        throw std::logic_error(
+            "evalcalc::Context::Evaluate: called again on the same context from inside its own "
+            "evaluation (its box sink or clock)");
+    }
     Outcome outcome;
-    State& current = *state;
     struct Collecting {
         State& state;
         ~Collecting() { state.collecting = nullptr; }
     } collecting{current};
     current.collecting = &outcome;
-    const EnvironmentBinding binding(current.environment);
     try {
         std::string converted;
-        outcome.value = current.evaluator.Evaluate(Latin1View(text, converted), silent);
+        const double value = current.evaluator.Evaluate(Latin1View(text, converted));
         outcome.code = current.evaluator.ErrorCode();
-        // With the context's environment bound, the engine's rule writes the
-        // number with the context's separator.
-        outcome.text = ShownOutcome(outcome.code, outcome.value);
+        outcome.text = ShownOutcome(outcome.code, value, current.context.decimalSeparator);
+        outcome.value = outcome.code == 0 ? value : kNotANumber;
     } catch (const PlatformError& fault) {
         outcome.code = current.evaluator.ErrorCode();
-        outcome.value = current.evaluator.Value();
+        outcome.value = kNotANumber;
         outcome.faultEscaped = true;
         outcome.faultMessage = fault.what();
+        return outcome;
+    }
+    if (!silent) {
+        if (outcome.code != 0) {
+            current.Deliver(Box{BoxKind::Error, "Eval Error", outcome.text, BoxIcon::Error});
+        } else {
+            current.Deliver(
+                Box{BoxKind::Result, "Eval Result", "Result: " + outcome.text, BoxIcon::Warning});
+        }
     }
     return outcome;
 }
 
 Build Context::GetBuild() const {
-    return state->environment.build;
+    return Live().context.build;
 }
 
 const std::string& Context::DecimalSeparator() const {
-    return state->environment.decimalSeparator;
+    return Live().context.decimalSeparator;
 }
 
 void Context::SetDecimalSeparator(std::string separator) {
-    state->environment.decimalSeparator = SeparatorOrPoint(std::move(separator));
+    Live().context.decimalSeparator = CheckedSeparator(std::move(separator));
 }
 
 void Context::SetBoxSink(BoxSink sink) {
-    state->sink = std::move(sink);
+    Live().sink = std::move(sink);
 }
 
 void Context::SetClockSource(ClockSource clock) {
-    state->environment.clock = std::move(clock);
+    Live().context.clock = std::move(clock);
 }
 
 void Context::ResetRandomSequences() {
-    state->environment.random = RandomState{};
+    Live().context.random = RandomState{};
+}
+
+bool IsDecimalSeparator(std::string_view separator) {
+    if (separator.empty()) {
+        return false;
+    }
+    char32_t character = static_cast<unsigned char>(separator[0]);
+    const std::size_t length = character < 0x80 ? 1 : DecodeUtf8(separator, 0, character);
+    if (length != separator.size()) {
+        return false;
+    }
+    // C0 and C1 controls and DEL would split or hide a line of output.
+    return !(character < 0x20 || (character >= 0x7F && character < 0xA0));
 }
 
 std::string FormatNumber(double value, std::string_view decimalSeparator) {
-    return FormatNumber(static_cast<long double>(value),
-                        decimalSeparator.empty() ? std::string_view(".") : decimalSeparator);
+    if (!IsDecimalSeparator(decimalSeparator)) {
+        throw std::invalid_argument(
+            "evalcalc: a decimal separator is exactly one character, not a control character");
+    }
+    return FormatNumber(Extended(value), decimalSeparator);
 }
 
 std::string ErrorText(int code) {
@@ -121,6 +159,17 @@ std::string ErrorText(int code) {
         return {};
     }
     return std::string(ErrorTextFor(static_cast<std::uint8_t>(code)));
+}
+
+const std::vector<std::string>& BuiltinNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const Builtin& row : BuiltinTable()) {
+            all.emplace_back(row.name);
+        }
+        return all;
+    }();
+    return names;
 }
 
 const char* Version() {

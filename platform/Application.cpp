@@ -13,7 +13,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
+#include "platform/LocaleSettings.h"
 
 namespace evalcalc {
 

@@ -16,8 +16,8 @@
 
 #include "platform/Application.h"
 #include "platform/ProgramFile.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
+#include "platform/MessageBoxHook.h"
+#include "platform/RuntimeErrors.h"
 
 namespace evalcalc {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "runtime/MessageBoxHook.h"
+#include "platform/MessageBoxHook.h"
 
 namespace evalcalc {
 

@@ -7,10 +7,10 @@
 
 namespace evalcalc {
 
-int StartCalculator(std::optional<Application>& app, int& argc, char** argv) {
-    return StartWindowProgram(app, argc, argv, [] {
+int StartCalculator(Build build, std::optional<Application>& app, int& argc, char** argv) {
+    return StartWindowProgram(app, argc, argv, [build] {
         return WindowProgram{"", "evalcalc-calculator", CalculatorIcon(),
-                             [] { return std::make_unique<TfrmCalcu>(ProgramBuild()); }};
+                             [build] { return std::make_unique<TfrmCalcu>(build); }};
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <evalcalc/types.hpp>
+
 #include "platform/Application.h"
 
 namespace evalcalc {
@@ -9,6 +11,6 @@ namespace evalcalc {
 // The calculator's start-up once the build's own steps are done: the default
 // title from the program file's name, its icon and its window in the
 // program's build (StartWindowProgram). Returns the loop's exit code.
-int StartCalculator(std::optional<Application>& app, int& argc, char** argv);
+int StartCalculator(Build build, std::optional<Application>& app, int& argc, char** argv);
 
 }  // namespace evalcalc

@@ -6,10 +6,10 @@
 
 namespace evalcalc {
 
-int StartEval(std::optional<Application>& app, int& argc, char** argv) {
-    return StartWindowProgram(app, argc, argv, [] {
+int StartEval(Build build, std::optional<Application>& app, int& argc, char** argv) {
+    return StartWindowProgram(app, argc, argv, [build] {
         return WindowProgram{"Eval", "evalcalc-eval", EvalIcon(),
-                             [] { return std::make_unique<TfrmEval>(); }};
+                             [build] { return std::make_unique<TfrmEval>(build); }};
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <evalcalc/types.hpp>
+
 #include "platform/Application.h"
 
 namespace evalcalc {
@@ -9,6 +11,6 @@ namespace evalcalc {
 // The evaluator's start-up once the build's own steps are done: the title
 // "Eval", its icon and its window (StartWindowProgram). Returns the loop's
 // exit code.
-int StartEval(std::optional<Application>& app, int& argc, char** argv);
+int StartEval(Build build, std::optional<Application>& app, int& argc, char** argv);
 
 }  // namespace evalcalc

@@ -11,8 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace evalcalc;
-    SetProgramBuild(Build::First);
     InstallRuntimeErrorBox();
     std::optional<Application> app;
-    return RunGuardedStartUp([&] { return StartCalculator(app, argc, argv); });
+    return RunGuardedStartUp([&] { return StartCalculator(Build::First, app, argc, argv); });
 }

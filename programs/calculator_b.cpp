@@ -9,7 +9,6 @@
 
 int main(int argc, char** argv) {
     using namespace evalcalc;
-    SetProgramBuild(Build::Second);
     std::optional<Application> app;
-    return RunWithLastChance([&] { return StartCalculator(app, argc, argv); });
+    return RunWithLastChance([&] { return StartCalculator(Build::Second, app, argc, argv); });
 }

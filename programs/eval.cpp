@@ -12,9 +12,8 @@
 
 int main(int argc, char** argv) {
     using namespace evalcalc;
-    SetProgramBuild(Build::First);
     LoadWaveFunctions();
     InstallRuntimeErrorBox();
     std::optional<Application> app;
-    return RunGuardedStartUp([&] { return StartEval(app, argc, argv); });
+    return RunGuardedStartUp([&] { return StartEval(Build::First, app, argc, argv); });
 }

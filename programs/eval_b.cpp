@@ -11,8 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace evalcalc;
-    SetProgramBuild(Build::Second);
     SetWaveFunctions({&PlaySoundA, &waveOutGetNumDevs});
     std::optional<Application> app;
-    return RunWithLastChance([&] { return StartEval(app, argc, argv); });
+    return RunWithLastChance([&] { return StartEval(Build::Second, app, argc, argv); });
 }

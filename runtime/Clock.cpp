@@ -3,9 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <utility>
 
-#include "runtime/Environment.h"
+#include "runtime/Extended.h"
 #include "runtime/Faults.h"
 
 namespace evalcalc {
@@ -63,12 +62,7 @@ LocalTime SystemLocalTime() {
                      static_cast<int>(((sinceEpoch % 1000) + 1000) % 1000)};
 }
 
-ClockSource& InstalledSource() {
-    return CurrentEnvironment().clock;
-}
-
-LocalTime ReadClock() {
-    const ClockSource& source = InstalledSource();
+LocalTime ReadClock(const ClockSource& source) {
     return source ? source() : SystemLocalTime();
 }
 
@@ -119,24 +113,20 @@ int SecondOfTime(DateTime time) {
     return static_cast<int>(Split(time).millisecond / 1000 % 60);
 }
 
-ClockSource SetClockSource(ClockSource source) {
-    return std::exchange(InstalledSource(), std::move(source));
+DateTime CurrentDateTime(const ClockSource& clock) {
+    return EncodeDateTime(ReadClock(clock));
 }
 
-DateTime CurrentDateTime() {
-    return EncodeDateTime(ReadClock());
-}
-
-DateTime CurrentTimeOfDay() {
-    return DateTime{TimeFraction(ReadClock())};
+DateTime CurrentTimeOfDay(const ClockSource& clock) {
+    return DateTime{TimeFraction(ReadClock(clock))};
 }
 
 // The fraction of a day is multiplied out in 80 bits and rounded once to a
 // 32-bit float: at 23:59:59.997 the 86399.997 seconds lie nearer to 86400
 // than to the float below it, 86399.9921875.
-double SecondsSinceMidnight() {
-    const long double seconds = static_cast<long double>(CurrentTimeOfDay().value) * 86400;
-    return static_cast<float>(seconds);
+double SecondsSinceMidnight(const ClockSource& clock) {
+    const Extended seconds = Extended(CurrentTimeOfDay(clock).value) * Extended(86400);
+    return extended::ToFloat(seconds);
 }
 
 }  // namespace evalcalc

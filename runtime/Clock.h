@@ -28,21 +28,17 @@ int MinuteOfTime(DateTime time);
 int SecondOfTime(DateTime time);
 
 // LocalTime and ClockSource come with the library's types. Every read asks
-// the source anew; the default reads the system clock in the local time
-// zone. Tests install a fixed instant.
-
-// Installs a source in the calling thread's environment (an empty one
-// restores the system clock) and returns the one it replaces.
-ClockSource SetClockSource(ClockSource source);
+// the source anew; an empty source reads the system clock in the local time
+// zone. Tests give a fixed instant.
 
 // The current local date and time.
-DateTime CurrentDateTime();
+DateTime CurrentDateTime(const ClockSource& clock);
 // The current local time of day alone: a value in [0, 1).
-DateTime CurrentTimeOfDay();
+DateTime CurrentTimeOfDay(const ClockSource& clock);
 
 // The current time of day in seconds, rounded to the nearest 32-bit float:
 // 0 at midnight, 86400 from 23:59:59.997 on, in steps of 1/256 s from
 // 09:06:08 (32768 s) and of 1/128 s from 18:12:16 (65536 s).
-double SecondsSinceMidnight();
+double SecondsSinceMidnight(const ClockSource& clock);
 
 }  // namespace evalcalc

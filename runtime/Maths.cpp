@@ -1,20 +1,21 @@
 #include "runtime/Maths.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
-#include "runtime/Faults.h"
+#include "runtime/GuardedArithmetic.h"
 #include "runtime/RuntimeErrors.h"
 
 namespace evalcalc {
 
 namespace {
 
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // The two undefined powers that both builds refuse before computing: IEEE's
 // pow gives quiet answers for some of them once an operand is infinite
-// (pow(0, -inf) is +inf and pow(-inf, 0.5) is +inf, with no flag raised).
-// Quiet comparisons: "<" on a not-a-number raises the invalid-operation flag.
+// (pow(0, -inf) is +inf and pow(-inf, 0.5) is +inf).
 bool ZeroToNegativePower(double base, double exponent) {
     return base == 0 && std::isless(exponent, 0.0);
 }
@@ -23,30 +24,28 @@ bool NegativeToFractionalPower(double base, double exponent) {
     return std::isless(base, 0.0) && std::isfinite(exponent) && exponent != std::trunc(exponent);
 }
 
-double FirstBuildPower(double base, double exponent) {
-    constexpr double infinity = std::numeric_limits<double>::infinity();
+double FirstBuildPower(double base, double exponent, const ReportSink& reports) {
     if (std::isnan(base) || std::isnan(exponent)) {
-        return std::pow(base, exponent);
+        return double_maths::Pow(base, exponent);
     }
     if (base == 0 && exponent == 0) {
-        ReportRuntimeError("pow", "DOMAIN");
+        ReportRuntimeError(reports, "pow", "DOMAIN");
         return 1;
     }
     if (ZeroToNegativePower(base, exponent)) {
-        ReportRuntimeError("pow", "DOMAIN");
-        return infinity;
+        ReportRuntimeError(reports, "pow", "DOMAIN");
+        return kInfinity;
     }
     if (NegativeToFractionalPower(base, exponent)) {
-        ReportRuntimeError("pow", "DOMAIN");
-        return std::numeric_limits<double>::quiet_NaN();
+        ReportRuntimeError(reports, "pow", "DOMAIN");
+        return kNotANumber;
     }
-    const double result = std::pow(base, exponent);
+    const double result = double_maths::Pow(base, exponent);
     // Past the cases above, an infinity from finite operands is the one
     // fault pow can raise, an overflow; it is reported instead.
     if (std::isinf(result) && std::isfinite(base) && std::isfinite(exponent)) {
-        ClearFaultFlags();
-        ReportRuntimeError("pow", "OVERFLOW");
-        return infinity;
+        ReportRuntimeError(reports, "pow", "OVERFLOW");
+        return kInfinity;
     }
     // The first build's maths library flushes results below the smallest
     // normal number to zero, silently.
@@ -56,49 +55,75 @@ double FirstBuildPower(double base, double exponent) {
     return result;
 }
 
-constexpr long double kTrigonometricLimit = 9007199254740992.0L;  // 2^53
+constexpr double kTrigonometricLimit = 9007199254740992.0;  // 2^53
 
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The fault of an 80-bit operation's result, from its operands (as
+// guarded_detail::NonFiniteFault decides a double's).
+unsigned ExtendedFault(Extended result, Extended a, Extended b, bool division) {
+    if (extended::IsNaN(result)) {
+        return !extended::IsNaN(a) && !extended::IsNaN(b) ? kInvalidOperation : kNoFault;
+    }
+    if (extended::IsFinite(result) || !extended::IsFinite(a) || !extended::IsFinite(b)) {
+        return kNoFault;
+    }
+    return division && b == Extended(0) ? kDivisionByZero : kOverflow;
+}
+
+FormulaValue Combined(Extended result, const FormulaValue& a, const FormulaValue& b,
+                      bool division) {
+    return {result, a.faults | b.faults | ExtendedFault(result, a.value, b.value, division)};
+}
+
+// A second-build function's value: a not-a-number from an argument that is
+// not one is an invalid operation, an infinity from a finite argument the
+// given fault (an overflow, or the logarithm's division by zero).
+FormulaValue FunctionValue(Extended result, const FormulaValue& x, unsigned infinityFault) {
+    unsigned faults = x.faults;
+    if (extended::IsNaN(result) && !extended::IsNaN(x.value)) {
+        faults |= kInvalidOperation;
+    } else if (extended::IsInfinite(result) && extended::IsFinite(x.value)) {
+        faults |= infinityFault;
+    }
+    return {result, faults};
+}
 
 // Runs a 64-bit platform function of the first build on an 80-bit argument.
-// The one flag test after the argument's rounding throws both a fault still
-// pending from the formula's earlier steps and an overflow of the rounding
-// itself; past it, the flags are free of faults, and they are cleared again
-// after the function so that the cases it handles leave nothing behind.
+// A fault the argument carries, or an overflow of its rounding, is thrown
+// before the function runs; the function's own cases are reports, not
+// faults, so its value carries none.
 template <class Function>
-long double FirstBuildCall(long double argument, Function function) {
-    volatile double x = static_cast<double>(argument);
-    ThrowIfFaultFlagged();
-    volatile double result = function(x);
-    ClearFaultFlags();
-    return result;
+FormulaValue FirstBuildCall(const FormulaValue& argument, Function function) {
+    if (argument.faults != kNoFault) {
+        ThrowFault(argument.faults);
+    }
+    const double x = RoundToDouble(argument.value);
+    return FormulaValue(function(x));
 }
 
-double FirstBuildSqrt(double x) {
+double FirstBuildSqrt(double x, const ReportSink& reports) {
     if (std::isless(x, 0.0)) {
-        ReportRuntimeError("sqrt", "DOMAIN");
+        ReportRuntimeError(reports, "sqrt", "DOMAIN");
         return kNotANumber;
     }
-    return std::sqrt(x);
+    return double_maths::Sqrt(x);
 }
 
-double FirstBuildLog(double x) {
+double FirstBuildLog(double x, const ReportSink& reports) {
     if (x == 0) {
-        ReportRuntimeError("log", "SING");
+        ReportRuntimeError(reports, "log", "SING");
         return -kInfinity;
     }
     if (std::isless(x, 0.0)) {
-        ReportRuntimeError("log", "DOMAIN");
+        ReportRuntimeError(reports, "log", "DOMAIN");
         return kNotANumber;
     }
-    return std::log(x);
+    return double_maths::Log(x);
 }
 
-double FirstBuildExp(double x) {
-    const double result = std::exp(x);
+double FirstBuildExp(double x, const ReportSink& reports) {
+    const double result = double_maths::Exp(x);
     if (std::isinf(result) && std::isfinite(x)) {
-        ReportRuntimeError("exp", "OVERFLOW");
+        ReportRuntimeError(reports, "exp", "OVERFLOW");
         return kInfinity;
     }
     if (std::isless(result, std::numeric_limits<double>::min())) {
@@ -109,42 +134,28 @@ double FirstBuildExp(double x) {
 
 // From 2^53 on (infinities included) the first build's sine, cosine and
 // tangent answer not-a-number instead of a value, and say nothing.
-template <double (*Function)(double)>
-double FirstBuildTrigonometric(double x) {
-    if (!std::isless(std::fabs(x), static_cast<double>(kTrigonometricLimit))) {
+double FirstBuildTrigonometric(double x, double (*function)(double)) {
+    if (!std::isless(std::fabs(x), kTrigonometricLimit)) {
         return kNotANumber;
     }
-    return Function(x);
+    return function(x);
 }
 
 // The floating-point unit refuses sine, cosine and tangent arguments of this
-// size, which the second build takes as an invalid operation.
-long double SecondBuildTrigonometricArgument(long double x) {
-    if (!std::isless(std::fabs(x), kTrigonometricLimit)) {
-        std::feraiseexcept(FE_INVALID);
-        return std::numeric_limits<long double>::quiet_NaN();
+// size, which the second build takes as an invalid operation; so is a
+// not-a-number argument.
+FormulaValue SecondBuildTrigonometric(const FormulaValue& x, Extended (*function)(Extended)) {
+    if (!(extended::Abs(x.value) < Extended(kTrigonometricLimit))) {
+        return {Extended(kNotANumber), x.faults | kInvalidOperation};
     }
-    return x;
-}
-
-double Sine(double x) {
-    return std::sin(x);
-}
-double Cosine(double x) {
-    return std::cos(x);
-}
-double Tangent(double x) {
-    return std::tan(x);
-}
-double Arctangent(double x) {
-    return std::atan(x);
+    return FunctionValue(function(x.value), x, kNoFault);
 }
 
 }  // namespace
 
-double Power(double base, double exponent, Build build) {
+double Power(double base, double exponent, Build build, const ReportSink& reports) {
     if (build == Build::First) {
-        return FirstBuildPower(base, exponent);
+        return FirstBuildPower(base, exponent, reports);
     }
     // The same faults as the finite cases: 0^-1 divides by zero, (-2)^0.5
     // is an invalid operation.
@@ -157,50 +168,97 @@ double Power(double base, double exponent, Build build) {
     // Past those, as the guarded arithmetic: a not-a-number from operands
     // that are not is an invalid operation, an infinity from finite
     // operands an overflow.
-    const double result = std::pow(base, exponent);
+    const double result = double_maths::Pow(base, exponent);
     if (!std::isfinite(result)) {
-        if (const int fault = guarded_detail::NonFiniteFault(result, base, exponent, false);
-            fault != 0) {
+        if (const unsigned fault = guarded_detail::NonFiniteFault(result, base, exponent, false);
+            fault != kNoFault) {
             ThrowFault(fault);
         }
     }
     return result;
 }
 
-
-long double FormulaMaths::Sqrt(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildSqrt) : std::sqrt(x);
+FormulaValue operator+(const FormulaValue& a, const FormulaValue& b) {
+    return Combined(a.value + b.value, a, b, false);
 }
 
-long double FormulaMaths::Log(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildLog) : std::log(x);
+FormulaValue operator-(const FormulaValue& a, const FormulaValue& b) {
+    return Combined(a.value - b.value, a, b, false);
 }
 
-long double FormulaMaths::Exp(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildExp) : std::exp(x);
+FormulaValue operator*(const FormulaValue& a, const FormulaValue& b) {
+    return Combined(a.value * b.value, a, b, false);
 }
 
-long double FormulaMaths::Atan(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, Arctangent) : std::atan(x);
+FormulaValue operator/(const FormulaValue& a, const FormulaValue& b) {
+    return Combined(a.value / b.value, a, b, true);
 }
 
-long double FormulaMaths::Sin(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Sine>)
-                                 : std::sin(SecondBuildTrigonometricArgument(x));
+FormulaValue operator-(const FormulaValue& a) {
+    return {-a.value, a.faults};
 }
 
-long double FormulaMaths::Cos(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Cosine>)
-                                 : std::cos(SecondBuildTrigonometricArgument(x));
+FormulaValue FormulaMaths::Sqrt(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(x, [this](double v) { return FirstBuildSqrt(v, context.reports); });
+    }
+    return FunctionValue(extended::Sqrt(x.value), x, kNoFault);
 }
 
-long double FormulaMaths::Tan(long double x) const {
-    return build == Build::First ? FirstBuildCall(x, FirstBuildTrigonometric<Tangent>)
-                                 : std::tan(SecondBuildTrigonometricArgument(x));
+FormulaValue FormulaMaths::Log(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(x, [this](double v) { return FirstBuildLog(v, context.reports); });
+    }
+    return FunctionValue(extended::Log(x.value), x, kDivisionByZero);
 }
 
-long double RightAngle() {
-    return 2 * std::atan(1.0L);
+FormulaValue FormulaMaths::Exp(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(x, [this](double v) { return FirstBuildExp(v, context.reports); });
+    }
+    return FunctionValue(extended::Exp(x.value), x, kOverflow);
+}
+
+FormulaValue FormulaMaths::Atan(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(x, double_maths::Atan);
+    }
+    return FunctionValue(extended::Atan(x.value), x, kNoFault);
+}
+
+FormulaValue FormulaMaths::Sin(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(
+            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Sin); });
+    }
+    return SecondBuildTrigonometric(x, extended::Sin);
+}
+
+FormulaValue FormulaMaths::Cos(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(
+            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Cos); });
+    }
+    return SecondBuildTrigonometric(x, extended::Cos);
+}
+
+FormulaValue FormulaMaths::Tan(const FormulaValue& x) const {
+    if (build == Build::First) {
+        return FirstBuildCall(
+            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Tan); });
+    }
+    return SecondBuildTrigonometric(x, extended::Tan);
+}
+
+Extended RightAngle() {
+    return Extended(2) * extended::Atan(Extended(1));
+}
+
+double FormulaResult(const FormulaValue& value) {
+    if (value.faults != kNoFault) {
+        ThrowFault(value.faults);
+    }
+    return RoundToDouble(value.value);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "runtime/Build.h"
+#include "runtime/EvaluationContext.h"
+#include "runtime/Extended.h"
 #include "runtime/Faults.h"
 
 namespace evalcalc {
@@ -8,18 +10,39 @@ namespace evalcalc {
 // base raised to exponent, as a 64-bit result. The first build refuses
 // 0^0, 0^negative and a negative base with a fractional exponent ("pow:
 // DOMAIN error", then 1, +infinity or not-a-number) and an out-of-range
-// result ("pow: OVERFLOW error", then +infinity) through the runtime-error
-// reporter; the second build faults in those cases (0^0 is 1 there).
-double Power(double base, double exponent, Build build);
+// result ("pow: OVERFLOW error", then +infinity) through reports; the second
+// build faults in those cases (0^0 is 1 there).
+double Power(double base, double exponent, Build build, const ReportSink& reports);
+
+// A value inside a built-in formula: its 80-bit number and the faults that
+// the steps leading to it raised. The floating-point unit goes on through a
+// formula after a fault and keeps the fault in its status flags; the value
+// carries it instead, so the formula's end sees every fault of the steps it
+// was made from (HSEC(20000) is 2 over an overflowed infinity, a finite 0,
+// and still an overflow).
+struct FormulaValue {
+    FormulaValue(int number) : value(number) {}
+    FormulaValue(double number) : value(number) {}
+    FormulaValue(Extended number) : value(number) {}
+    FormulaValue(Extended number, unsigned faults) : value(number), faults(faults) {}
+
+    Extended value;
+    unsigned faults = kNoFault;
+};
+
+FormulaValue operator+(const FormulaValue& a, const FormulaValue& b);
+FormulaValue operator-(const FormulaValue& a, const FormulaValue& b);
+FormulaValue operator*(const FormulaValue& a, const FormulaValue& b);
+FormulaValue operator/(const FormulaValue& a, const FormulaValue& b);
+FormulaValue operator-(const FormulaValue& a);
 
 // The platform's maths functions as a built-in formula of one build sees
-// them. Values are 80-bit, like every intermediate of a formula; call them
-// only inside EvaluateFormula.
+// them, with the context's reports.
 //
 // Second build: the 80-bit functions themselves. A root or logarithm of a
-// negative number, a logarithm of zero, and a sine, cosine or tangent of
-// magnitude 2^53 or more (which the floating-point unit refuses) raise the
-// flags that EvaluateFormula turns into a fault.
+// negative number, a logarithm of zero, an exponential beyond the 80-bit
+// range and a sine, cosine or tangent of magnitude 2^53 or more (which the
+// floating-point unit refuses) are faults that the value carries.
 //
 // First build: the argument is rounded to 64 bits (a finite argument beyond
 // that range is an overflow fault) and the result is a 64-bit value. Sqrt,
@@ -30,43 +53,35 @@ double Power(double base, double exponent, Build build);
 // "exp: OVERFLOW error" and gives +infinity, and one below the smallest
 // normal number gives 0 without a report. Sin, Cos and Tan of magnitude 2^53
 // or more give not-a-number without a report. A not-a-number argument gives
-// not-a-number in every function, without a report. These functions leave
-// the status flags as they found them, so a case they handle is not taken
-// for a fault; a fault that an earlier step of the formula raised is thrown
-// before the function runs, as the floating-point unit would have stopped
-// there, so no report ever follows a fault.
+// not-a-number in every function, without a report. A fault that an earlier
+// step of the formula raised is thrown before the function runs, as the
+// floating-point unit would have stopped there, so no report ever follows a
+// fault.
 class FormulaMaths {
   public:
-    explicit FormulaMaths(Build build) : build(build) {}
+    explicit FormulaMaths(EvaluationContext& context) : build(context.build), context(context) {}
 
-    long double Sqrt(long double x) const;
-    long double Log(long double x) const;
-    long double Exp(long double x) const;
-    long double Atan(long double x) const;
-    long double Sin(long double x) const;
-    long double Cos(long double x) const;
-    long double Tan(long double x) const;
+    FormulaValue Sqrt(const FormulaValue& x) const;
+    FormulaValue Log(const FormulaValue& x) const;
+    FormulaValue Exp(const FormulaValue& x) const;
+    FormulaValue Atan(const FormulaValue& x) const;
+    FormulaValue Sin(const FormulaValue& x) const;
+    FormulaValue Cos(const FormulaValue& x) const;
+    FormulaValue Tan(const FormulaValue& x) const;
 
     const Build build;
+    EvaluationContext& context;
 };
 
 // The right angle, 2 * arctan(1), at 80-bit precision.
-long double RightAngle();
+Extended RightAngle();
 
-// Evaluates one built-in formula: clears the fault flags, lets the formula
-// compute in 80 bits, throws the fault that it raised (invalid operation,
-// division by zero, overflow) and rounds its value once to 64 bits, where an
-// overflow is a fault as well.
-template <class Formula>
-double EvaluateFormula(Formula&& formula) {
-    ClearFaultFlags();
-    volatile long double value = formula();
-    ThrowIfFaultFlagged();
-    return RoundToDouble(value);
-}
+// Rounds a formula's value once to 64 bits, throwing the fault of highest
+// precedence that it carries, or an overflow of the rounding itself.
+double FormulaResult(const FormulaValue& value);
 
 // 1 above 0, 0 at either zero, -1 below. Not-a-number is neither above nor
-// equal to 0, so it gives -1; the comparisons are quiet and raise no flag.
+// equal to 0, so it gives -1.
 int SignOf(double x);
 
 // Whole parts as exact numbers, for any finite x: the results of "FIX" and

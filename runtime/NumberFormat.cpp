@@ -21,21 +21,19 @@ struct ShownDigits {
 // Rounds the exact magnitude to 18 digits, then that digit string to 15.
 // The second rounding looks at the 16th digit only: 0.1234567890123454996
 // becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
-ShownDigits RoundedDigits(long double magnitude) {
+ShownDigits RoundedDigits(Extended magnitude) {
     char buffer[64];
     // A magnitude that a double holds exactly (every result of the first
     // build) has the same exact digits either way; the library writes a
-    // double's itself, several times faster than a long double's, which it
-    // hands to printf. The range is tested first: converting a larger one
-    // would raise the overflow flag, which callers watch.
-    const bool inDoubleRange = magnitude <= std::numeric_limits<double>::max();
-    const double asDouble = inDoubleRange ? static_cast<double>(magnitude) : 0.0;
+    // double's itself, several times faster than an 80-bit value's.
+    const bool inDoubleRange = magnitude <= Extended(std::numeric_limits<double>::max());
+    const double asDouble = inDoubleRange ? extended::ToDouble(magnitude) : 0.0;
     const auto result =
-        inDoubleRange && asDouble == magnitude
+        inDoubleRange && Extended(asDouble) == magnitude
             ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
                             std::chars_format::scientific, kRoundingDigits - 1)
-            : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                            std::chars_format::scientific, kRoundingDigits - 1);
+            : extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude,
+                                          kRoundingDigits - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
 
     // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
@@ -71,23 +69,23 @@ ShownDigits RoundedDigits(long double magnitude) {
 
 }  // namespace
 
-std::string FormatNumber(long double value, std::string_view decimalSeparator) {
-    if (std::isnan(value)) {
+std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
+    if (extended::IsNaN(value)) {
         return "NAN";
     }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
+    if (extended::IsInfinite(value)) {
+        return value < Extended(0) ? "-INF" : "INF";
     }
-    if (value == 0) {
+    if (value == Extended(0)) {
         return "0";
     }
 
-    const ShownDigits shown = RoundedDigits(std::fabs(value));
+    const ShownDigits shown = RoundedDigits(extended::Abs(value));
     const std::string& digits = shown.digits;
     const int exponent = shown.exponent;
     const int count = static_cast<int>(digits.size());
 
-    std::string text = value < 0 ? "-" : "";
+    std::string text = value < Extended(0) ? "-" : "";
     if (exponent > 15 || exponent < -3) {
         text += digits[0];
         if (count > 1) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Extended.h"
+
 namespace evalcalc {
 
 // Writes a number as the programs show it: the general format with 15
@@ -10,6 +12,6 @@ namespace evalcalc {
 // "-INF", "0" for both zeros, the exponent form outside 1E-4 .. 1E15
 // ("1E15", "1.5E-7"), no thousands separators. Takes an 80-bit value so that
 // results that were never stored as doubles keep their precision.
-std::string FormatNumber(long double value, std::string_view decimalSeparator);
+std::string FormatNumber(Extended value, std::string_view decimalSeparator);
 
 }  // namespace evalcalc

@@ -376,7 +376,7 @@ int32_t OctalDigitsValue(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::optional<long double> StrictTextToNumber(std::string_view text,
+std::optional<double> StrictTextToNumber(std::string_view text,
                                               std::string_view localeSeparator) {
     const std::optional<DecimalValue> number = StrictValue(text, localeSeparator);
     if (!number || number->overflow) {

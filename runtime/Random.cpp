@@ -1,8 +1,6 @@
 #include "runtime/Random.h"
 
-#include <cstdint>
-
-#include "runtime/Environment.h"
+#include "runtime/Extended.h"
 
 namespace evalcalc {
 
@@ -15,25 +13,20 @@ double NextFirstBuildFraction(std::uint32_t& firstBuildState) {
     // Divided in 80 bits and rounded once to 64, as the floating-point unit
     // does; for four values of k (31935, for one) this is one bit above the
     // correctly rounded quotient.
-    return static_cast<double>(static_cast<long double>(k) / 32767);
+    return extended::ToDouble(Extended(static_cast<int>(k)) / Extended(32767));
 }
 
 double NextSecondBuildFraction(std::uint32_t& secondBuildState) {
     secondBuildState = secondBuildState * 134775813u + 1u;
     const auto k = static_cast<std::uint32_t>((std::uint64_t{secondBuildState} * 1000u) >> 32);
-    return static_cast<float>(static_cast<long double>(k) / 1000);
+    return extended::ToFloat(Extended(static_cast<int>(k)) / Extended(1000));
 }
 
 }  // namespace
 
-double RandomFraction(Build build) {
-    RandomState& state = CurrentEnvironment().random;
+double RandomFraction(Build build, RandomState& state) {
     return build == Build::First ? NextFirstBuildFraction(state.firstBuild)
                                  : NextSecondBuildFraction(state.secondBuild);
-}
-
-void ResetRandomSequences() {
-    CurrentEnvironment().random = RandomState{};
 }
 
 }  // namespace evalcalc

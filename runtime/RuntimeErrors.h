@@ -2,23 +2,25 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace evalcalc {
 
 // The first builds' maths functions report what they refuse ("sqrt: DOMAIN
 // error", "pow: OVERFLOW error") and then go on with a stated value. The
-// programs show such a report in a box captioned with the program's file
-// name; eval-cli and the tests record it.
-using RuntimeErrorReporter = std::function<void(const std::string& text)>;
+// report goes to the sink of the evaluation at hand; the programs show it in
+// a box captioned with the program's file name, eval-cli and the tests
+// record it. An empty sink drops the report.
+using ReportSink = std::function<void(const std::string& text)>;
 
-// Formats "function: kind error" and hands it to the installed reporter
-// (standard error when none is installed).
-void ReportRuntimeError(const std::string& function, const std::string& kind);
+// "function: kind error"
+std::string RuntimeErrorText(std::string_view function, std::string_view kind);
 
-// Hands a report's whole text to the installed reporter.
-void ReportRuntimeErrorText(const std::string& text);
-
-// The reporter is part of the calling thread's environment.
-RuntimeErrorReporter SetRuntimeErrorReporter(RuntimeErrorReporter reporter);
+inline void ReportRuntimeError(const ReportSink& sink, std::string_view function,
+                               std::string_view kind) {
+    if (sink) {
+        sink(RuntimeErrorText(function, kind));
+    }
+}
 
 }  // namespace evalcalc

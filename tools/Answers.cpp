@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/Evaluator.h"
-#include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
 
 namespace evalcalc::cli {
 
@@ -158,28 +153,12 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-LineEvaluator::LineEvaluator(Build build, ClockSource clock)
-    : context(Settings{build, DecimalSeparator(), {}, std::move(clock)}) {}
+LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock)
+    : context(Settings{build, decimalSeparator, {}, std::move(clock)}) {}
 
 LineEvaluator::~LineEvaluator() = default;
 
-LineOutcome LineEvaluator::Evaluate(std::string_view line) {
-    Outcome answer = context.Evaluate(line);
-    LineOutcome outcome;
-    outcome.code = answer.code;
-    outcome.value = answer.value;
-    outcome.faultEscaped = answer.faultEscaped;
-    outcome.faultMessage = std::move(answer.faultMessage);
-    if (!answer.faultEscaped) {
-        outcome.text = std::move(answer.text);
-    }
-    for (Box& box : answer.boxes) {
-        outcome.boxes.push_back(std::move(box.text));
-    }
-    return outcome;
-}
-
-void AnswerWriter::Write(const LineOutcome& outcome) {
+void AnswerWriter::Write(const Outcome& outcome) {
     line.clear();
     switch (format) {
         case OutputFormat::Table: {
@@ -189,7 +168,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += '\t';
             for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
                 line += i == 0 ? "" : "|";
-                line += outcome.boxes[i];
+                line += outcome.boxes[i].text;
             }
             break;
         }
@@ -203,8 +182,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += ",\"text\":";
             AppendJsonString(line, outcome.faultEscaped ? outcome.faultMessage : outcome.text);
             line += ",\"value\":";
-            const bool isNumber =
-                !outcome.faultEscaped && outcome.code == errNone && std::isfinite(outcome.value);
+            const bool isNumber = std::isfinite(outcome.value);
             if (isNumber) {
                 AppendJsonNumber(line, outcome.value);
             } else {
@@ -213,7 +191,7 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             line += ",\"boxes\":[";
             for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
                 line += i == 0 ? "" : ",";
-                AppendJsonString(line, outcome.boxes[i]);
+                AppendJsonString(line, outcome.boxes[i].text);
             }
             line += "]}";
             break;
@@ -223,12 +201,13 @@ void AnswerWriter::Write(const LineOutcome& outcome) {
             // their own lines above the answer they belong to.
             std::string diagnostics;
             if (outcome.faultEscaped) {
-                diagnostics += WithFullStop(outcome.faultMessage) + '\n';
+                // As the windows' error box says it.
+                diagnostics += outcome.faultMessage + ".\n";
             }
-            for (const auto& box : outcome.boxes) {
-                diagnostics += box + '\n';
+            for (const Box& box : outcome.boxes) {
+                diagnostics += box.text + '\n';
             }
-            if (!outcome.faultEscaped && outcome.code == errFault) {
+            if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
                 diagnostics += "eval-cli: floating-point fault (code 16)\n";
             }
             if (!diagnostics.empty()) {

@@ -11,31 +11,18 @@
 
 namespace evalcalc::cli {
 
-// Everything one evaluation produced, as the console shows it.
-struct LineOutcome {
-    int code = 0;
-    // What the evaluator's result field shows; empty after a fault.
-    std::string text;
-    double value = 0;
-    // The maths run time's reports ("pow: OVERFLOW error"), in order.
-    std::vector<std::string> boxes;
-    // The outermost sum's overflow left the evaluation; faultMessage is
-    // what the window's error box would say.
-    bool faultEscaped = false;
-    std::string faultMessage;
-};
-
 // The one place where eval-cli meets the engine: a context of the engine
-// library, made with the program's build and the separator in force when
-// the evaluator is made. An empty clock reads the system's local time.
+// library, made with the program's build and decimal separator. An empty
+// clock reads the system's local time.
 class LineEvaluator {
 public:
-    explicit LineEvaluator(Build build, ClockSource clock = {});
+    LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock = {});
     ~LineEvaluator();
     LineEvaluator(const LineEvaluator&) = delete;
     LineEvaluator& operator=(const LineEvaluator&) = delete;
 
-    LineOutcome Evaluate(std::string_view line);
+    Outcome Evaluate(std::string_view line) { return context.Evaluate(line); }
+    const std::string& DecimalSeparator() const { return context.DecimalSeparator(); }
 
 private:
     Context context;
@@ -46,7 +33,7 @@ class AnswerWriter {
 public:
     explicit AnswerWriter(OutputFormat format) : format(format) {}
 
-    void Write(const LineOutcome& outcome);
+    void Write(const Outcome& outcome);
 
     // The first write error's errno on standard output (0 for none). The
     // answers written so far must be flushed first to see every error.

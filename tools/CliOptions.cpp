@@ -1,5 +1,7 @@
 #include "tools/CliOptions.h"
 
+#include <evalcalc/evalcalc.hpp>
+
 #include <array>
 
 namespace evalcalc::cli {
@@ -86,42 +88,6 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-bool IsOneCharacter(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-        return text.size() == 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (text.size() != length) {
-        return false;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return !overlong && !surrogate && code <= 0x10FFFF;
-}
-
 std::optional<LocalTime> ParseClock(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS, then optionally .mmm
     constexpr std::string_view kPattern = "0000-00-00T00:00:00";
@@ -191,7 +157,7 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         } else if (argument.starts_with("--decimal=")) {
             options.decimal = std::string(argument.substr(10));
             options.decimalGiven = true;
-            if (!IsOneCharacter(options.decimal)) {
+            if (!IsDecimalSeparator(options.decimal)) {
                 problem = "invalid decimal separator " + Quoted(options.decimal) +
                           ": one character expected";
                 return false;

@@ -7,8 +7,6 @@
 
 #include <evalcalc/types.hpp>
 
-#include "runtime/Build.h"
-
 namespace evalcalc::cli {
 
 enum class OutputFormat { Plain, Table, Json };

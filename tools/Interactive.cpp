@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Builtins.h"
+#include <evalcalc/evalcalc.hpp>
 
 namespace evalcalc::cli {
 
@@ -51,9 +51,9 @@ unsigned char CompleteName(EditLine* editLine, int) {
     }
     const std::string word = UpperCase(std::string_view(start, line->cursor - start));
     std::vector<std::string> names;
-    for (const Builtin& row : BuiltinTable()) {
-        if (row.name.starts_with(word)) {
-            names.emplace_back(std::string(row.name) + "(");
+    for (const std::string& name : BuiltinNames()) {
+        if (name.starts_with(word)) {
+            names.emplace_back(name + "(");
         }
     }
     if (names.empty()) {

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "platform/DecimalSeparator.h"
-#include "runtime/LocaleSettings.h"
 #include "tools/Answers.h"
 #include "tools/CliOptions.h"
 #include "tools/LineReader.h"
@@ -44,10 +43,10 @@ void ChooseBuffering(const Options& options) {
 }
 
 #if EVALCALC_WITH_TERMINAL
-std::string Banner(const Options& options) {
+std::string Banner(const Options& options, const LineEvaluator& evaluator) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
-           DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
+           evaluator.DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
 }
 #endif
 
@@ -59,7 +58,7 @@ bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucc
         if (IsSkipped(line)) {
             continue;
         }
-        const LineOutcome outcome = evaluator.Evaluate(line);
+        const Outcome outcome = evaluator.Evaluate(line);
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
@@ -116,20 +115,19 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 #endif
-    SetProgramBuild(options.build);
-    SetDecimalSeparator(options.decimalGiven ? options.decimal : UserDecimalSeparator());
-
     ClockSource clock;
     if (options.clock) {
         clock = [time = *options.clock] { return time; };
     }
-    LineEvaluator evaluator(options.build, std::move(clock));
+    LineEvaluator evaluator(options.build,
+                            options.decimalGiven ? options.decimal : UserDecimalSeparator(),
+                            std::move(clock));
     bool allSucceeded = true;
     for (const auto& expression : options.expressions) {
         if (writer.Failed()) {
             break;
         }
-        const LineOutcome outcome = evaluator.Evaluate(expression);
+        const Outcome outcome = evaluator.Evaluate(expression);
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
@@ -140,7 +138,7 @@ int main(int argc, char** argv) {
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.
-        RunInteractive(evaluator, writer, options, Banner(options));
+        RunInteractive(evaluator, writer, options, Banner(options, evaluator));
         return FinalStatus(writer, 0);
     }
 #endif

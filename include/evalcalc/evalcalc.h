@@ -2,6 +2,8 @@
  *
  * Every text passes with its length (in bytes, UTF-8); no text needs a
  * terminating NUL, and a NUL inside a text is a character like any other.
+ * A length above PTRDIFF_MAX (such as (size_t)-1) is refused with
+ * EVALCALC_ERROR_INVALID_ARGUMENT.
  * Every function that can be given a bad argument answers a status: a null
  * handle, a null text with a non-zero length or a null place for a result
  * is refused with an error code, never a crash. No C++ exception leaves the
@@ -56,7 +58,9 @@ typedef struct evalcalc_outcome evalcalc_outcome;
 EVALCALC_API evalcalc_context* evalcalc_new(int build);
 EVALCALC_API void evalcalc_free(evalcalc_context* context);
 
-/* The decimal separator of shown texts (an empty one means "."). */
+/* The decimal separator of shown texts: exactly one UTF-8 character, not a
+ * control character; any other is refused with
+ * EVALCALC_ERROR_INVALID_ARGUMENT. */
 EVALCALC_API int evalcalc_set_decimal_separator(evalcalc_context* context, const char* separator,
                                                 size_t length);
 
@@ -77,6 +81,8 @@ EVALCALC_API int evalcalc_outcome_code(const evalcalc_outcome* outcome, int* cod
  * belongs to the outcome and lives as long as it. */
 EVALCALC_API int evalcalc_outcome_text(const evalcalc_outcome* outcome, const char** text,
                                        size_t* length);
+/* The number shown; NaN when the outcome is not a number (an error code or
+ * an escaped fault). */
 EVALCALC_API int evalcalc_outcome_value(const evalcalc_outcome* outcome, double* value);
 EVALCALC_API int evalcalc_outcome_box_count(const evalcalc_outcome* outcome, size_t* count);
 /* Box number index (from 0): its kind and text. */
@@ -88,7 +94,8 @@ EVALCALC_API int evalcalc_outcome_box(const evalcalc_outcome* outcome, size_t in
 EVALCALC_API int evalcalc_outcome_fault(const evalcalc_outcome* outcome, int* escaped,
                                         const char** message, size_t* length);
 
-/* Writes value as the programs show it, with the given decimal separator,
+/* Writes value as the programs show it, with the given decimal separator
+ * (one character, as evalcalc_set_decimal_separator takes),
  * into buffer and a terminating NUL; *length (when not null) receives the
  * text's length without the NUL, also when the buffer is too small. */
 EVALCALC_API int evalcalc_format_number(double value, const char* separator,

@@ -17,6 +17,17 @@
 
 namespace evalcalc {
 
+// The error codes of an outcome; a code is the last one assigned during
+// the evaluation.
+enum class ErrorCode : int {
+    None = 0,
+    DecimalSeparator = 1,  // "Error: Wrong decimal separator placement!"
+    Syntax = 2,            // "Error: Wrong syntax!"
+    SignOrBracket = 4,     // "Error: Wrong sign or bracket placement!"
+    Bracket = 8,           // "Error: Wrong bracket placement!"
+    Fault = 16,            // a floating-point fault inside a term; no text of its own
+};
+
 enum class BoxKind {
     // A first-build maths report ("sqrt: DOMAIN error"); the programs caption
     // it with their file name and an error icon.
@@ -35,13 +46,14 @@ struct Box {
 };
 
 struct Outcome {
-    // 0, or the error code 1, 2, 4, 8 or 16 (the last one assigned).
+    // 0, or the error code 1, 2, 4, 8 or 16 (the last one assigned; see
+    // ErrorCode).
     int code = 0;
     // What the evaluator window shows: the number with the context's decimal
     // separator, or the error text. Empty when a fault escaped.
     std::string text;
-    // The number the evaluation returned (kept from the previous evaluation
-    // of the context when a fault escaped, as the engine keeps it).
+    // The number shown; not-a-number when the outcome is not a number (an
+    // error code, or an escaped fault).
     double value = 0;
     // The boxes raised, in order; empty when the context has a box sink.
     std::vector<Box> boxes;
@@ -57,7 +69,9 @@ using BoxSink = std::function<void(const Box& box)>;
 
 struct Settings {
     Build build = Build::First;
-    // The decimal separator of shown texts; empty means ".".
+    // The decimal separator of shown texts: exactly one character (UTF-8),
+    // not a control character (IsDecimalSeparator); any other is refused
+    // with std::invalid_argument.
     std::string decimalSeparator = ".";
     // Empty: boxes are collected into each outcome.
     BoxSink boxSink;
@@ -78,6 +92,14 @@ class EVALCALC_API Context {
     // Evaluates one line of text (UTF-8; a character beyond Latin-1 reads
     // as "?", a byte that is not UTF-8 as the Latin-1 character of that
     // byte). Not silent: raises the "Eval Result" or "Eval Error" box too.
+    //
+    // Throws nothing of its own, with three exceptions: std::logic_error
+    // when called on a context that was moved from (a moved-from context is
+    // empty: it can be assigned to or destroyed, and every other call
+    // refuses with std::logic_error), std::logic_error when called again on
+    // the same context from inside its own evaluation (from its box sink or
+    // clock), and whatever the context's own box sink or clock throws,
+    // which leaves Evaluate unchanged.
     Outcome Evaluate(std::string_view text, bool silent = true);
 
     Build GetBuild() const;
@@ -90,11 +112,21 @@ class EVALCALC_API Context {
 
   private:
     struct State;
+    State& Live() const;
     std::unique_ptr<State> state;
 };
 
+// Whether a text can be a decimal separator: exactly one well-formed UTF-8
+// character that is not a control character.
+EVALCALC_API bool IsDecimalSeparator(std::string_view separator);
+
+// The built-in names (functions and constants) in their order of
+// comparison: "ABS", "ATN", ..., "ZERO".
+EVALCALC_API const std::vector<std::string>& BuiltinNames();
+
 // The programs' number text: 15 significant digits, "NAN", "INF", "-INF",
-// the exponent form outside 1E-4 .. 1E15.
+// the exponent form outside 1E-4 .. 1E15. Throws std::invalid_argument for a
+// separator that IsDecimalSeparator refuses.
 EVALCALC_API std::string FormatNumber(double value, std::string_view decimalSeparator = ".");
 
 // The message for an error code; empty for 0, 16 and unknown codes.

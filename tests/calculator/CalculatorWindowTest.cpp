@@ -21,8 +21,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
+#include "platform/LocaleSettings.h"
+#include "platform/MessageBoxHook.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
@@ -232,7 +232,6 @@ const std::vector<Row> kSecondBuildRows = {
 class CalculatorWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearFaultFlags();
         SetDecimalSeparator(".");
     }
 

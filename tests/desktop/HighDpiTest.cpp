@@ -21,7 +21,7 @@
 
 #include "Windows.h"
 #include "platform/MessageBoxes.h"
-#include "runtime/MessageBoxHook.h"
+#include "platform/MessageBoxHook.h"
 
 namespace evalcalc {
 namespace {

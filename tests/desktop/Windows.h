@@ -20,7 +20,7 @@ struct WindowUnderTest {
 inline WindowUnderTest ShownWindow(const std::string& name) {
     WindowUnderTest shown{name, nullptr};
     if (name == "eval") {
-        shown.window = std::make_unique<TfrmEval>();
+        shown.window = std::make_unique<TfrmEval>(Build::First);
     } else {
         shown.window = std::make_unique<TfrmCalcu>(Build::First);
     }

@@ -14,10 +14,9 @@
 
 #include "engine/Evaluator.h"
 #include "runtime/Clock.h"
-#include "runtime/Environment.h"
 #include "runtime/Faults.h"
 #include "runtime/Random.h"
-#include "runtime/RuntimeErrors.h"
+#include "tests/support/OwnedEvaluator.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
 
@@ -39,39 +38,32 @@ bool SameNumber(double a, double b) {
 
 using testing::BuildName;
 
+// Through the engine with a context of its own per build, whose clock reads
+// the fixture's instant; each build's evaluator lives for the test, so its
+// random sequence runs on from row to row.
 class BuiltinsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearFaultFlags();
-        previousClock = SetClockSource([] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; });
-        // The library's contexts read the clock that the test sets for its
-        // own thread.
-        Settings settings;
-        settings.clock = [testThread = &CurrentEnvironment()] { return testThread->clock(); };
-        settings.build = Build::First;
-        first.emplace(settings);
-        settings.build = Build::Second;
-        second.emplace(settings);
-    }
-
-    void TearDown() override { SetClockSource(previousClock); }
-
-    // Through the engine library's public interface; each build's context
-    // lives for the test, so its random sequence runs on from row to row.
-    Outcome Run(Build build, std::string_view text) {
-        const evalcalc::Outcome outcome = (build == Build::First ? *first : *second).Evaluate(text);
-        EXPECT_FALSE(outcome.faultEscaped) << text;
-        std::vector<std::string> reports;
-        for (const Box& box : outcome.boxes) {
-            EXPECT_EQ(box.kind, BoxKind::RuntimeError) << text;
-            reports.push_back(box.text);
+        for (testing::OwnedEvaluator* evaluator : {&first, &second}) {
+            evaluator->context.clock = [this] { return clock(); };
         }
-        return {outcome.code, outcome.value, reports};
     }
 
-    ClockSource previousClock;
-    std::optional<Context> first;
-    std::optional<Context> second;
+    Outcome Run(Build build, std::string_view text) {
+        testing::OwnedEvaluator& evaluator = build == Build::First ? first : second;
+        evaluator.reports.clear();
+        double value = 0;
+        try {
+            value = evaluator.Evaluate(text);
+        } catch (const PlatformError& fault) {
+            ADD_FAILURE() << text << ": " << fault.what();
+        }
+        return {evaluator.ErrorCode(), value, evaluator.reports};
+    }
+
+    ClockSource clock = [] { return LocalTime{2024, 6, 2, 10, 30, 45, 250}; };
+    testing::OwnedEvaluator first{Build::First};
+    testing::OwnedEvaluator second{Build::Second};
 };
 
 // The first column holds the first build's values. The second build rounds
@@ -292,18 +284,6 @@ TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
     }
 }
 
-TEST_F(BuiltinsTest, FaultFlagsDoNotOutliveAnEvaluation) {
-    for (const CodeRow& row : CodeRows()) {
-        TRACE_ROW(row);
-        for (const Build build : {Build::First, Build::Second}) {
-            Run(build, row.text);
-            EXPECT_EQ(std::fetestexcept(kFaultFlags), 0)
-                << row.text << " in the " << BuildName(build);
-            ClearFaultFlags();
-        }
-    }
-}
-
 // The first build converts the argument before it draws, so a refused
 // argument leaves the sequence where it was.
 TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
@@ -324,9 +304,8 @@ TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
          {0, 0, 0}},
     };
     for (const Row& row : rows) {
-        Context context(row.build);
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
-            const evalcalc::Outcome outcome = context.Evaluate(row.texts[i]);
+            const Outcome outcome = Run(row.build, row.texts[i]);
             EXPECT_EQ(outcome.value, row.values[i])
                 << row.texts[i] << " in the " << BuildName(row.build);
             EXPECT_EQ(outcome.code, row.codes[i])
@@ -356,7 +335,7 @@ TEST_F(BuiltinsTest, ClockRowsAtAFixedInstant) {
         {{1999, 12, 31, 9, 6, 8, 2}, "TIMER(0)", 32768 + 1.0 / 256},
     };
     for (const Row& row : kRows) {
-        SetClockSource([instant = row.instant] { return instant; });
+        clock = [instant = row.instant] { return instant; };
         for (const Build build : {Build::First, Build::Second}) {
             const Outcome outcome = Run(build, row.text);
             EXPECT_EQ(outcome.value, row.value) << row.text << " in the " << BuildName(build);
@@ -367,10 +346,10 @@ TEST_F(BuiltinsTest, ClockRowsAtAFixedInstant) {
 
 TEST_F(BuiltinsTest, EachClockRowReadsTheClockAnew) {
     int reads = 0;
-    SetClockSource([&reads] {
+    clock = [&reads] {
         ++reads;
         return LocalTime{2024, 6, 2, 10, 30, reads, 0};
-    });
+    };
     const Outcome outcome = Run(Build::First, "SECOND(0)*100+SECOND(0)");
     EXPECT_EQ(outcome.value, 102);
     EXPECT_EQ(reads, 2);

@@ -16,9 +16,7 @@
 
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
+#include "tests/support/OwnedEvaluator.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
 
@@ -27,15 +25,7 @@ namespace {
 
 constexpr Build kBothBuilds[] = {Build::First, Build::Second};
 
-using testing::BoxRecorder;
 using testing::BuildName;
-using testing::ReportRecorder;
-
-// Keeps the boxes and runtime-error reports of a test from showing.
-struct Recorder {
-    ReportRecorder runtimeErrors;
-    BoxRecorder boxes;
-};
 
 struct Row {
     int line;
@@ -56,8 +46,13 @@ void CheckRows(const std::vector<Row>& rows) {
             SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
             EXPECT_FALSE(outcome.faultEscaped);
             EXPECT_EQ(outcome.code, row.code);
-            if (row.value) {
-                EXPECT_EQ(outcome.value, *row.value);
+            // An outcome with an error code shows no number; the number the
+            // reduction kept is the engine's own.
+            testing::OwnedEvaluator engine(build);
+            const double kept = engine.Evaluate(row.text);
+            EXPECT_EQ(row.code == errNone ? outcome.value : kept, row.value.value_or(kept));
+            if (row.code != errNone) {
+                EXPECT_TRUE(std::isnan(outcome.value));
             }
             EXPECT_EQ(outcome.text, row.code == errNone ? FormatNumber(outcome.value)
                                                         : std::string(ErrorTextFor(row.code)));
@@ -178,9 +173,8 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         {
-            Recorder recorder;
-            Evaluator evaluator(Build::First);
-            const double result = evaluator.Evaluate(row.text, true);
+            testing::OwnedEvaluator evaluator(Build::First);
+            const double result = evaluator.Evaluate(row.text);
             EXPECT_EQ(evaluator.ErrorCode(), row.firstCode);
             if (std::isnan(row.firstValue)) {
                 EXPECT_TRUE(std::isnan(result));
@@ -188,17 +182,16 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
                 EXPECT_EQ(result, row.firstValue);
             }
             std::string joined;
-            for (const auto& text : recorder.runtimeErrors.reports) {
+            for (const auto& text : evaluator.reports) {
                 joined += (joined.empty() ? "" : "|") + text;
             }
             EXPECT_EQ(joined, row.firstReport ? row.firstReport : "");
         }
         {
-            Recorder recorder;
-            Evaluator evaluator(Build::Second);
-            evaluator.Evaluate(row.text, true);
+            testing::OwnedEvaluator evaluator(Build::Second);
+            evaluator.Evaluate(row.text);
             EXPECT_EQ(evaluator.ErrorCode(), row.secondCode);
-            EXPECT_TRUE(recorder.runtimeErrors.reports.empty());
+            EXPECT_TRUE(evaluator.reports.empty());
         }
     }
 }
@@ -206,14 +199,14 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
 TEST(ReductionTest, OverflowOfTheOutermostSumLeavesEvaluateAsAFault) {
     for (const Build build : kBothBuilds) {
         SCOPED_TRACE(BuildName(build));
-        Evaluator evaluator(build);
-        evaluator.Evaluate("7", true);
-        EXPECT_THROW(evaluator.Evaluate("10^308+10^308", true), FloatOverflowError);
+        testing::OwnedEvaluator evaluator(build);
+        evaluator.Evaluate("7");
+        EXPECT_THROW(evaluator.Evaluate("10^308+10^308"), FloatOverflowError);
         EXPECT_EQ(evaluator.Expression(), "10^308+10^308");
         EXPECT_EQ(evaluator.Value(), 7);
         EXPECT_EQ(evaluator.ErrorCode(), 0);
         try {
-            evaluator.Evaluate("10^308+10^308", true);
+            evaluator.Evaluate("10^308+10^308");
         } catch (const PlatformError& fault) {
             EXPECT_STREQ(fault.what(), "Floating point overflow");
         }
@@ -223,36 +216,34 @@ TEST(ReductionTest, OverflowOfTheOutermostSumLeavesEvaluateAsAFault) {
 TEST(ReductionTest, AFaultKeepsTheCodeSetBeforeIt) {
     // The bracket of the second term sets code 2 while its product is under
     // way; that product still returns 8E307, and adding it overflows.
-    Evaluator evaluator(Build::Second);
-    EXPECT_THROW(evaluator.Evaluate("10^308+(8*10^307+(5+)*0)", true), FloatOverflowError);
+    testing::OwnedEvaluator evaluator(Build::Second);
+    EXPECT_THROW(evaluator.Evaluate("10^308+(8*10^307+(5+)*0)"), FloatOverflowError);
     EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
 }
 
 TEST(ReductionTest, EachEvaluationStartsFromCodeZero) {
-    Evaluator evaluator(Build::First);
-    EXPECT_EQ(evaluator.Evaluate("5+", true), 5);
+    testing::OwnedEvaluator evaluator(Build::First);
+    EXPECT_EQ(evaluator.Evaluate("5+"), 5);
     EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
-    EXPECT_EQ(evaluator.Evaluate("5", true), 5);
+    EXPECT_EQ(evaluator.Evaluate("5"), 5);
     EXPECT_EQ(evaluator.ErrorCode(), 0);
 }
 
 TEST(ReductionTest, ReadsNumbersTheSameInEveryLocale) {
     for (const char* separator : {".", ",", "\xC2\xB7"}) {
-        SetDecimalSeparator(separator);
         for (const Build build : kBothBuilds) {
-            Evaluator evaluator(build);
-            EXPECT_EQ(evaluator.Evaluate("1.5+2,25", true), 3.75) << separator;
+            testing::OwnedEvaluator evaluator(build, separator);
+            EXPECT_EQ(evaluator.Evaluate("1.5+2,25"), 3.75) << separator;
         }
     }
-    SetDecimalSeparator(".");
 }
 
 TEST(ReductionTest, NestingUpToTheLimitEvaluates) {
     const int depth = Evaluator::kMaxNesting;
     const std::string brackets = std::string(depth, '(') + "1+2" + std::string(depth, ')');
     for (const Build build : kBothBuilds) {
-        Evaluator evaluator(build);
-        EXPECT_EQ(evaluator.Evaluate(brackets, true), 3);
+        testing::OwnedEvaluator evaluator(build);
+        EXPECT_EQ(evaluator.Evaluate(brackets), 3);
         EXPECT_EQ(evaluator.ErrorCode(), 0);
     }
 }
@@ -265,10 +256,10 @@ TEST(ReductionTest, NestedCallsUpToTheLimitEvaluate) {
     const std::string within = calls + "0-2" + std::string(Evaluator::kMaxNesting, ')');
     const std::string beyond = "abs(" + within + ")";
     for (const Build build : kBothBuilds) {
-        Evaluator evaluator(build);
-        EXPECT_EQ(evaluator.Evaluate(within, true), 2);
+        testing::OwnedEvaluator evaluator(build);
+        EXPECT_EQ(evaluator.Evaluate(within), 2);
         EXPECT_EQ(evaluator.ErrorCode(), 0);
-        EXPECT_EQ(evaluator.Evaluate(beyond, true), 0);
+        EXPECT_EQ(evaluator.Evaluate(beyond), 0);
         EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
     }
 }
@@ -276,17 +267,17 @@ TEST(ReductionTest, NestedCallsUpToTheLimitEvaluate) {
 TEST(ReductionTest, DeeperNestingIsASyntaxError) {
     for (const int depth : {Evaluator::kMaxNesting + 1, 100'000}) {
         const std::string brackets = std::string(depth, '(') + "1" + std::string(depth, ')');
-        Evaluator evaluator(Build::First);
-        EXPECT_EQ(evaluator.Evaluate(brackets, true), 0);
+        testing::OwnedEvaluator evaluator(Build::First);
+        EXPECT_EQ(evaluator.Evaluate(brackets), 0);
         EXPECT_EQ(evaluator.ErrorCode(), errSyntax) << depth;
     }
 }
 
 TEST(ReductionTest, ManyUnclosedBracketsDoNotTurnIntoAnotherCode) {
-    Evaluator evaluator(Build::First);
-    evaluator.Evaluate(std::string(40'000, '(') + "1", true);
+    testing::OwnedEvaluator evaluator(Build::First);
+    evaluator.Evaluate(std::string(40'000, '(') + "1");
     EXPECT_EQ(evaluator.ErrorCode(), errSyntax);
-    evaluator.Evaluate(std::string(70'000, ')'), true);
+    evaluator.Evaluate(std::string(70'000, ')'));
     EXPECT_EQ(evaluator.ErrorCode(), errBracket);
 }
 
@@ -295,8 +286,8 @@ TEST(ReductionTest, LongFlatSumsEvaluate) {
     for (int i = 0; i < 200'000; ++i) {
         text += "+1";
     }
-    Evaluator evaluator(Build::First);
-    EXPECT_EQ(evaluator.Evaluate(text, true), 200'001);
+    testing::OwnedEvaluator evaluator(Build::First);
+    EXPECT_EQ(evaluator.Evaluate(text), 200'001);
     EXPECT_EQ(evaluator.ErrorCode(), 0);
 }
 
@@ -312,10 +303,10 @@ struct ReductionEnd {
 };
 
 ReductionEnd Reduce(Build build, const std::string& text) {
-    Evaluator evaluator(build);
+    testing::OwnedEvaluator evaluator(build);
     ReductionEnd end;
     try {
-        const double value = evaluator.Evaluate(text, true);
+        const double value = evaluator.Evaluate(text);
         std::memcpy(&end.bits, &value, sizeof end.bits);
         end.code = evaluator.ErrorCode();
     } catch (const FloatingPointFault&) {
@@ -400,26 +391,34 @@ TEST(EvaluateTest, EveryCodeHasItsText) {
     EXPECT_EQ(ErrorTextFor(3), "");
 }
 
+// The library makes the result and error boxes from each outcome, after the
+// maths reports of the evaluation.
 TEST(EvaluateTest, NonSilentEvaluateShowsItsBox) {
     for (const char* separator : {".", ","}) {
-        SetDecimalSeparator(separator);
-        Recorder recorder;
-        Evaluator evaluator(Build::First);
-        evaluator.Evaluate("1+2+3+4+(1*2*3^(3-1)/18-1/2)", false);
-        evaluator.Evaluate("2)", false);
-        evaluator.Evaluate("1/0", false);
-        evaluator.Evaluate("1", true);
-        ASSERT_EQ(recorder.boxes.boxes.size(), 3u);
-        EXPECT_EQ(recorder.boxes.boxes[0].caption, "Eval Result");
-        EXPECT_EQ(recorder.boxes.boxes[0].text, std::string("Result: 10") + separator + "5");
-        EXPECT_EQ(recorder.boxes.boxes[0].icon, BoxIcon::Warning);
-        EXPECT_EQ(recorder.boxes.boxes[1].caption, "Eval Error");
-        EXPECT_EQ(recorder.boxes.boxes[1].text, "Error: Wrong bracket placement!");
-        EXPECT_EQ(recorder.boxes.boxes[1].icon, BoxIcon::Error);
-        EXPECT_EQ(recorder.boxes.boxes[2].caption, "Eval Error");
-        EXPECT_EQ(recorder.boxes.boxes[2].text, "");
+        Context context(Settings{Build::First, separator, {}, {}});
+        std::vector<Box> boxes;
+        for (const char* text : {"1+2+3+4+(1*2*3^(3-1)/18-1/2)", "2)", "1/0", "SQR(-1)"}) {
+            const Outcome outcome = context.Evaluate(text, false);
+            boxes.insert(boxes.end(), outcome.boxes.begin(), outcome.boxes.end());
+        }
+        EXPECT_EQ(context.Evaluate("1").boxes.size(), 0u) << "a silent evaluation shows none";
+        ASSERT_EQ(boxes.size(), 5u);
+        const std::string result = std::string("Result: 10") + separator + "5";
+        const Box expected[] = {
+            {BoxKind::Result, "Eval Result", result, BoxIcon::Warning},
+            {BoxKind::Error, "Eval Error", "Error: Wrong bracket placement!", BoxIcon::Error},
+            {BoxKind::Error, "Eval Error", "", BoxIcon::Error},
+            {BoxKind::RuntimeError, "", "sqrt: DOMAIN error", BoxIcon::Error},
+            {BoxKind::Result, "Eval Result", "Result: NAN", BoxIcon::Warning},
+        };
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(boxes[i].kind, expected[i].kind);
+            EXPECT_EQ(boxes[i].caption, expected[i].caption);
+            EXPECT_EQ(boxes[i].text, expected[i].text);
+            EXPECT_EQ(boxes[i].icon, expected[i].icon);
+        }
     }
-    SetDecimalSeparator(".");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
-#include "runtime/RuntimeErrors.h"
+#include "tests/support/OwnedEvaluator.h"
 #include "tests/support/Recorders.h"
 
 namespace evalcalc {
@@ -54,7 +54,6 @@ std::string RandomText(std::size_t size, std::string_view alphabet, std::uint32_
 
 // Keeps the first builds' runtime-error reports (0^0 in a line of "^")
 // off standard error.
-using QuietReports = testing::ReportRecorder;
 
 struct HostileRow {
     const char* what;
@@ -74,7 +73,13 @@ void CheckRows(const std::vector<HostileRow>& rows) {
             const Outcome outcome = context.Evaluate(text);
             EXPECT_FALSE(outcome.faultEscaped);
             EXPECT_EQ(outcome.code, row.code);
-            EXPECT_EQ(outcome.value, row.value);
+            // An outcome that is not a number has none; the reduction's
+            // partial value stays inside the engine.
+            if (row.code == errNone) {
+                EXPECT_EQ(outcome.value, row.value);
+            } else {
+                EXPECT_TRUE(std::isnan(outcome.value));
+            }
         }
     }
 }
@@ -144,18 +149,16 @@ TEST(HostileInputTest, DeepNestingStopsWithASyntaxError) {
 // gives 0, and the climb starts again from 2^0.
 TEST(HostileInputTest, PowersAboveTheNestingLimitStillRun) {
     const std::string text = Nested("2^(", "1", 100'000);
-    testing::ReportRecorder recorder;
-    const std::vector<std::string>& reports = recorder.reports;
-
-    Evaluator first(Build::First);
-    EXPECT_EQ(first.Evaluate(text, true), std::numeric_limits<double>::infinity());
+    testing::OwnedEvaluator first(Build::First);
+    const std::vector<std::string>& reports = first.reports;
+    EXPECT_EQ(first.Evaluate(text), std::numeric_limits<double>::infinity());
     EXPECT_EQ(first.ErrorCode(), errSyntax);
     EXPECT_EQ(reports, std::vector<std::string>{"pow: OVERFLOW error"});
 
     // Levels 0 to kMaxNesting each hold one factor; the one at the limit gives 1.
     constexpr double kClimb[] = {1, 2, 4, 16, 65536, 0};
-    Evaluator second(Build::Second);
-    EXPECT_EQ(second.Evaluate(text, true), kClimb[Evaluator::kMaxNesting % 6]);
+    testing::OwnedEvaluator second(Build::Second);
+    EXPECT_EQ(second.Evaluate(text), kClimb[Evaluator::kMaxNesting % 6]);
     EXPECT_EQ(second.ErrorCode(), errFault);
 }
 
@@ -199,7 +202,6 @@ std::uint64_t Bits(double value) {
 // with one of the codes, or with a fault of the platform's error family, and
 // evaluating the same text again must give the same.
 TEST(HostileInputTest, SixteenMegabytesOfRandomBytes) {
-    QuietReports quiet;
     const std::vector<std::pair<const char*, std::string>> blobs = {
         {"any byte", RandomText(kSixteenMegabytes, "", 20240601)},
         {"the characters of expressions",
@@ -208,7 +210,7 @@ TEST(HostileInputTest, SixteenMegabytesOfRandomBytes) {
     for (const auto& [what, text] : blobs) {
         for (const Build build : kBothBuilds) {
             SCOPED_TRACE(std::string(what) + ", " + BuildName(build));
-            Evaluator evaluator(build);
+            testing::OwnedEvaluator evaluator(build);
             struct Outcome {
                 bool faulted = false;
                 int code = 0;
@@ -216,7 +218,7 @@ TEST(HostileInputTest, SixteenMegabytesOfRandomBytes) {
             } outcomes[2];
             for (Outcome& outcome : outcomes) {
                 try {
-                    outcome.value = Bits(evaluator.Evaluate(text, true));
+                    outcome.value = Bits(evaluator.Evaluate(text));
                 } catch (const PlatformError&) {
                     outcome.faulted = true;
                 }

@@ -19,7 +19,7 @@
 #include "platform/ProgramFile.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
+#include "platform/LocaleSettings.h"
 #include "platform/PlayWave.h"
 #include "platform/ProgramIcons.h"
 #include "tests/support/QtTestMain.h"
@@ -48,14 +48,12 @@ constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC
 class EvalWindowTest : public ::testing::TestWithParam<Build> {
   protected:
     void SetUp() override {
-        SetProgramBuild(GetParam());
         SetDecimalSeparator(".");
         static_cast<Application*>(QCoreApplication::instance())->SetTitle("Eval");
         if (GetParam() == Build::First) {
             InstallRuntimeErrorBox();
         }
-        ClearFaultFlags();
-        window = std::make_unique<TfrmEval>();
+        window = std::make_unique<TfrmEval>(GetParam());
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -63,7 +61,6 @@ class EvalWindowTest : public ::testing::TestWithParam<Build> {
 
     void TearDown() override {
         window.reset();
-        SetProgramBuild(Build::First);
         SetDecimalSeparator(".");
     }
 

@@ -37,7 +37,7 @@
 #include "platform/ProgramFile.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
+#include "platform/LocaleSettings.h"
 #include "platform/PlayWave.h"
 #include "tests/support/Recorders.h"
 
@@ -71,12 +71,10 @@ QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
 class HostileWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ClearFaultFlags();
         SetDecimalSeparator(".");
     }
     void TearDown() override {
         SetDecimalSeparator(".");
-        SetProgramBuild(Build::First);
     }
 
     ReporterGuard keepReporter;
@@ -191,7 +189,6 @@ class EvaluatorSoundTest : public HostileWindowTest {
   protected:
     void SetUp() override {
         HostileWindowTest::SetUp();
-        SetProgramBuild(Build::First);
         fs::remove_all(SoundsFolder());
         SetWaveFunctions({});
     }
@@ -203,7 +200,7 @@ class EvaluatorSoundTest : public HostileWindowTest {
 
     // Types into Text1 (each key plays the typing sound) and evaluates.
     std::string TypeAndEvaluate(const char* text) {
-        TfrmEval window;
+        TfrmEval window(Build::First);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -335,7 +332,7 @@ void AnnounceLocaleChange() {
 }
 
 TEST_F(HostileWindowTest, TheEvaluatorFollowsALocaleChange) {
-    TfrmEval window;
+    TfrmEval window(Build::First);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

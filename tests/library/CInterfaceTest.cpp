@@ -7,7 +7,10 @@
 #include <evalcalc/evalcalc.h>
 #include <evalcalc/evalcalc.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +114,43 @@ TEST(CInterfaceTest, BadArgumentsGiveTheirStatus) {
         {"format_number: buffer one short",
          [&] { return evalcalc_format_number(1.5, ".", 1, buffer, 3, &length); },
          EVALCALC_ERROR_BUFFER_TOO_SMALL},
+        // (size_t)-1 means "up to the NUL" to some C libraries; no text here
+        // is that long.
+        {"evaluate: a length beyond PTRDIFF_MAX",
+         [&] { return evalcalc_evaluate(c, "1", static_cast<size_t>(-1), &out); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"evaluate_showing: a length beyond PTRDIFF_MAX",
+         [&] {
+             return evalcalc_evaluate_showing(c, "1", static_cast<size_t>(PTRDIFF_MAX) + 1, &out);
+         },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"set_decimal_separator: a length beyond PTRDIFF_MAX",
+         [&] { return evalcalc_set_decimal_separator(c, ",", static_cast<size_t>(-1)); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"format_number: a length beyond PTRDIFF_MAX",
+         [&] {
+             return evalcalc_format_number(1, ".", static_cast<size_t>(-1), buffer, sizeof buffer,
+                                           &length);
+         },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        // A separator is exactly one character, and no control character.
+        {"set_decimal_separator: two characters",
+         [&] { return evalcalc_set_decimal_separator(c, "ab", 2); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"set_decimal_separator: empty", [&] { return evalcalc_set_decimal_separator(c, "", 0); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"set_decimal_separator: a line break",
+         [&] { return evalcalc_set_decimal_separator(c, "\n", 1); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"set_decimal_separator: a broken UTF-8 character",
+         [&] { return evalcalc_set_decimal_separator(c, "\xC2", 1); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"format_number: a tab as separator",
+         [&] { return evalcalc_format_number(1.5, "\t", 1, buffer, sizeof buffer, &length); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
+        {"format_number: an empty separator",
+         [&] { return evalcalc_format_number(1.5, "", 0, buffer, sizeof buffer, &length); },
+         EVALCALC_ERROR_INVALID_ARGUMENT},
     };
     for (const Row& row : rows) {
         out = reinterpret_cast<evalcalc_outcome*>(&number);  // must come back null
@@ -123,6 +163,34 @@ TEST(CInterfaceTest, BadArgumentsGiveTheirStatus) {
     // The refused calls left the context and the outcome as they were.
     EXPECT_EQ(CodeOf(o), 0);
     EXPECT_EQ(TextOf(o), "NAN");
+    EXPECT_EQ(TextOf(EvaluateText(c, "1.5").get()), "1.5");
+}
+
+// An evaluation that its own sink starts again on the same context would
+// spoil the outer answer; a moved-from context holds no state to evaluate
+// with. Both are refused, not run.
+TEST(ContextTest, ReentryAndMovedFromContextsAreRefused) {
+    evalcalc::Context context(evalcalc::Build::First);
+    bool refused = false;
+    context.SetBoxSink([&](const evalcalc::Box&) {
+        try {
+            context.Evaluate("1");
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    });
+    const evalcalc::Outcome outcome = context.Evaluate("LOG(0)+SQR(-1)");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.text, "NAN");
+
+    evalcalc::Context moved = std::move(context);
+    EXPECT_THROW(context.Evaluate("1"), std::logic_error);
+    EXPECT_THROW(context.SetDecimalSeparator(","), std::logic_error);
+    EXPECT_EQ(moved.Evaluate("2+3").text, "5");
+    context = evalcalc::Context(evalcalc::Build::Second);
+    EXPECT_EQ(context.Evaluate("2+3").text, "5") << "a moved-from context can be assigned anew";
+    EXPECT_THROW(context.SetDecimalSeparator("ab"), std::invalid_argument);
 }
 
 TEST(CInterfaceTest, UnknownBuildsGiveNoContext) {
@@ -200,9 +268,13 @@ TEST(CInterfaceTest, OutcomeCarriesCodeTextValueBoxesAndFault) {
     ASSERT_EQ(evalcalc_outcome_fault(overflow.get(), &escaped, &message, &length), EVALCALC_OK);
     EXPECT_EQ(escaped, 1);
     EXPECT_EQ(std::string(message, length), "Floating point overflow");
-    // The engine keeps the number of the evaluation before the fault.
-    ASSERT_EQ(evalcalc_outcome_value(overflow.get(), &value), EVALCALC_OK);
+    // An escaped fault is no number: the value is not the previous one.
+    ASSERT_EQ(evalcalc_outcome_value(eight.get(), &value), EVALCALC_OK);
     EXPECT_EQ(value, 8);
+    ASSERT_EQ(evalcalc_outcome_value(overflow.get(), &value), EVALCALC_OK);
+    EXPECT_TRUE(std::isnan(value));
+    ASSERT_EQ(evalcalc_outcome_value(wrong.get(), &value), EVALCALC_OK);
+    EXPECT_TRUE(std::isnan(value)) << "an error text is no number either";
     EXPECT_EQ(TextOf(overflow.get()), "");
 
     evalcalc_outcome* shown = nullptr;
@@ -224,7 +296,7 @@ TEST(CInterfaceTest, FormatNumberWritesTheShownText) {
         const char* text;
     };
     const Row rows[] = {
-        {1.5, ",", "1,5"},  {1.5, "", "1.5"},     {1e15, ".", "1E15"},
+        {1.5, ",", "1,5"},  {1.5, ".", "1.5"},     {1e15, ".", "1E15"},
         {-0.0, ".", "0"},   {1.0 / 3, "·", "0·333333333333333"},
     };
     for (const Row& row : rows) {

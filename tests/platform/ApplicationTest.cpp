@@ -16,7 +16,7 @@
 #include "platform/ProgramFile.h"
 #include "platform/StartUp.h"
 #include "runtime/Faults.h"
-#include "runtime/LocaleSettings.h"
+#include "platform/LocaleSettings.h"
 #include "tests/support/QtUnwindLeaks.h"
 #include "tests/support/Recorders.h"
 

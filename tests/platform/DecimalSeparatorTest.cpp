@@ -14,7 +14,7 @@
 #include "platform/Application.h"
 #include "platform/DecimalSeparator.h"
 #include "platform/ProgramFile.h"
-#include "runtime/LocaleSettings.h"
+#include "platform/LocaleSettings.h"
 
 namespace evalcalc {
 namespace {

@@ -7,18 +7,11 @@ namespace {
 
 class ClockTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetClockSource(previous); }
-
     void FixClock(LocalTime instant) {
-        const ClockSource replaced = SetClockSource([instant] { return instant; });
-        if (!replacedOnce) {
-            previous = replaced;
-            replacedOnce = true;
-        }
+        clock = [instant] { return instant; };
     }
 
-    ClockSource previous;
-    bool replacedOnce = false;
+    ClockSource clock;
 };
 
 // The float rounding of the seconds: steps of 1/512 s just below 09:06:08,
@@ -44,7 +37,7 @@ TEST_F(ClockTest, SecondsSinceMidnightRoundToFloat) {
     };
     for (const Row& row : kRows) {
         FixClock({2024, 6, 2, row.hour, row.minute, row.second, row.millisecond});
-        EXPECT_EQ(SecondsSinceMidnight(), row.seconds)
+        EXPECT_EQ(SecondsSinceMidnight(clock), row.seconds)
             << row.hour << ":" << row.minute << ":" << row.second << "." << row.millisecond;
     }
 }
@@ -102,19 +95,17 @@ TEST_F(ClockTest, DecodedPartsOfADateTime) {
 
 TEST_F(ClockTest, TheCurrentDateAndTimeOfDayComeFromTheClock) {
     FixClock({2024, 6, 2, 18, 0, 0, 0});
-    EXPECT_EQ(CurrentDateTime().value, 45445.75);
-    EXPECT_EQ(CurrentTimeOfDay().value, 0.75);
+    EXPECT_EQ(CurrentDateTime(clock).value, 45445.75);
+    EXPECT_EQ(CurrentTimeOfDay(clock).value, 0.75);
 }
 
-// Without an installed source the system clock answers: two reads a moment
-// apart lie within a day of each other and in the range a date may hold.
-TEST_F(ClockTest, TheSystemClockAnswersWhenNoSourceIsInstalled) {
-    previous = SetClockSource({});
-    replacedOnce = true;
-    const double now = CurrentDateTime().value;
+// Without a source the system clock answers: two reads a moment apart lie
+// within a day of each other and in the range a date may hold.
+TEST_F(ClockTest, TheSystemClockAnswersWhenNoSourceIsGiven) {
+    const double now = CurrentDateTime(clock).value;
     EXPECT_GT(now, EncodeDateTime({2020, 1, 1}).value);
     EXPECT_LT(now, EncodeDateTime({9999, 12, 31}).value);
-    const double seconds = SecondsSinceMidnight();
+    const double seconds = SecondsSinceMidnight(clock);
     EXPECT_GE(seconds, 0);
     EXPECT_LE(seconds, 86400);
 }

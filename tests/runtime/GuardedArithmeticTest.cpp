@@ -47,8 +47,7 @@ void ExpectSame(Operation operation, double a, double b) {
     EXPECT_TRUE(model::SameOutcome(expected, actual))
         << Describe(operation, a, b) << ": flags say " << model::Describe(expected.fault) << " "
         << expected.value << " [" << expected.report << "], guarded gives "
-        << model::Describe(actual.fault) << " " << actual.value << " [" << actual.report << "]"
-        << (actual.flagsLeft ? ", flags left raised" : "");
+        << model::Describe(actual.fault) << " " << actual.value << " [" << actual.report << "]";
 }
 
 TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnNotableOperands) {

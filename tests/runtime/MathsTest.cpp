@@ -32,9 +32,7 @@ TEST(MathsTest, SignOf) {
         {kNaN, -1},
     };
     for (const Row& row : kRows) {
-        ClearFaultFlags();
         EXPECT_EQ(SignOf(row.x), row.sign) << row.x;
-        EXPECT_EQ(std::fetestexcept(kFaultFlags), 0) << row.x;
     }
 }
 

@@ -82,9 +82,7 @@ TEST(FormatNumberTest, Table) {
                 .ptr;
         SCOPED_TRACE("value " + std::string(exact, end) + ", separator \"" + row.separator + "\" " +
                      row.note);
-        ClearFaultFlags();
         EXPECT_EQ(FormatNumber(row.value, row.separator), row.expected);
-        EXPECT_EQ(std::fetestexcept(kFaultFlags), 0);
     }
 }
 

@@ -10,7 +10,9 @@ namespace {
 
 class RandomTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetRandomSequences(); }
+    double Draw(Build build) { return RandomFraction(build, state); }
+
+    RandomState state;
 };
 
 TEST_F(RandomTest, FirstThreeValuesOfEachBuild) {
@@ -23,22 +25,22 @@ TEST_F(RandomTest, FirstThreeValuesOfEachBuild) {
         {Build::Second, {0, static_cast<double>(0.031f), static_cast<double>(0.861f)}},
     };
     for (const Row& row : rows) {
-        ResetRandomSequences();
+        state = RandomState{};
         for (const double expected : row.values) {
-            EXPECT_EQ(RandomFraction(row.build), expected)
+            EXPECT_EQ(Draw(row.build), expected)
                 << testing::BuildName(row.build);
         }
     }
-    ResetRandomSequences();
-    static_cast<void>(RandomFraction(Build::Second));
-    EXPECT_EQ(RandomFraction(Build::Second), 0.030999999493360519);
+    state = RandomState{};
+    static_cast<void>(Draw(Build::Second));
+    EXPECT_EQ(Draw(Build::Second), 0.030999999493360519);
 }
 
 TEST_F(RandomTest, EachBuildKeepsItsOwnSequence) {
-    EXPECT_EQ(RandomFraction(Build::First), 346.0 / 32767);
-    EXPECT_EQ(RandomFraction(Build::Second), 0);
-    EXPECT_EQ(RandomFraction(Build::First), 130.0 / 32767);
-    EXPECT_EQ(RandomFraction(Build::Second), static_cast<double>(0.031f));
+    EXPECT_EQ(Draw(Build::First), 346.0 / 32767);
+    EXPECT_EQ(Draw(Build::Second), 0);
+    EXPECT_EQ(Draw(Build::First), 130.0 / 32767);
+    EXPECT_EQ(Draw(Build::Second), static_cast<double>(0.031f));
 }
 
 // Over many draws every value is a step of the build's grid and none lies
@@ -48,7 +50,7 @@ TEST_F(RandomTest, ValuesStayOnTheGridAndWithinTheBounds) {
     double lowest = 1;
     double highest = 0;
     for (int i = 0; i < kDraws; ++i) {
-        const double value = RandomFraction(Build::First);
+        const double value = Draw(Build::First);
         const double steps = value * 32767;
         ASSERT_GE(value, 0) << "draw " << i;
         ASSERT_LE(value, 1) << "draw " << i;
@@ -61,7 +63,7 @@ TEST_F(RandomTest, ValuesStayOnTheGridAndWithinTheBounds) {
 
     double secondHighest = 0;
     for (int i = 0; i < kDraws; ++i) {
-        const double value = RandomFraction(Build::Second);
+        const double value = Draw(Build::Second);
         const double thousandths = std::round(value * 1000);
         ASSERT_GE(value, 0) << "draw " << i;
         ASSERT_LE(thousandths, 999) << "draw " << i;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/Build.h"
-#include "runtime/MessageBoxHook.h"
-#include "runtime/RuntimeErrors.h"
+#include "platform/MessageBoxHook.h"
+#include "platform/RuntimeErrors.h"
 
 // What the tests and fuzz targets put in place of the boxes and reports that
 // a program would show: each recorder installs itself when made and puts

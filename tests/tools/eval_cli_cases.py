@@ -71,6 +71,11 @@ CASES = [
      ("", "eval-cli: invalid decimal separator 'ab': one character expected\n" + USAGE, 2)),
     ("--decimal empty", ["--decimal=", "1/2"], "", "pipe",
      ("", "eval-cli: invalid decimal separator '': one character expected\n" + USAGE, 2)),
+    # A control character would split or hide a line of output.
+    ("--decimal a tab", ["--decimal=\t", "1/2"], "", "pipe",
+     ("", "eval-cli: invalid decimal separator '\t': one character expected\n" + USAGE, 2)),
+    ("--decimal a line break", ["--decimal=\n", "1/2"], "", "pipe",
+     ("", "eval-cli: invalid decimal separator '\n': one character expected\n" + USAGE, 2)),
     ("--decimal of two code points", ["--decimal=\u00e9\u00e9", "1/2"], "", "pipe",
      ("", "eval-cli: invalid decimal separator '\u00e9\u00e9': one character expected\n" + USAGE, 2)),
     ("--decimal one two-byte character", ["--decimal=\u00b7", "1/2"], "", "pipe", ("0\u00b75\n", "", 0)),

@@ -1,15 +1,15 @@
-#include "runtime/MessageBoxHook.h"
+#include "platform/MessageBoxHook.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "runtime/Environment.h"
 
 namespace evalcalc {
 
 namespace {
 MessageBoxFunction& Installed() {
-    return CurrentEnvironment().messageBox;
+    static MessageBoxFunction function;
+    return function;
 }
 }  // namespace
 

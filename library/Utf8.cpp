@@ -1,4 +1,4 @@
-#include "library/Latin1.h"
+#include "library/Utf8.h"
 
 #include <cstdint>
 
@@ -8,10 +8,12 @@ namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length of the well-formed UTF-8 character at text[at] and its code
-// point, or 0 when the bytes there are not one (overlong forms, surrogates
-// and values beyond U+10FFFF included).
-std::size_t DecodeCharacter(std::string_view text, std::size_t at, std::uint32_t& codePoint) {
+}  // namespace
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint) {
+    if (at >= text.size()) {
+        return 0;
+    }
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 0;
     unsigned char low = 0x80;
@@ -45,8 +47,6 @@ std::size_t DecodeCharacter(std::string_view text, std::size_t at, std::uint32_t
     return length;
 }
 
-}  // namespace
-
 std::string_view Latin1View(std::string_view text, std::string& storage) {
     // Or-ing every byte is one vectorised pass; the usual line is all ASCII,
     // which reads the same in both and needs no copy.
@@ -66,8 +66,8 @@ std::string Latin1FromUtf8(std::string_view text) {
     latin1.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        std::uint32_t codePoint = 0;
-        const std::size_t length = byte < 0x80 ? 0 : DecodeCharacter(text, at, codePoint);
+        char32_t codePoint = 0;
+        const std::size_t length = byte < 0x80 ? 0 : DecodeUtf8(text, at, codePoint);
         if (length == 0) {
             latin1.push_back(text[at]);
             ++at;

@@ -10,7 +10,8 @@ namespace evalcalc {
 // Every modal message box of the programs goes through this one function, so
 // that the windows can show a real box and the tests can record boxes
 // instead of blocking. Without an installed function the box is written to
-// standard error. The function is part of the calling thread's environment.
+// standard error. Process-wide: the window programs have one user interface
+// thread.
 using MessageBoxFunction =
     std::function<void(const std::string& caption, const std::string& text, BoxIcon icon)>;
 
