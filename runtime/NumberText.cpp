@@ -88,27 +88,52 @@ DecimalValue ValueOf(const DecimalText& number) {
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
                                             : std::numeric_limits<double>::infinity();
 
-    // Few digits and no exponent, the common case: the digits make an exact
-    // integer (below 10^15) and the power of ten it is divided by is exact,
-    // so the one rounded division is the correctly rounded value.
-    constexpr std::size_t kExactDigitCount = 15;
-    if (number.exponentDigits.empty() &&
-        number.integerDigits.size() + number.fractionDigits.size() <= kExactDigitCount) {
-        static constexpr double kDivisors[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        int64_t integer = 0;
-        for (const char digit : number.integerDigits) {
+    int64_t exponent = 0;
+    for (char digit : number.exponentDigits) {
+        exponent = std::min(exponent * 10 + (digit - '0'), kExponentSaturation);
+    }
+    if (number.exponentNegative) {
+        exponent = -exponent;
+    }
+
+    // Most numbers typed have few digits: up to 15 significant digits make an
+    // integer that a double holds exactly, and so does a power of ten up to
+    // 10^22, so one multiplication or division, rounded once, is already the
+    // correctly rounded value (0.15 is 15 / 10^2). Leading zeros are no
+    // significant digits; trailing ones are, which only sends a rare number
+    // such as 10000000000000000 to the general conversion below.
+    constexpr int kExactDigits = 15;
+    constexpr int64_t kExactPowerOfTen = 22;
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    int64_t integer = 0;
+    int significantCount = 0;
+    const auto take = [&](std::string_view digits) {
+        for (const char digit : digits) {
+            if (integer == 0 && digit == '0') {
+                continue;
+            }
+            if (++significantCount > kExactDigits) {
+                return false;
+            }
             integer = integer * 10 + (digit - '0');
         }
-        for (const char digit : number.fractionDigits) {
-            integer = integer * 10 + (digit - '0');
-        }
+        return true;
+    };
+    if (take(number.integerDigits) && take(number.fractionDigits)) {
         if (integer == 0) {
             return {zero, false};
         }
-        const double magnitude =
-            static_cast<double>(integer) / kDivisors[number.fractionDigits.size()];
-        return {number.negative ? -magnitude : magnitude, false};
+        const int64_t lastDigitExponent =
+            exponent - static_cast<int64_t>(number.fractionDigits.size());
+        if (lastDigitExponent >= -kExactPowerOfTen && lastDigitExponent <= kExactPowerOfTen) {
+            const auto mantissa = static_cast<double>(integer);
+            const double magnitude = lastDigitExponent >= 0
+                                         ? mantissa * kPowersOfTen[lastDigitExponent]
+                                         : mantissa / kPowersOfTen[-lastDigitExponent];
+            return {number.negative ? -magnitude : magnitude, false};
+        }
     }
 
     // The digits from the first non-zero one to the last, point removed.
@@ -131,13 +156,6 @@ DecimalValue ValueOf(const DecimalText& number) {
     }
     significant.resize(significant.find_last_not_of('0') + 1);
 
-    int64_t exponent = 0;
-    for (char digit : number.exponentDigits) {
-        exponent = std::min(exponent * 10 + (digit - '0'), kExponentSaturation);
-    }
-    if (number.exponentNegative) {
-        exponent = -exponent;
-    }
     // 123.45E2 has the significant digits 12345 and its first digit at 10^4.
     const int64_t firstDigitExponent =
         static_cast<int64_t>(number.integerDigits.size()) - leadingZeros - 1 + exponent;
@@ -150,27 +168,6 @@ DecimalValue ValueOf(const DecimalText& number) {
 
     const int64_t lastDigitExponent =
         firstDigitExponent - static_cast<int64_t>(significant.size()) + 1;
-    // Most numbers typed have few digits: up to 15 significant digits make an
-    // integer that a double holds exactly, and so does a power of ten up to
-    // 10^22, so one multiplication or division, rounded once, is already the
-    // correctly rounded value (0.15 is 15 / 10^2).
-    constexpr std::size_t kExactDigits = 15;
-    constexpr int64_t kExactPowerOfTen = 22;
-    if (significant.size() <= kExactDigits && lastDigitExponent >= -kExactPowerOfTen &&
-        lastDigitExponent <= kExactPowerOfTen) {
-        static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        int64_t integer = 0;
-        for (const char digit : significant) {
-            integer = integer * 10 + (digit - '0');
-        }
-        const auto mantissa = static_cast<double>(integer);
-        const double magnitude = lastDigitExponent >= 0
-                                     ? mantissa * kPowersOfTen[lastDigitExponent]
-                                     : mantissa / kPowersOfTen[-lastDigitExponent];
-        return {number.negative ? -magnitude : magnitude, false};
-    }
     significant.push_back('e');
     significant += std::to_string(lastDigitExponent);
     double magnitude = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 
 // The x87 80-bit extended format in integer arithmetic, for the platforms
@@ -84,5 +85,13 @@ constexpr bool IsZero(Extended80 x) {
 constexpr bool SignBit(Extended80 x) {
     return (x.signExponent & kExtendedSignBit) != 0;
 }
+
+// What std::to_chars(first, last, long double, chars_format::scientific,
+// precision) writes on amd64 for the same value: the exact binary value
+// rounded once to precision + 1 significant digits, ties to even, as
+// "d.ddde+XX" with at least two exponent digits; "inf", "nan" with their
+// sign; a negative precision taken as 6, as printf takes it. On a buffer too
+// small, {last, errc::value_too_large}, the buffer's contents unspecified.
+std::to_chars_result ToScientificChars(char* first, char* last, Extended80 x, int precision);
 
 }  // namespace evalcalc::soft
