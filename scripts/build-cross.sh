@@ -6,6 +6,7 @@
 #   bash scripts/build-cross.sh wasm DIR    DIR/bin/eval-cli.js, run by node
 #
 # Then `ctest --test-dir DIR` runs the test programs through the emulator.
+# Exits non-zero when eval-cli or one of the test programs did not build.
 # Without the windows, benchmarks, eval-cli's terminal mode and Python.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,6 @@ platform=$1 build=$2
 bash "$root/scripts/setup.sh"
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF
         -DEVALCALC_WITH_TERMINAL=OFF -DEVALCALC_WITH_PYTHON=OFF)
-targets=(eval-cli runtime_tests engine_tests library_tests)
 case $platform in
   arm64)
     cmake -S "$root" -B "$build" "${common[@]}" \
@@ -30,4 +30,11 @@ case $platform in
     emcmake cmake -S "$root" -B "$build" "${common[@]}" \
       -DCMAKE_CROSSCOMPILING_EMULATOR="$node" >/dev/null ;;
 esac
-cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
+# eval-cli first: a test program that does not build for the platform
+# leaves it usable. Then as many of the test programs as build (-k 0).
+cmake --build "$build" --target eval-cli -j "$(nproc)"
+# A test program that fails to build must not leave an older one for ctest.
+for test in runtime_tests engine_tests library_tests; do
+  rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm"
+done
+cmake --build "$build" --target runtime_tests engine_tests library_tests -j "$(nproc)" -- -k 0

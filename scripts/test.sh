@@ -12,13 +12,17 @@ cross_dirs=()
 if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
   for platform in arm64 wasm; do
     dir=$build-$platform
-    if bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
+    started=$SECONDS
+    if ! bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
+      echo "test: the $platform build failed in part (see $dir.log):" >&2
+      grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
+    fi
+    echo "test: $platform built in $((SECONDS - started)) s"
+    # The comparison needs eval-cli alone.
+    if [ -e "$dir/bin/eval-cli" ] || [ -e "$dir/bin/eval-cli.js" ]; then
       cross_dirs+=("$platform=$dir")
     else
-      # The WebAssembly build waits for the runtime to give up the
-      # floating-point status flags and the floating-point to_chars.
-      echo "test: the $platform build failed (see $dir.log), no $platform comparison:" >&2
-      grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
+      echo "test: no $platform eval-cli, no $platform comparison" >&2
     fi
   done
 fi
