@@ -13,7 +13,7 @@ if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
   for platform in arm64 wasm; do
     dir=$build-$platform
     started=$SECONDS
-    if ! bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
+    if ! EVALCALC_CROSS_TESTS=0 bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
       echo "test: the $platform build failed in part (see $dir.log):" >&2
       grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
     fi
@@ -26,12 +26,10 @@ if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
     fi
   done
 fi
-# The arm64 long double has 113 bits of mantissa where the engine expects
-# the 64 of x86's 80-bit format, so a few answers differ there until the
-# engine computes with its own 80-bit type; WebAssembly has no status flags.
-# Each may differ on no more lines than it does today.
+# No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
+# would let one differ on a fraction of them).
 bash "$root/scripts/build.sh" "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
-  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-arm64=0.0005;wasm=0.05}"
+  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
