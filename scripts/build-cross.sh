@@ -40,6 +40,7 @@ if [ "${EVALCALC_CROSS_TESTS:-1}" = 0 ]; then
 fi
 # A test program that fails to build must not leave an older one for ctest.
 for test in runtime_tests engine_tests library_tests; do
-  rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm"
+  rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm" \
+        "$build"/tests/*/"$test"\[*\]_tests.cmake
 done
 cmake --build "$build" --target runtime_tests engine_tests library_tests -j "$(nproc)" -- -k 0
