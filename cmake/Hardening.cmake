@@ -18,14 +18,18 @@ endif()
 # read-only relocations bound at start-up, position-independent programs.
 # The sanitizers check memory access themselves, and the checked functions
 # would hide calls from them.
-if(NOT EVALCALC_SANITIZE)
+# WebAssembly keeps code and return addresses out of the memory a program
+# can write, and its linker has neither read-only relocations nor PIE.
+if(NOT EVALCALC_SANITIZE AND NOT EMSCRIPTEN)
   add_compile_options(-fstack-protector-strong
                       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 endif()
-add_link_options(-Wl,-z,relro,-z,now)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-include(CheckPIESupported)
-check_pie_supported()
+if(NOT EMSCRIPTEN)
+  add_link_options(-Wl,-z,relro,-z,now)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
 
 if(EVALCALC_SANITIZE)
   # Division by zero of doubles is how the engine meets a fault, so the

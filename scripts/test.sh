@@ -4,8 +4,32 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
+# eval-cli for arm64 and WebAssembly beside the native one: the native
+# tests then hold their answers against its own (tests/cross). EVALCALC_CROSS=0
+# leaves them out.
+cross_dirs=()
+if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
+  for platform in arm64 wasm; do
+    dir=$build-$platform
+    started=$SECONDS
+    if ! EVALCALC_CROSS_TESTS=0 bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
+      echo "test: the $platform build failed in part (see $dir.log):" >&2
+      grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
+    fi
+    echo "test: $platform built in $((SECONDS - started)) s"
+    # The comparison needs eval-cli alone.
+    if [ -e "$dir/bin/eval-cli" ] || [ -e "$dir/bin/eval-cli.js" ]; then
+      cross_dirs+=("$platform=$dir")
+    else
+      echo "test: no $platform eval-cli, no $platform comparison" >&2
+    fi
+  done
+fi
+# No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
+# would let one differ on a fraction of them).
+bash "$root/scripts/build.sh" "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
+  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 
 namespace evalcalc::cli {
@@ -47,11 +50,59 @@ void AppendUnicodeEscape(std::string& out, unsigned char byte) {
     out += kHex[byte & 0x0F];
 }
 
+#if defined(__cpp_lib_to_chars)
 void AppendJsonNumber(std::string& out, double value) {
     char digits[32];
     const auto [end, status] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, status == std::errc() ? end : digits);
 }
+#else
+// For C++ libraries without the floating-point to_chars (emscripten's):
+// the same text that to_chars gives, the shortest digits that read back as
+// the value, written plain or with an exponent, whichever is shorter (plain
+// on a tie).
+void AppendJsonNumber(std::string& out, double value) {
+    char text[40];
+    int length = 0;
+    for (int precision = 1; precision <= 17; ++precision) {
+        length = std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    const std::string_view scientific(text, static_cast<std::size_t>(length));
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (const char c : scientific.substr(0, e)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    const bool negative = scientific[0] == '-';
+    const int exponent = std::atoi(scientific.data() + e + 1);
+    const auto count = static_cast<int>(digits.size());
+    std::string plain = negative ? "-" : "";
+    if (exponent < 0) {
+        plain += "0.";
+        plain.append(static_cast<std::size_t>(-exponent - 1), '0');
+        plain += digits;
+    } else if (exponent + 1 >= count) {
+        // A whole number is written with all its exact digits, as to_chars
+        // writes it: the same length as the shortest digits with zeros.
+        char whole[400];
+        plain.assign(whole, static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", value)));
+    } else {
+        plain += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+        plain += '.';
+        plain += digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    if (plain.size() <= scientific.size()) {
+        out += plain;
+    } else {
+        out += scientific;
+    }
+}
+#endif
 
 }  // namespace
 
@@ -102,8 +153,8 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
-LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator)
-    : context(Settings{build, decimalSeparator, {}, {}}) {}
+LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock)
+    : context(Settings{build, decimalSeparator, {}, std::move(clock)}) {}
 
 LineEvaluator::~LineEvaluator() = default;
 

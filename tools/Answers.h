@@ -12,10 +12,11 @@
 namespace evalcalc::cli {
 
 // The one place where eval-cli meets the engine: a context of the engine
-// library, made with the program's build and decimal separator.
+// library, made with the program's build and decimal separator. An empty
+// clock reads the system's local time.
 class LineEvaluator {
 public:
-    LineEvaluator(Build build, const std::string& decimalSeparator);
+    LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock = {});
     ~LineEvaluator();
     LineEvaluator(const LineEvaluator&) = delete;
     LineEvaluator& operator=(const LineEvaluator&) = delete;

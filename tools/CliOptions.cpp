@@ -9,8 +9,8 @@ namespace evalcalc::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: eval-cli [--second-build] [--decimal=SEP] [--table | --json] [-i]\n"
-    "                [--quiet] [--line-buffered] [EXPRESSION ...]\n"
+    "usage: eval-cli [--second-build] [--decimal=SEP] [--clock=TIME] [--table | --json]\n"
+    "                [-i] [--quiet] [--line-buffered] [EXPRESSION ...]\n"
     "       eval-cli --help | --version";
 
 // The examples are run as written by the tests, each "$ " line against the
@@ -23,6 +23,9 @@ constexpr std::string_view kHelp =
     "\n"
     "  --second-build    behave as eval-b: its number reading, randoms, faults\n"
     "  --decimal=SEP     decimal separator of the output (default: the locale's)\n"
+    "  --clock=TIME      the date and time functions read TIME, as in\n"
+    "                    2024-02-29T13:45:30 or 2024-02-29T13:45:30.250,\n"
+    "                    instead of the local time\n"
     "  --table           print code<TAB>shown text<TAB>runtime-error boxes per line\n"
     "  --json            print one JSON object per line: code, text, value, boxes\n"
     "  -i, --interactive ask for lines with a prompt even when not on a terminal\n"
@@ -64,7 +67,61 @@ constexpr std::array<Flag, 6> kFlags{{
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// The number of `count` digits at text[at], or -1 when one of them is not a
+// digit.
+int Digits(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return -1;
+        }
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
 }  // namespace
+
+std::optional<LocalTime> ParseClock(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SS, then optionally .mmm
+    constexpr std::string_view kPattern = "0000-00-00T00:00:00";
+    if (text.size() != kPattern.size() && text.size() != kPattern.size() + 4) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kPattern.size(); ++i) {
+        if (kPattern[i] != '0' && text[i] != kPattern[i]) {
+            return std::nullopt;
+        }
+    }
+    LocalTime time;
+    time.year = Digits(text, 0, 4);
+    time.month = Digits(text, 5, 2);
+    time.day = Digits(text, 8, 2);
+    time.hour = Digits(text, 11, 2);
+    time.minute = Digits(text, 14, 2);
+    time.second = Digits(text, 17, 2);
+    time.millisecond = 0;
+    if (text.size() > kPattern.size()) {
+        if (text[kPattern.size()] != '.') {
+            return std::nullopt;
+        }
+        time.millisecond = Digits(text, kPattern.size() + 1, 3);
+    }
+    const bool inRange = time.year >= 1 && time.month >= 1 && time.month <= 12 &&
+                         time.day >= 1 && time.hour >= 0 && time.hour <= 23 &&
+                         time.minute >= 0 && time.minute <= 59 && time.second >= 0 &&
+                         time.second <= 59 && time.millisecond >= 0;
+    if (!inRange || time.day > DaysInMonth(time.year, time.month)) {
+        return std::nullopt;
+    }
+    return time;
+}
 
 bool ParseArguments(int argc, char** argv, Options& options, std::string& problem) {
     bool optionsEnded = false;
@@ -103,6 +160,16 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
             if (!IsDecimalSeparator(options.decimal)) {
                 problem = "invalid decimal separator " + Quoted(options.decimal) +
                           ": one character expected";
+                return false;
+            }
+        } else if (argument == "--clock") {
+            problem = "option '--clock' needs a value, as in --clock=2024-02-29T13:45:30";
+            return false;
+        } else if (argument.starts_with("--clock=")) {
+            options.clock = ParseClock(argument.substr(8));
+            if (!options.clock) {
+                problem = "invalid time " + Quoted(argument.substr(8)) +
+                          " for --clock: a date and time YYYY-MM-DDTHH:MM:SS[.mmm] expected";
                 return false;
             }
         } else {

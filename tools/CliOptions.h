@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@ struct Options {
     Build build = Build::First;
     std::string decimal;
     bool decimalGiven = false;
+    // The local time that the date and time functions read, instead of the
+    // system clock.
+    std::optional<LocalTime> clock;
     OutputFormat format = OutputFormat::Plain;
     bool interactive = false;
     bool quiet = false;
@@ -26,6 +30,10 @@ struct Options {
 // Reads the command line into options. On a usage error answers false with
 // the one-line complaint (without the program's name) in problem.
 bool ParseArguments(int argc, char** argv, Options& options, std::string& problem);
+
+// Reads YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.mmm (years 0001 to 9999,
+// a day that the month has); nothing when the text is not one.
+std::optional<LocalTime> ParseClock(std::string_view text);
 
 // Whether text is exactly one character: one code point in UTF-8.
 bool IsOneCharacter(std::string_view text);

@@ -9,12 +9,15 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/DecimalSeparator.h"
 #include "tools/Answers.h"
 #include "tools/CliOptions.h"
-#include "tools/Interactive.h"
 #include "tools/LineReader.h"
+#if EVALCALC_WITH_TERMINAL
+#include "tools/Interactive.h"
+#endif
 
 namespace {
 
@@ -39,11 +42,13 @@ void ChooseBuffering(const Options& options) {
     }
 }
 
+#if EVALCALC_WITH_TERMINAL
 std::string Banner(const Options& options, const LineEvaluator& evaluator) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
            evaluator.DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
 }
+#endif
 
 // Reads standard input to its end; false on a read error.
 bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucceeded) {
@@ -104,8 +109,19 @@ int main(int argc, char** argv) {
         std::printf("eval-cli %s\n", EVALCALC_VERSION);
         return FinalStatus(writer, 0);
     }
+#if !EVALCALC_WITH_TERMINAL
+    if (options.interactive) {
+        std::fprintf(stderr, "eval-cli: interactive mode (-i) is not available in this build\n");
+        return kExitUsage;
+    }
+#endif
+    ClockSource clock;
+    if (options.clock) {
+        clock = [time = *options.clock] { return time; };
+    }
     LineEvaluator evaluator(options.build,
-                            options.decimalGiven ? options.decimal : UserDecimalSeparator());
+                            options.decimalGiven ? options.decimal : UserDecimalSeparator(),
+                            std::move(clock));
     bool allSucceeded = true;
     for (const auto& expression : options.expressions) {
         if (writer.Failed()) {
@@ -115,6 +131,7 @@ int main(int argc, char** argv) {
         allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
         writer.Write(outcome);
     }
+#if EVALCALC_WITH_TERMINAL
     const bool interactive = options.interactive || (options.expressions.empty() &&
                                                       ::isatty(STDIN_FILENO) &&
                                                       ::isatty(STDOUT_FILENO));
@@ -124,6 +141,7 @@ int main(int argc, char** argv) {
         RunInteractive(evaluator, writer, options, Banner(options, evaluator));
         return FinalStatus(writer, 0);
     }
+#endif
     if (options.expressions.empty() && !EvaluateInput(evaluator, writer, allSucceeded)) {
         return FinalStatus(writer, kExitInputOutput);
     }

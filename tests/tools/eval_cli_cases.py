@@ -4,7 +4,10 @@ standard output goes, against the expected standard output, standard error
 and exit status. Then --json read back by a JSON parser, the examples of
 --help run as written, and the bash completion of the options.
 
-usage: eval_cli_cases.py EVAL_CLI COMPLETION_FILE
+usage: eval_cli_cases.py EVAL_CLI COMPLETION_FILE [--without-terminal]
+
+--without-terminal: the eval-cli under test was built without interactive
+mode, so -i must be refused.
 """
 import json
 import os
@@ -14,6 +17,7 @@ import sys
 import tempfile
 
 CLI, COMPLETION = sys.argv[1], sys.argv[2]
+WITH_TERMINAL = "--without-terminal" not in sys.argv[3:]
 USAGE = subprocess.run([CLI, "--help"], capture_output=True, text=True).stdout.split("\n\n")[0] + "\n"
 failures = []
 passes = 0
@@ -102,12 +106,34 @@ CASES = [
     ("--line-buffered answers as usual", ["--line-buffered", "--decimal=,"], "1/4\n2)\n", "pipe",
      ("0,25\nError: Wrong bracket placement!\n", "", 1)),
     ("interactive on a pipe, --quiet", ["-i", "--quiet"], "1+1\n2)\nquit\n3\n", "pipe",
-     ("2\nError: Wrong bracket placement!\n", "", 0)),
+     ("2\nError: Wrong bracket placement!\n", "", 0) if WITH_TERMINAL else
+     ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
     ("a line of a megabyte", ["--decimal=."], "1+" * 500000 + "1\n", "pipe", ("500001\n", "", 0)),
     ("a megabyte of short lines", [], "1+1\n" * 250000, "pipe", ("2\n" * 250000, "", 0)),
     ("a stray ')' is found before any piece runs: no box", ["--table", "10^400+2)", "10^400*2)"], "", "pipe",
      ("8\tError: Wrong bracket placement!\t\n" * 2, "", 1)),
     ("decimal separator from the locale", [], "1/2\n", "pipe", ("0.5\n", "", 0)),
+    # 2024-02-29 was a Thursday (5); TIMER counts the seconds since midnight.
+    ("--clock fixes the date and time functions",
+     ["--clock=2024-02-29T13:45:30.250", "--decimal=."],
+     "YEAR(0)\nMONTH(0)\nDAY(0)\nWEEKDAY(0)\nHOUR(0)\nMINUTE(0)\nSECOND(0)\nTIMER(0)\n", "pipe",
+     ("2024\n2\n29\n5\n13\n45\n30\n49530.25\n", "", 0)),
+    ("--clock without milliseconds, before 1899-12-30",
+     ["--clock=1899-12-29T23:59:59", "--table"], "DAY(0)*100+HOUR(0)\nWEEKDAY(0)+SECOND(0)\n", "pipe",
+     ("0\t2923\t\n0\t65\t\n", "", 0)),
+    ("--clock in the second build", ["--second-build", "--clock=0001-01-01T00:00:00.999", "--table"],
+     "YEAR(0)\nTIMER(0)*1000\n", "pipe", ("0\t1\t\n0\t999.000012874603\t\n", "", 0)),
+] + [
+    (f"--clock={time} is refused", [f"--clock={time}", "1"], "", "pipe",
+     ("", f"eval-cli: invalid time '{time}' for --clock: a date and time YYYY-MM-DDTHH:MM:SS[.mmm] "
+          "expected\n" + USAGE, 2))
+    for time in ["2023-02-29T12:00:00", "2024-04-31T12:00:00", "2024-13-01T00:00:00", "0000-01-01T00:00:00",
+                 "2024-01-01T24:00:00", "2024-01-01T00:60:00", "2024-01-01T00:00:60", "2024-01-01",
+                 "2024-01-01 12:00:00", "2024-1-01T12:00:00", "2024-01-01T12:00:00.5",
+                 "2024-01-01T12:00:00,500", "2024-01-01T12:00:00.5000", "+024-01-01T12:00:00", ""]
+] + [
+    ("--clock without a value", ["--clock", "1"], "", "pipe",
+     ("", "eval-cli: option '--clock' needs a value, as in --clock=2024-02-29T13:45:30\n" + USAGE, 2)),
 ]
 
 for name, args, stdin, stdout, want in CASES:
@@ -161,18 +187,20 @@ for command, output in examples:
     done = subprocess.run(["bash", "-c", command], capture_output=True, text=True,
                           env=dict(os.environ, PATH=os.path.dirname(CLI) + ":" + os.environ["PATH"]))
     check(f"--help example {command}", want, done.stdout)
-for option in ["--second-build", "--decimal=SEP", "--table", "--json", "-i, --interactive", "--quiet",
+for option in ["--second-build", "--decimal=SEP", "--clock=TIME", "--table", "--json", "-i, --interactive", "--quiet",
                "--line-buffered", "--help", "--version", "--"]:
     check(f"--help lists {option}", True, re.search(r"^  " + re.escape(option) + " ", help_text, re.M) is not None)
 
 # The bash completion: (line typed so far, the words bash would give) -> choices.
 COMPLETIONS = [
     ("eval-cli --t", ["eval-cli", "--t"], ["--table"]),
-    ("eval-cli --", ["eval-cli", "--"], ["--second-build", "--decimal=", "--table", "--json", "--interactive",
+    ("eval-cli --", ["eval-cli", "--"], ["--second-build", "--decimal=", "--clock=", "--table", "--json", "--interactive",
                                          "--quiet", "--line-buffered", "--help", "--version", "--"]),
     ("eval-cli --li", ["eval-cli", "--li"], ["--line-buffered"]),
     ("eval-cli --decimal=", ["eval-cli", "--decimal", "="], [".", ","]),
     ("eval-cli --decimal=,", ["eval-cli", "--decimal", "=", ","], [","]),
+    ("eval-cli --cl", ["eval-cli", "--cl"], ["--clock="]),
+    ("eval-cli --clock=19", ["eval-cli", "--clock", "=", "19"], []),
     ("eval-cli -- --t", ["eval-cli", "--", "--t"], []),
     ("eval-cli 1+", ["eval-cli", "1+"], []),
 ]

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the engine, its library, eval-cli and the engine's test programs for
+# another platform:
+#
+#   bash scripts/build-cross.sh arm64 DIR   DIR/bin/eval-cli, run by qemu-aarch64
+#   bash scripts/build-cross.sh wasm DIR    DIR/bin/eval-cli.js, run by node
+#
+# Then `ctest --test-dir DIR` runs the test programs through the emulator.
+# Exits non-zero when eval-cli or one of the test programs did not build.
+# Without the windows, benchmarks, eval-cli's terminal mode and Python.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -ne 2 ] || { [ "$1" != arm64 ] && [ "$1" != wasm ]; }; then
+  echo "usage: bash scripts/build-cross.sh arm64|wasm DIR" >&2
+  exit 2
+fi
+platform=$1 build=$2
+bash "$root/scripts/setup.sh"
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF
+        -DEVALCALC_WITH_TERMINAL=OFF -DEVALCALC_WITH_PYTHON=OFF)
+case $platform in
+  arm64)
+    cmake -S "$root" -B "$build" "${common[@]}" \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null ;;
+  wasm)
+    # Emscripten's compiler is itself a node program; it finds Debian's acorn
+    # through NODE_PATH when the node on the path is not Debian's own.
+    export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+    node=$(command -v node)
+    emcmake cmake -S "$root" -B "$build" "${common[@]}" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$node" >/dev/null ;;
+esac
+# eval-cli first: a test program that does not build for the platform
+# leaves it usable. Then as many of the test programs as build (-k 0).
+cmake --build "$build" --target eval-cli -j "$(nproc)"
+# EVALCALC_CROSS_TESTS=0: eval-cli alone (scripts/test.sh, which compares
+# eval-cli only).
+if [ "${EVALCALC_CROSS_TESTS:-1}" = 0 ]; then
+  exit 0
+fi
+# A test program that fails to build must not leave an older one for ctest.
+for test in runtime_tests engine_tests library_tests; do
+  rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm" \
+        "$build"/tests/*/"$test"\[*\]_tests.cmake
+done
+cmake --build "$build" --target runtime_tests engine_tests library_tests -j "$(nproc)" -- -k 0
