@@ -20,6 +20,7 @@
 // less often by their time rather than cap their length, so that the long
 // and deeply nested seeds stay in reach.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -152,8 +153,13 @@ std::string CheckBuild(Build build, std::string_view text, OwnedEvaluator& longL
     const Outcome again = Run(fresh, text, text);
     const Outcome prepared = Run(longLived, first.expression, text);
     if (!NamesRandomOrClock(first.expression)) {
-        Context context(build);
-        CheckShowing(context, first, text);
+        // The library reads UTF-8 where the engine reads bytes: they read
+        // the same text alike when it is all ASCII.
+        if (std::all_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            Context context(build);
+            CheckShowing(context, first, text);
+        }
         Require(first == again, "the same text evaluates alike twice in one Evaluator", text);
         Require(first == prepared,
                 "an Evaluator that evaluated other texts gives the same outcome", text);
