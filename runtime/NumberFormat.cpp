@@ -21,6 +21,18 @@ struct ShownDigits {
 // Rounds the exact magnitude to 18 digits, then that digit string to 15.
 // The second rounding looks at the 16th digit only: 0.1234567890123454996
 // becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
+// A double's exact digits, correctly rounded to precision digits after the
+// first. Emscripten's C++ library writes no floating-point value with a
+// precision; the 80-bit writer, which holds every double exactly, writes
+// the same digits there.
+std::to_chars_result DoubleScientificChars(char* first, char* last, double value, int precision) {
+#if defined(__EMSCRIPTEN__)
+    return extended::ToScientificChars(first, last, Extended(value), precision);
+#else
+    return std::to_chars(first, last, value, std::chars_format::scientific, precision);
+#endif
+}
+
 ShownDigits RoundedDigits(Extended magnitude) {
     char buffer[64];
     // A magnitude that a double holds exactly (every result of the first
@@ -30,8 +42,7 @@ ShownDigits RoundedDigits(Extended magnitude) {
     const double asDouble = inDoubleRange ? extended::ToDouble(magnitude) : 0.0;
     const auto result =
         inDoubleRange && Extended(asDouble) == magnitude
-            ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
-                            std::chars_format::scientific, kRoundingDigits - 1)
+            ? DoubleScientificChars(buffer, buffer + sizeof buffer, asDouble, kRoundingDigits - 1)
             : extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude,
                                           kRoundingDigits - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -77,6 +78,20 @@ std::size_t ReadExponent(std::string_view text, std::size_t position, DecimalTex
     number.exponentNegative = negative;
     number.exponentDigits = text.substr(digitsStart, digitsEnd - digitsStart);
     return digitsEnd;
+}
+
+// Digits with an exponent ("12345e-3"), correctly rounded to a double; false
+// when the value lies beyond the double range either way. Emscripten's C++
+// library reads no floating-point value; its C library's strtod rounds
+// correctly too, and the text holds no point for a locale to read.
+bool ReadDouble(const std::string& digits, double& value) {
+#if defined(__EMSCRIPTEN__)
+    value = std::strtod(digits.c_str(), nullptr);
+    return value != 0 && !std::isinf(value);
+#else
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error != std::errc::result_out_of_range;
+#endif
 }
 
 // The value of a decimal text, correctly rounded to a double. std::from_chars
@@ -171,9 +186,7 @@ DecimalValue ValueOf(const DecimalText& number) {
     significant.push_back('e');
     significant += std::to_string(lastDigitExponent);
     double magnitude = 0;
-    const auto [end, error] =
-        std::from_chars(significant.data(), significant.data() + significant.size(), magnitude);
-    if (error == std::errc::result_out_of_range) {
+    if (!ReadDouble(significant, magnitude)) {
         return firstDigitExponent > 0 ? DecimalValue{infinity, true} : DecimalValue{zero, false};
     }
     return {number.negative ? -magnitude : magnitude, false};

@@ -2,7 +2,7 @@
 
 #include <evalcalc/evalcalc.hpp>
 
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +31,12 @@ struct Outcome {
     double value;
     std::vector<std::string> reports;
 };
+
+std::uint64_t Bits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool SameNumber(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -179,7 +185,7 @@ TEST_F(BuiltinsTest, ConstantsAreTheFifteenDigitDecimals) {
     constexpr Row kRows[] = {{"PI(0)", 0x400921FB54442D11}, {"E(0)", 0x4005BF0A8B145774}};
     for (const Row& row : kRows) {
         for (const Build build : {Build::First, Build::Second}) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(Run(build, row.text).value), row.bits)
+            EXPECT_EQ(Bits(Run(build, row.text).value), row.bits)
                 << row.text << " in the " << BuildName(build);
         }
     }

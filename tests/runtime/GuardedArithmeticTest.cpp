@@ -13,10 +13,18 @@
 #include <sstream>
 #include <vector>
 
+#include <cfenv>
+
+// The second model needs the unit's status flags, which WebAssembly has not.
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+#define EVALCALC_HAS_FAULT_FLAGS 1
 #include "fuzz/FlaggedArithmetic.h"
+#endif
 
 namespace evalcalc {
 namespace {
+
+#if EVALCALC_HAS_FAULT_FLAGS
 
 using model::Operation;
 
@@ -94,6 +102,8 @@ TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnRandomOperands) {
     }
 }
 
+// The rounding of an x87 value: only where long double is that format.
+#if defined(__x86_64__) || defined(__i386__)
 TEST(GuardedArithmeticTest, RoundingAgreesWithTheFlags) {
     const long double max = DBL_MAX;
     const long double halfStep = std::ldexp(1.0L, 1023 - 53);
@@ -123,6 +133,13 @@ TEST(GuardedArithmeticTest, RoundingAgreesWithTheFlags) {
             << model::Describe(actual.fault);
     }
 }
+
+#endif  // x87
+#else
+TEST(GuardedArithmeticTest, NeedsTheStatusFlagsAsItsSecondModel) {
+    GTEST_SKIP() << "this platform has no floating-point status flags";
+}
+#endif  // EVALCALC_HAS_FAULT_FLAGS
 
 }  // namespace
 }  // namespace evalcalc

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -147,7 +147,8 @@ TEST(FormatNumberTest, ReadingBackGivesTheValueAtFifteenDigits) {
     for (int i = 0; i < 40000; ++i) {
         double value = 0;
         if (i % 2 == 0) {
-            value = std::bit_cast<double>(generator());
+            const std::uint64_t bits = generator();
+            std::memcpy(&value, &bits, sizeof value);
             if (!std::isfinite(value) || value == 0) {
                 continue;
             }
