@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/BuiltinNotes.h"
 #include "engine/Builtins.h"
 #include "engine/Evaluator.h"
 #include "library/FloatingPointEnvironment.h"
@@ -179,6 +180,18 @@ const std::vector<std::string>& BuiltinNames() {
         return all;
     }();
     return names;
+}
+
+const std::vector<BuiltinDescription>& BuiltinDescriptions() {
+    static const std::vector<BuiltinDescription> descriptions = [] {
+        std::vector<BuiltinDescription> all;
+        for (const BuiltinNote& note : BuiltinNotes()) {
+            all.push_back({std::string(note.name), std::string(note.argument),
+                           std::string(note.meaning), std::string(note.example)});
+        }
+        return all;
+    }();
+    return descriptions;
 }
 
 const char* Version() {

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: eval-cli [--second-build] [--decimal=SEP] [--clock=TIME] [--table | --json]\n"
     "                [-i] [--quiet] [--line-buffered] [EXPRESSION ...]\n"
-    "       eval-cli --help | --version";
+    "       eval-cli --list-names [--table] | --help | --version";
 
 // The examples are run as written by the tests, each "$ " line against the
 // lines that follow it.
@@ -31,6 +31,8 @@ constexpr std::string_view kHelp =
     "  -i, --interactive ask for lines with a prompt even when not on a terminal\n"
     "  --quiet           no banner in interactive mode\n"
     "  --line-buffered   write each answer at once, also into a pipe or a file\n"
+    "  --list-names      print the built-in names, what each does and an example\n"
+    "                    with its answer, and exit (with --table: tab-separated)\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n"
     "  --                what follows is an expression, even if it begins with --\n"
@@ -56,12 +58,13 @@ struct Flag {
     bool Options::*field;
 };
 
-constexpr std::array<Flag, 6> kFlags{{
+constexpr std::array<Flag, 7> kFlags{{
     {"--interactive", &Options::interactive},
     {"--quiet", &Options::quiet},
     {"--line-buffered", &Options::lineBuffered},
     {"--help", &Options::help},
     {"--version", &Options::version},
+    {"--list-names", &Options::listNames},
     {"-i", &Options::interactive},
 }};
 

@@ -24,6 +24,7 @@ struct Options {
     bool lineBuffered = false;
     bool help = false;
     bool version = false;
+    bool listNames = false;
     std::vector<std::string> expressions;
 };
 
@@ -34,9 +35,6 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
 // Reads YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.mmm (years 0001 to 9999,
 // a day that the month has); nothing when the text is not one.
 std::optional<LocalTime> ParseClock(std::string_view text);
-
-// Whether text is exactly one character: one code point in UTF-8.
-bool IsOneCharacter(std::string_view text);
 
 std::string_view UsageText();
 std::string_view HelpText();

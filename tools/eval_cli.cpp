@@ -50,6 +50,23 @@ std::string Banner(const Options& options, const LineEvaluator& evaluator) {
 }
 #endif
 
+// The built-in names, what each does and an example with its answer in this
+// run's build, separator and clock: as columns, or tab-separated with
+// --table (scripts/make-names-doc.sh makes docs/names.md of that).
+void ListNames(LineEvaluator& evaluator, const Options& options) {
+    for (const BuiltinDescription& name : BuiltinDescriptions()) {
+        const Outcome answer = evaluator.Evaluate(name.example);
+        if (options.format == OutputFormat::Table) {
+            std::printf("%s\t%s\t%s\t%s\t%s\n", name.name.c_str(), name.argument.c_str(),
+                        name.meaning.c_str(), name.example.c_str(), answer.text.c_str());
+        } else {
+            const std::string call = name.name + "(" + (name.argument == "x" ? "x" : "0") + ")";
+            std::printf("%-12s %-52s %s = %s\n", call.c_str(), name.meaning.c_str(),
+                        name.example.c_str(), answer.text.c_str());
+        }
+    }
+}
+
 // Reads standard input to its end; false on a read error.
 bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucceeded) {
     LineReader reader(STDIN_FILENO);
@@ -122,6 +139,10 @@ int main(int argc, char** argv) {
     LineEvaluator evaluator(options.build,
                             options.decimalGiven ? options.decimal : UserDecimalSeparator(),
                             std::move(clock));
+    if (options.listNames) {
+        ListNames(evaluator, options);
+        return FinalStatus(writer, 0);
+    }
     bool allSucceeded = true;
     for (const auto& expression : options.expressions) {
         if (writer.Failed()) {

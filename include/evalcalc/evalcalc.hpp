@@ -153,6 +153,17 @@ EVALCALC_API bool IsDecimalSeparator(std::string_view separator);
 // comparison: "ABS", "ATN", ..., "ZERO".
 EVALCALC_API const std::vector<std::string>& BuiltinNames();
 
+// What a built-in name does, for people.
+struct BuiltinDescription {
+    std::string name;      // "SQR"
+    std::string argument;  // "x", or "ignored" (the constants, clock and random names: PI(0))
+    std::string meaning;   // "square root of x"
+    std::string example;   // "SQR(2)"
+};
+
+// One description per built-in name, in the order of BuiltinNames.
+EVALCALC_API const std::vector<BuiltinDescription>& BuiltinDescriptions();
+
 // The programs' number text: 15 significant digits, "NAN", "INF", "-INF",
 // the exponent form outside 1E-4 .. 1E15. Throws std::invalid_argument for a
 // separator that IsDecimalSeparator refuses.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/BuiltinNotes.h"
+#include "engine/Builtins.h"
 #include "engine/Evaluator.h"
 #include "runtime/Clock.h"
 #include "runtime/Faults.h"
@@ -359,6 +361,20 @@ TEST_F(BuiltinsTest, EachClockRowReadsTheClockAnew) {
     const Outcome outcome = Run(Build::First, "SECOND(0)*100+SECOND(0)");
     EXPECT_EQ(outcome.value, 102);
     EXPECT_EQ(reads, 2);
+}
+
+// The descriptions for people follow the table itself, row for row, and each
+// example calls its own name.
+TEST(BuiltinNotesTest, OneNoteForEachNameInTheTablesOrder) {
+    const auto table = BuiltinTable();
+    const auto notes = BuiltinNotes();
+    ASSERT_EQ(notes.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(notes[i].name, table[i].name) << "row " << i;
+        EXPECT_TRUE(notes[i].example.starts_with(std::string(table[i].name) + "("))
+            << notes[i].example;
+        EXPECT_FALSE(notes[i].meaning.empty()) << notes[i].name;
+    }
 }
 
 }  // namespace
