@@ -188,15 +188,16 @@ for command, output in examples:
                           env=dict(os.environ, PATH=os.path.dirname(CLI) + ":" + os.environ["PATH"]))
     check(f"--help example {command}", want, done.stdout)
 for option in ["--second-build", "--decimal=SEP", "--clock=TIME", "--table", "--json", "-i, --interactive", "--quiet",
-               "--line-buffered", "--help", "--version", "--"]:
+               "--line-buffered", "--list-names", "--help", "--version", "--"]:
     check(f"--help lists {option}", True, re.search(r"^  " + re.escape(option) + " ", help_text, re.M) is not None)
 
 # The bash completion: (line typed so far, the words bash would give) -> choices.
 COMPLETIONS = [
     ("eval-cli --t", ["eval-cli", "--t"], ["--table"]),
     ("eval-cli --", ["eval-cli", "--"], ["--second-build", "--decimal=", "--clock=", "--table", "--json", "--interactive",
-                                         "--quiet", "--line-buffered", "--help", "--version", "--"]),
-    ("eval-cli --li", ["eval-cli", "--li"], ["--line-buffered"]),
+                                         "--quiet", "--line-buffered", "--list-names", "--help", "--version",
+                                         "--"]),
+    ("eval-cli --li", ["eval-cli", "--li"], ["--line-buffered", "--list-names"]),
     ("eval-cli --decimal=", ["eval-cli", "--decimal", "="], [".", ","]),
     ("eval-cli --decimal=,", ["eval-cli", "--decimal", "=", ","], [","]),
     ("eval-cli --cl", ["eval-cli", "--cl"], ["--clock="]),
