@@ -73,8 +73,6 @@ TEST(FormatNumberTest, Table) {
         {-std::numeric_limits<double>::max(), ".", "-1.79769313486232E308"},
         {1.0L / static_cast<long double>(denormal), ".", "1.00001113294126E320",
          "1/X of 1E-320 in 80 bits: beyond the double range"},
-        {std::numeric_limits<long double>::max(), ".", "1.18973149535723E4932"},
-        {std::numeric_limits<long double>::denorm_min(), ".", "3.64519953188247E-4951"},
     };
     for (const FormatRow& row : rows) {
         char exact[64];
@@ -85,6 +83,13 @@ TEST(FormatNumberTest, Table) {
                      row.note);
         EXPECT_EQ(FormatNumber(testing::AsExtended(row.value), row.separator), row.expected);
     }
+}
+
+// The ends of the 80-bit range, which no double reaches.
+TEST(FormatNumberTest, TheEndsOfTheExtendedRange) {
+    EXPECT_EQ(FormatNumber(testing::X87Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFu), "."),
+              "1.18973149535723E4932");
+    EXPECT_EQ(FormatNumber(testing::X87Bits(0x0000, 1), "."), "3.64519953188247E-4951");
 }
 
 // Rounding to 18 digits first can carry into the 15th digit when direct

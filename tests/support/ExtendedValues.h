@@ -38,4 +38,16 @@ inline Extended AsExtended(long double value) {
 #endif
 }
 
+// The 80-bit value of the given sign-and-exponent field and significand.
+inline Extended X87Bits(std::uint16_t signExponent, std::uint64_t significand) {
+#if EVALCALC_HARDWARE_EXTENDED
+    long double value = 0;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, sizeof signExponent);
+    return value;
+#else
+    return Extended(soft::Extended80{significand, signExponent});
+#endif
+}
+
 }  // namespace evalcalc::testing
