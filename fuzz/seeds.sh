@@ -85,6 +85,8 @@ nan-one \x00\x00\x00\x00\x00\x00\xf8\x7f \x00\x00\x00\x00\x00\x00\xf0\x3f
 minus2-half \x00\x00\x00\x00\x00\x00\x00\xc0 \x00\x00\x00\x00\x00\x00\xe0\x3f
 PAIRS
 
+grep -v '^#' "$root/fuzz/seeds/history.txt" | write_corpus history
+
 mkdir -p "$out/wave_file"
 if [ -n "$sounds" ] && [ -d "$sounds" ]; then
   find "$sounds" -maxdepth 1 -type f -iname '*.wav' -exec cp {} "$out/wave_file/" \;

@@ -169,14 +169,26 @@ bool HistoryFile::Read(std::vector<std::string>& entries, std::string& problem) 
     } else if (static_cast<unsigned long long>(status.st_size) > kHistoryFileBytes) {
         problem = path + " is larger than 1 MB";
     } else {
-        // One byte more than allowed shows a file that grew since fstat.
-        text.resize(kHistoryFileBytes + 1);
+        // One byte more than fstat saw shows a file that grew since; it is
+        // read on up to one byte more than allowed.
+        text.resize(static_cast<std::size_t>(status.st_size) + 1);
         std::size_t size = 0;
         ssize_t count = 0;
-        while (size < text.size() &&
-               ((count = ::read(fd, text.data() + size, text.size() - size)) > 0 ||
-                (count < 0 && errno == EINTR))) {
-            size += count > 0 ? static_cast<std::size_t>(count) : 0;
+        for (;;) {
+            count = ::read(fd, text.data() + size, text.size() - size);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(count);
+            if (size == text.size()) {
+                if (size > kHistoryFileBytes) {
+                    break;
+                }
+                text.resize(kHistoryFileBytes + 1);
+            }
         }
         if (count < 0) {
             problem = Reason(path, errno);
