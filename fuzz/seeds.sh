@@ -86,6 +86,7 @@ minus2-half \x00\x00\x00\x00\x00\x00\x00\xc0 \x00\x00\x00\x00\x00\x00\xe0\x3f
 PAIRS
 
 grep -v '^#' "$root/fuzz/seeds/history.txt" | write_corpus history
+grep -v '^#' "$root/fuzz/seeds/cli_lines.txt" | write_corpus cli_lines
 
 mkdir -p "$out/wave_file"
 if [ -n "$sounds" ] && [ -d "$sounds" ]; then
