@@ -151,7 +151,9 @@ for name, setup, lines, off, after in CASES:
         session.finish()
         continue
     for keys, answer in lines:
-        session.send(keys, b"\r")
+        # In pieces: a terminal's input queue holds 4 KB, and a slow reader
+        # (a sanitizer build) would see the rest dropped.
+        session.send(*[keys[at:at + 512] for at in range(0, len(keys), 512)], b"\r")
         check(f"{name}: {keys[:20]!r} answers {answer!r}",
               session.expect(b"\r\n" + answer) and session.expect(PROMPT), repr(session.seen[-300:]))
     check(f"{name}: ends with status 0", session.finish() == 0)
