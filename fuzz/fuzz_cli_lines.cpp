@@ -11,14 +11,14 @@
 //   before it, the last line without a line end kept when not empty, however
 //   the input arrived in pieces.
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#include <evalcalc/evalcalc.hpp>
 
 #include "fuzz/FuzzCheck.h"
 #include "tools/CliOptions.h"
@@ -38,7 +38,8 @@ void CheckArguments(const std::vector<std::string>& arguments, std::string_view 
     argv.push_back(nullptr);
     Options options;
     std::string problem;
-    const bool parsed = ParseArguments(static_cast<int>(argv.size() - 1), argv.data(), options, problem);
+    const bool parsed =
+        ParseArguments(static_cast<int>(argv.size() - 1), argv.data(), options, problem);
     fuzz::Require(parsed == problem.empty(), "options or a complaint", input);
     if (!parsed) {
         return;
@@ -59,7 +60,8 @@ void CheckArguments(const std::vector<std::string>& arguments, std::string_view 
         }
         ended = ended || argument == "--";
     }
-    fuzz::Require(next == options.expressions.size(), "the expressions are arguments, in order", input);
+    fuzz::Require(next == options.expressions.size(), "the expressions are arguments, in order",
+                  input);
     fuzz::Require(options.expressions.size() >= after, "what follows -- is an expression", input);
 }
 
@@ -84,8 +86,10 @@ void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
         unsigned state = seed * 2654435761u + 1;
         for (std::size_t at = 0; at < text.size();) {
             state = state * 1103515245u + 12345u;
-            const std::size_t chunk = std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
-            fuzz::Require(WriteAll(ends[1], text.data() + at, chunk) == 0, "the pipe takes input", input);
+            const std::size_t chunk =
+                std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
+            fuzz::Require(WriteAll(ends[1], text.data() + at, chunk) == 0, "the pipe takes input",
+                          input);
             at += chunk;
         }
         ::close(ends[1]);

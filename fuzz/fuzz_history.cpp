@@ -10,12 +10,13 @@
 // - Any entries at all, split from the input at NUL bytes, are written and
 //   read back as they were when kept.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
@@ -30,8 +31,8 @@ using namespace evalcalc::cli;
 // A folder of this process's for the history file, removed at exit.
 const std::string& Folder() {
     static const std::string folder = [] {
-        std::string pattern =
-            (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/fuzz-history-XXXXXX");
+        std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                              std::string("/fuzz-history-XXXXXX");
         const char* made = mkdtemp(pattern.data());
         fuzz::Require(made != nullptr, "a scratch folder can be made", {});
         return std::string(made);
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         HistoryFile file;
         const bool opened = file.Open(path, loaded, problem);
-        fuzz::Require(opened == (size <= kHistoryFileBytes), "only a file over 1 MB is refused", input);
+        fuzz::Require(opened == (size <= kHistoryFileBytes), "only a file over 1 MB is refused",
+                      input);
         if (opened) {
             fuzz::Require(loaded == entries, "the file reads as its text", input);
             const std::string added = "1+1";
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 merged.push_back(added);
             }
             if (merged.size() > kHistoryEntries) {
-                merged.erase(merged.begin(), merged.end() - static_cast<std::ptrdiff_t>(kHistoryEntries));
+                merged.erase(merged.begin(),
+                             merged.end() - static_cast<std::ptrdiff_t>(kHistoryEntries));
             }
             std::vector<std::string> saved;
             HistoryFile again;

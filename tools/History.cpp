@@ -1,11 +1,12 @@
 #include "tools/History.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "tools/OutputChannel.h"
 
@@ -16,9 +17,13 @@ namespace {
 constexpr std::string_view kCookie = "_HiStOrY_V2_";
 constexpr const char* kFileName = "history";
 
-bool StandsForItself(unsigned char byte) { return byte > ' ' && byte < 0x7F && byte != '\\'; }
+bool StandsForItself(unsigned char byte) {
+    return byte > ' ' && byte < 0x7F && byte != '\\';
+}
 
-bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+bool IsOctal(char c) {
+    return c >= '0' && c <= '7';
+}
 
 // One line of the file without its "\n"; false when it is not one the
 // saves write.
@@ -71,7 +76,9 @@ std::size_t EncodedSize(std::string_view entry) {
     return size;
 }
 
-std::string Reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+std::string Reason(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
 
 // Creates every missing folder of path's parent, each for the user alone.
 void MakeParentFolders(const std::string& path) {
@@ -90,7 +97,8 @@ bool IsKeptEntry(std::string_view entry) {
 
 std::vector<std::string> ParseHistory(std::string_view text) {
     std::vector<std::string> entries;
-    if (!text.starts_with(kCookie) || text.size() == kCookie.size() || text[kCookie.size()] != '\n') {
+    if (!text.starts_with(kCookie) || text.size() == kCookie.size() ||
+        text[kCookie.size()] != '\n') {
         return entries;
     }
     std::string entry;

@@ -33,7 +33,7 @@ bool IsKeptEntry(std::string_view entry);
 // the same time keep each other's lines and a link in the file's place is
 // replaced, not followed.
 class HistoryFile {
-public:
+  public:
     HistoryFile() = default;
     ~HistoryFile();
     HistoryFile(const HistoryFile&) = delete;
@@ -47,7 +47,7 @@ public:
     // could not.
     bool Add(const std::string& entry, std::string& problem);
 
-private:
+  private:
     bool Read(std::vector<std::string>& entries, std::string& problem) const;
 
     int folder = -1;

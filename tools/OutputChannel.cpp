@@ -1,9 +1,10 @@
 #include "tools/OutputChannel.h"
 
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace evalcalc::cli {
 

@@ -19,9 +19,9 @@ int WriteAll(int fd, const char* data, std::size_t size);
 // what it held, so the answers do not go through it. The buffer is fixed,
 // so that a message can still go out when memory has run out.
 class OutputChannel {
-public:
-    OutputChannel(int fd, char* storage, std::size_t capacity) :
-        fd(fd), storage(storage), capacity(capacity) {}
+  public:
+    OutputChannel(int fd, char* storage, std::size_t capacity)
+        : fd(fd), storage(storage), capacity(capacity) {}
     OutputChannel(const OutputChannel&) = delete;
     OutputChannel& operator=(const OutputChannel&) = delete;
 
@@ -33,7 +33,7 @@ public:
     // The errno of the first write that failed, 0 for none.
     int Error() const { return error; }
 
-private:
+  private:
     int fd;
     char* storage;
     std::size_t capacity;

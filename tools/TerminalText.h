@@ -12,7 +12,7 @@ namespace evalcalc::cli {
 // noted instead of dropped unseen: the line it was typed in is then not the
 // text the bytes were, and is refused rather than evaluated.
 class CharacterDecoder {
-public:
+  public:
     // Takes one byte; true when it completed a character (then in
     // character).
     bool Feed(char byte, wchar_t& character);
@@ -21,7 +21,7 @@ public:
     bool SawInvalidBytes() const { return invalid; }
     void ForgetInvalidBytes() { invalid = false; }
 
-private:
+  private:
     char pending[MB_LEN_MAX] = {};
     std::size_t count = 0;
     bool invalid = false;
