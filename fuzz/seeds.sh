@@ -85,6 +85,9 @@ nan-one \x00\x00\x00\x00\x00\x00\xf8\x7f \x00\x00\x00\x00\x00\x00\xf0\x3f
 minus2-half \x00\x00\x00\x00\x00\x00\x00\xc0 \x00\x00\x00\x00\x00\x00\xe0\x3f
 PAIRS
 
+grep -v '^#' "$root/fuzz/seeds/history.txt" | write_corpus history
+grep -v '^#' "$root/fuzz/seeds/cli_lines.txt" | write_corpus cli_lines
+
 mkdir -p "$out/wave_file"
 if [ -n "$sounds" ] && [ -d "$sounds" ]; then
   find "$sounds" -maxdepth 1 -type f -iname '*.wav' -exec cp {} "$out/wave_file/" \;

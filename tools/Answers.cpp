@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
+#include "tools/OutputChannel.h"
 
 namespace evalcalc::cli {
 
@@ -148,6 +150,17 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line) {
+    try {
+        const Outcome outcome = evaluator.Evaluate(line);
+        writer.Write(outcome);
+        return !outcome.faultEscaped && outcome.code == 0;
+    } catch (const std::bad_alloc&) {
+        writer.WriteOutOfMemory();
+        return false;
+    }
+}
+
 bool IsSkipped(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
     return first == std::string_view::npos || line[first] == '#';
@@ -210,9 +223,7 @@ void AnswerWriter::Write(const Outcome& outcome) {
             if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
                 diagnostics += "eval-cli: floating-point fault (code 16)\n";
             }
-            if (!diagnostics.empty()) {
-                std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
-            }
+            StandardError().Write(diagnostics);
             if (!outcome.faultEscaped) {
                 line += outcome.text;
             }
@@ -220,23 +231,31 @@ void AnswerWriter::Write(const Outcome& outcome) {
         }
     }
     line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
-        NoteWriteError(stdout);
+    StandardOutput().Write(line);
+}
+
+void AnswerWriter::WriteOutOfMemory() {
+    StandardError().Write("eval-cli: out of memory\n");
+    switch (format) {
+        case OutputFormat::Table:
+            StandardOutput().Write("memory\t\t\n");
+            break;
+        case OutputFormat::Json:
+            StandardOutput().Write("{\"code\":\"memory\",\"text\":\"\",\"value\":null,\"boxes\":[]}\n");
+            break;
+        case OutputFormat::Plain:
+            StandardOutput().Write("\n");
+            break;
     }
 }
 
-void AnswerWriter::NoteWriteError(std::FILE* stream) {
-    if (writeError == 0 && std::ferror(stream)) {
-        writeError = errno != 0 ? errno : EIO;
-    }
-}
+void AnswerWriter::WriteText(std::string_view text) { StandardOutput().Write(text); }
+
+bool AnswerWriter::Failed() const { return StandardOutput().Error() != 0; }
 
 int AnswerWriter::WriteError() {
-    if (std::fflush(stdout) != 0) {
-        NoteWriteError(stdout);
-    }
-    NoteWriteError(stdout);
-    return writeError;
+    StandardOutput().Flush();
+    return StandardOutput().Error();
 }
 
 }  // namespace evalcalc::cli

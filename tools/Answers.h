@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,24 +27,35 @@ private:
     Context context;
 };
 
-// Writes answers in the chosen format and keeps track of write errors.
+// Writes answers in the chosen format to StandardOutput() (diagnostics to
+// StandardError()) and keeps track of write errors.
 class AnswerWriter {
 public:
     explicit AnswerWriter(OutputFormat format) : format(format) {}
 
     void Write(const Outcome& outcome);
+    // The answer to a line that memory did not suffice for: an empty text
+    // (in --table and --json the code "memory"), so that answer N still
+    // belongs to line N, and "eval-cli: out of memory" on standard error.
+    // Allocates nothing.
+    void WriteOutOfMemory();
+    // Text other than answers (banner, help) in order with them.
+    void WriteText(std::string_view text);
 
-    // The first write error's errno on standard output (0 for none). The
-    // answers written so far must be flushed first to see every error.
+    // The first write error's errno on standard output (0 for none); sends
+    // what is buffered first, so that every error shows.
     int WriteError();
-    bool Failed() const { return writeError != 0; }
-    void NoteWriteError(std::FILE* stream);
+    bool Failed() const;
 
 private:
     OutputFormat format;
-    int writeError = 0;
     std::string line;
 };
+
+// Evaluates one line and writes its answer; memory running out costs that
+// line its answer (WriteOutOfMemory), not the run. True when it evaluated
+// without error.
+bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line);
 
 // Whether a line is skipped without an answer: blank (only spaces) or a
 // comment that begins with "#".

@@ -2,26 +2,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <histedit.h>
+#include <poll.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <evalcalc/evalcalc.hpp>
 
+#include "tools/History.h"
+#include "tools/OutputChannel.h"
+#include "tools/TerminalText.h"
+
 namespace evalcalc::cli {
 
 namespace {
 
-constexpr int kHistoryEntries = 1000;
-
 struct Session {
     bool abandoned = false;
     std::FILE* output = stdout;
+    CharacterDecoder decoder;
 };
 
 Session* SessionOf(EditLine* editLine) {
@@ -89,6 +93,43 @@ unsigned char AbandonLine(EditLine* editLine, int) {
     return CC_REFRESH;
 }
 
+// The editor's reading of a character, byte by byte from standard input,
+// through the session's decoder, which notes bytes that are no character.
+int ReadCharacter(EditLine* editLine, wchar_t* character) {
+    Session* session = SessionOf(editLine);
+    for (;;) {
+        char byte = 0;
+        const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
+        if (count > 0) {
+            if (session->decoder.Feed(byte, *character)) {
+                return 1;
+            }
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitUntilReady(STDIN_FILENO, POLLIN)) {
+            continue;
+        }
+        session->decoder.EndOfInput();
+        *character = L'\0';
+        return count == 0 ? 0 : -1;
+    }
+}
+
+// Whether text is all characters in the encoding of LC_CTYPE, so that the
+// editor shows it as it is.
+bool IsTerminalText(const std::string& text) {
+    return std::mbstowcs(nullptr, text.c_str(), 0) != static_cast<std::size_t>(-1);
+}
+
+void HistoryOff(const std::string& problem) {
+    StandardError().Write("eval-cli: history is off for this session: " + problem + "\n");
+    StandardError().Flush();
+}
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
@@ -96,14 +137,6 @@ std::string HomeFolder() {
     }
     const passwd* entry = getpwuid(getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-
-// Creates every missing folder of path's parent, each for the user alone.
-void MakeParentFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -133,15 +166,31 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     EditLine* editLine = el_init("eval-cli", stdin, stdout, stderr);
     History* entries = history_init();
     HistEvent event;
-    history(entries, &event, H_SETSIZE, kHistoryEntries);
+    history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
     history(entries, &event, H_SETUNIQUE, 1);
-    const std::string historyPath = HistoryPath();
-    history(entries, &event, H_LOAD, historyPath.c_str());
+    // Lines piped in are a script's, not the user's typing.
+    const bool keepHistory = ::isatty(STDIN_FILENO) != 0;
+    HistoryFile historyFile;
+    bool historyOn = false;
+    if (keepHistory) {
+        std::vector<std::string> saved;
+        std::string problem;
+        historyOn = historyFile.Open(HistoryPath(), saved, problem);
+        if (!historyOn) {
+            HistoryOff(problem);
+        }
+        for (const auto& entry : saved) {
+            if (IsTerminalText(entry)) {
+                history(entries, &event, H_ENTER, entry.c_str());
+            }
+        }
+    }
 
     el_set(editLine, EL_CLIENTDATA, &session);
     el_set(editLine, EL_EDITOR, "emacs");
     el_set(editLine, EL_SIGNAL, 1);
     el_set(editLine, EL_PROMPT, &Prompt);
+    el_set(editLine, EL_GETCFN, &ReadCharacter);
     el_set(editLine, EL_HIST, history, entries);
     el_set(editLine, EL_ADDFN, "evalcalc-complete", "complete a built-in name", &CompleteName);
     el_set(editLine, EL_BIND, "^I", "evalcalc-complete", nullptr);
@@ -153,7 +202,7 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     el_source(editLine, nullptr);
 
     if (!options.quiet) {
-        std::fputs((banner + '\n').c_str(), stdout);
+        writer.WriteText(banner + '\n');
     }
     bool written = true;
     bool ended = false;
@@ -166,8 +215,19 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
+        const bool invalidBytes = session.decoder.SawInvalidBytes();
+        session.decoder.ForgetInvalidBytes();
         if (session.abandoned) {
             session.abandoned = false;
+            continue;
+        }
+        // What the editor holds is not what was typed; evaluating it would
+        // answer another line than batch mode answers for the same bytes.
+        if (invalidBytes) {
+            StandardError().Write(
+                "eval-cli: line not evaluated: it holds bytes that are not characters in the "
+                "terminal's encoding (LC_CTYPE)\n");
+            StandardError().Flush();
             continue;
         }
         if (IsSkipped(line)) {
@@ -179,14 +239,18 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
             break;
         }
         const std::string entry(line);
-        history(entries, &event, H_ENTER, entry.c_str());
-        MakeParentFolders(historyPath);
-        const mode_t previousMask = ::umask(077);
-        history(entries, &event, H_SAVE, historyPath.c_str());
-        ::umask(previousMask);
-        ::chmod(historyPath.c_str(), 0600);
+        if (keepHistory) {
+            history(entries, &event, H_ENTER, entry.c_str());
+        }
+        if (historyOn) {
+            std::string problem;
+            historyOn = historyFile.Add(entry, problem);
+            if (!historyOn) {
+                HistoryOff(problem);
+            }
+        }
 
-        writer.Write(evaluator.Evaluate(entry));
+        AnswerLine(evaluator, writer, entry);
         if (writer.WriteError() != 0) {
             written = false;
             break;
@@ -195,7 +259,8 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     // Ctrl+D leaves the cursor behind the prompt; the shell's prompt
     // belongs on a line of its own.
     if (!ended && written && ::isatty(STDOUT_FILENO)) {
-        std::fputs("\n", stdout);
+        writer.WriteText("\n");
+        writer.WriteError();
     }
     el_end(editLine);
     history_end(entries);

@@ -1,9 +1,11 @@
 #include "tools/LineReader.h"
 
+#include "tools/OutputChannel.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <poll.h>
 #include <unistd.h>
 
 namespace evalcalc::cli {
@@ -15,6 +17,7 @@ constexpr std::size_t kFirstCapacity = 64 * 1024;
 LineReader::~LineReader() { std::free(buffer); }
 
 bool LineReader::Next(std::string_view& line) {
+    lost = false;
     for (;;) {
         const std::size_t unscanned = end - begin - scanned;
         const void* found =
@@ -25,17 +28,44 @@ bool LineReader::Next(std::string_view& line) {
             length = static_cast<std::size_t>(static_cast<const char*>(found) - (buffer + begin));
             next = begin + length + 1;
         } else if (atEnd) {
+            if (discarding) {
+                discarding = false;
+                lost = true;
+                begin = end = scanned = 0;
+                line = {};
+                return true;
+            }
             if (begin == end) {
                 return false;
             }
             length = end - begin;
             next = end;
         } else {
+            if (discarding) {
+                begin = end = 0;
+            }
             scanned = end - begin;
-            if (!Fill()) {
+            const Filled filled = Fill();
+            if (filled == Filled::NoMemory) {
+                // What the line holds so far is dropped; the rest of it is
+                // read into the same buffer and dropped up to its end.
+                discarding = true;
+                begin = end = scanned = 0;
+                if (capacity == 0 || Fill() != Filled::More) {
+                    atEnd = true;
+                }
+            } else if (filled == Filled::End) {
                 atEnd = true;
             }
             continue;
+        }
+        if (discarding) {
+            discarding = false;
+            lost = true;
+            begin += length + 1;
+            scanned = 0;
+            line = {};
+            return true;
         }
         if (length > 0 && buffer[begin + length - 1] == '\r') {
             --length;
@@ -47,8 +77,8 @@ bool LineReader::Next(std::string_view& line) {
     }
 }
 
-// Reads more input behind what is there; false at the end or on an error.
-bool LineReader::Fill() {
+// Reads more input behind what is there.
+LineReader::Filled LineReader::Fill() {
     if (begin > 0) {
         std::memmove(buffer, buffer + begin, end - begin);
         end -= begin;
@@ -60,7 +90,7 @@ bool LineReader::Fill() {
         const std::size_t grown = capacity == 0 ? kFirstCapacity : capacity + capacity / 2;
         char* larger = static_cast<char*>(std::realloc(buffer, grown));
         if (larger == nullptr) {
-            throw std::bad_alloc();
+            return Filled::NoMemory;
         }
         buffer = larger;
         capacity = grown;
@@ -69,14 +99,17 @@ bool LineReader::Fill() {
         const ssize_t count = ::read(fd, buffer + end, capacity - end);
         if (count > 0) {
             end += static_cast<std::size_t>(count);
-            return true;
+            return Filled::More;
         }
         if (count == 0) {
-            return false;
+            return Filled::End;
+        }
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(fd, POLLIN)) {
+            continue;
         }
         if (errno != EINTR) {
             readError = errno;
-            return false;
+            return Filled::End;
         }
     }
 }

@@ -18,12 +18,17 @@ public:
 
     // The next line without its "\n" and without one "\r" before it (files
     // with Windows line ends). False at the end of the input, or after a
-    // read error (then ReadError() is its errno).
+    // read error (then ReadError() is its errno). A read from a descriptor
+    // in non-blocking mode waits for input instead of failing.
     bool Next(std::string_view& line);
     int ReadError() const { return readError; }
+    // Whether the line just handed out (then empty) was too long for the
+    // memory there is: its bytes were read and dropped up to its "\n".
+    bool LineLost() const { return lost; }
 
 private:
-    bool Fill();
+    enum class Filled { More, End, NoMemory };
+    Filled Fill();
 
     int fd;
     char* buffer = nullptr;
@@ -32,6 +37,8 @@ private:
     std::size_t scanned = 0;  // bytes from begin known to hold no "\n"
     std::size_t end = 0;
     bool atEnd = false;
+    bool discarding = false;  // reading past a line that did not fit
+    bool lost = false;
     int readError = 0;
 };
 

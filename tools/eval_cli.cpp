@@ -18,6 +18,7 @@
 #if EVALCALC_WITH_TERMINAL
 #include "tools/Interactive.h"
 #endif
+#include "tools/OutputChannel.h"
 
 namespace {
 
@@ -30,16 +31,12 @@ constexpr int kExitInputOutput = 3;
 // Answers go out in large blocks into pipes and files, and line by line to
 // a terminal or when asked to (a co-process that waits for each answer).
 void ChooseBuffering(const Options& options) {
-    static char outputBuffer[64 * 1024];
-    static char errorBuffer[16 * 1024];
-    if (options.lineBuffered) {
-        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    } else if (!::isatty(STDOUT_FILENO)) {
-        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    }
-    if (!options.lineBuffered && !::isatty(STDERR_FILENO)) {
-        std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
-    }
+    StandardOutput().SetLineMode(options.lineBuffered || ::isatty(STDOUT_FILENO));
+    StandardError().SetLineMode(options.lineBuffered || ::isatty(STDERR_FILENO));
+}
+
+void Complain(const std::string& message) {
+    StandardError().Write("eval-cli: " + message + "\n");
 }
 
 #if EVALCALC_WITH_TERMINAL
@@ -72,16 +69,18 @@ bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucc
     LineReader reader(STDIN_FILENO);
     std::string_view line;
     while (!writer.Failed() && reader.Next(line)) {
+        if (reader.LineLost()) {
+            writer.WriteOutOfMemory();
+            allSucceeded = false;
+            continue;
+        }
         if (IsSkipped(line)) {
             continue;
         }
-        const Outcome outcome = evaluator.Evaluate(line);
-        allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
-        writer.Write(outcome);
+        allSucceeded = AnswerLine(evaluator, writer, line) && allSucceeded;
     }
     if (reader.ReadError() != 0) {
-        std::fprintf(stderr, "eval-cli: cannot read standard input: %s\n",
-                     std::strerror(reader.ReadError()));
+        Complain(std::string("cannot read standard input: ") + std::strerror(reader.ReadError()));
         return false;
     }
     return true;
@@ -93,12 +92,11 @@ int FinalStatus(AnswerWriter& writer, int status) {
     const int error = writer.WriteError();
     if (error != 0) {
         if (error != EPIPE) {
-            std::fprintf(stderr, "eval-cli: cannot write standard output: %s\n",
-                         std::strerror(error));
+            Complain(std::string("cannot write standard output: ") + std::strerror(error));
         }
         status = kExitInputOutput;
     }
-    std::fflush(stderr);
+    StandardError().Flush();
     return status;
 }
 
@@ -118,12 +116,11 @@ int main(int argc, char** argv) {
     ChooseBuffering(options);
     AnswerWriter writer(options.format);
     if (options.help) {
-        std::printf("%.*s\n\n%.*s\n", static_cast<int>(UsageText().size()), UsageText().data(),
-                    static_cast<int>(HelpText().size()), HelpText().data());
+        writer.WriteText(std::string(UsageText()) + "\n\n" + std::string(HelpText()) + "\n");
         return FinalStatus(writer, 0);
     }
     if (options.version) {
-        std::printf("eval-cli %s\n", EVALCALC_VERSION);
+        writer.WriteText(std::string("eval-cli ") + EVALCALC_VERSION + "\n");
         return FinalStatus(writer, 0);
     }
 #if !EVALCALC_WITH_TERMINAL
@@ -148,9 +145,7 @@ int main(int argc, char** argv) {
         if (writer.Failed()) {
             break;
         }
-        const Outcome outcome = evaluator.Evaluate(expression);
-        allSucceeded = allSucceeded && !outcome.faultEscaped && outcome.code == 0;
-        writer.Write(outcome);
+        allSucceeded = AnswerLine(evaluator, writer, expression) && allSucceeded;
     }
 #if EVALCALC_WITH_TERMINAL
     const bool interactive = options.interactive || (options.expressions.empty() &&

@@ -127,15 +127,20 @@ second.expect(PROMPT)
 second.send(b"quit\r")
 check("quit ends with status 0", second.finish() == 0)
 
-# The history keeps the last 1,000 entries.
-import subprocess
-lines = "".join(f"{n}+0\n" for n in range(1, 1006))
-subprocess.run([CLI, "-i", "--quiet"], input=lines.encode(), capture_output=True,
-               env=dict(os.environ, XDG_STATE_HOME=STATE))
+# The history keeps the last 1,000 entries: a file of 1,005 and one line
+# typed leave the last 999 of the file and that line.
+with open(history, "wb") as saved:
+    saved.write(b"_HiStOrY_V2_\n" + b"".join(b"%d+0\n" % n for n in range(1, 1006)))
+third = Terminal("--quiet")
+third.expect(PROMPT)
+third.step("a line after 1,005 in the file", [b"7*7\r"], b"\r\n49\r\n")
+third.expect(PROMPT)
+third.send(b"\x04")
+third.finish()
 with open(history, "rb") as saved:
     entries = saved.read().splitlines()
-check("history holds 1,000 entries", b"1005+0" in entries and b"6+0" in entries and b"5+0" not in entries,
-      f"{len(entries)} lines, first {entries[:3]}")
+check("history holds 1,000 entries", len(entries) == 1001 and entries[1] == b"7+0" and entries[-2:] == [b"1005+0", b"7*7"],
+      f"{len(entries)} lines, first {entries[:3]}, last {entries[-2:]}")
 
 for failure in failures:
     print("FAIL", failure)

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""eval-cli against hostile standard streams, two tables: memory running out
+on one line (the others still answered, line N answering input line N), and
+standard input or output inherited in non-blocking mode (every answer
+still written).
+
+usage: eval_cli_streams.py EVAL_CLI
+"""
+import fcntl
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CLI = sys.argv[1]
+failures = []
+passes = 0
+
+
+def check(name, want, got):
+    global passes
+    if want == got:
+        passes += 1
+    else:
+        failures.append(f"{name}\n  want {want!r}\n  got  {got!r}")
+
+
+def limited(limit):
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+MB = 1024 * 1024
+OOM = "eval-cli: out of memory\n"
+# The engine runs out on 20 million "(" in 300 MB; a line of 100 MB does not
+# fit into 80 MB at all, so the reader drops it up to its end.
+DEEP = "(" * 20_000_000
+LONG = "1+" * 50_000_000 + "1"
+JSON_MEMORY = '{"code":"memory","text":"","value":null,"boxes":[]}\n'
+# name, arguments, address space limit, lines, (stdout, stderr, status)
+MEMORY_CASES = [
+    ("engine out of memory, plain", ["--decimal=."], 300 * MB, ["1+1", DEEP, "2+2"],
+     ("2\n\n4\n", OOM, 1)),
+    ("engine out of memory, --table", ["--table"], 300 * MB, ["1+1", DEEP, "2+2"],
+     ("0\t2\t\nmemory\t\t\n0\t4\t\n", OOM, 1)),
+    ("engine out of memory, --json", ["--json"], 300 * MB, ["1+1", DEEP, DEEP, "2+2"],
+     ('{"code":0,"text":"2","value":2,"boxes":[]}\n' + JSON_MEMORY * 2 +
+      '{"code":0,"text":"4","value":4,"boxes":[]}\n', OOM * 2, 1)),
+    ("a line longer than memory, --table", ["--table"], 80 * MB, ["1+1", LONG, "2+2"],
+     ("0\t2\t\nmemory\t\t\n0\t4\t\n", OOM, 1)),
+    ("a last line longer than memory, no line end", ["--table"], 80 * MB, ["1+1", LONG],
+     ("0\t2\t\nmemory\t\t\n", OOM, 1)),
+]
+
+# AddressSanitizer reserves terabytes of address space at the start: under a
+# limit on it such a build cannot run at all, and the table is left out.
+probe = subprocess.run([CLI, "--version"], capture_output=True, preexec_fn=limited(80 * MB))
+if probe.returncode != 0:
+    print("SKIP the memory table: eval-cli does not start under an address space limit "
+          "(a sanitizer build)")
+else:
+    for name, args, limit, lines, want in MEMORY_CASES:
+        text = "\n".join(lines) + ("" if "no line end" in name else "\n")
+        with tempfile.TemporaryFile() as source:
+            source.write(text.encode())
+            source.seek(0)
+            done = subprocess.run([CLI] + args, stdin=source, capture_output=True,
+                                  preexec_fn=limited(limit), timeout=120)
+        check(name, want, (done.stdout.decode(), done.stderr.decode(), done.returncode))
+
+
+def non_blocking(fd):
+    fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+
+
+def run_non_blocking(args, data, input_non_blocking, output_non_blocking):
+    """Runs eval-cli with data on standard input; the pipes that are to be
+    non-blocking are set so before it starts, as a parent would leave them.
+    The test feeds input in small pieces and starts reading output late, so
+    that eval-cli finds the one empty and the other full."""
+    threads = []
+    if input_non_blocking:
+        stdin, feed = os.pipe()
+        non_blocking(stdin)
+
+        def write_slowly():
+            with os.fdopen(feed, "wb") as pipe:
+                for start in range(0, len(data), 50_000):
+                    pipe.write(data[start:start + 50_000])
+                    pipe.flush()
+                    time.sleep(0.005)
+        threads.append(threading.Thread(target=write_slowly))
+    else:
+        stdin = tempfile.TemporaryFile()
+        stdin.write(data)
+        stdin.seek(0)
+    collected = []
+    if output_non_blocking:
+        drain, stdout = os.pipe()
+        non_blocking(stdout)
+
+        def read_late():
+            time.sleep(0.3)
+            with os.fdopen(drain, "rb") as pipe:
+                collected.append(pipe.read())
+        threads.append(threading.Thread(target=read_late))
+    else:
+        stdout = tempfile.TemporaryFile()
+    process = subprocess.Popen([CLI] + args, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    for descriptor in (stdin, stdout):
+        if isinstance(descriptor, int):
+            os.close(descriptor)
+    for thread in threads:
+        thread.start()
+    error = process.stderr.read()
+    process.wait(timeout=120)
+    for thread in threads:
+        thread.join()
+    if not output_non_blocking:
+        stdout.seek(0)
+        collected.append(stdout.read())
+    return collected[0].decode(), error.decode(), process.returncode
+
+
+# name, arguments, lines, non-blocking input, non-blocking output, answer per line
+STREAM_CASES = [
+    ("non-blocking output", [], 200_000, False, True, "2\n"),
+    ("non-blocking output, --table", ["--table"], 200_000, False, True, "0\t2\t\n"),
+    ("non-blocking output, --line-buffered", ["--line-buffered"], 50_000, False, True, "2\n"),
+    ("non-blocking input", [], 200_000, True, False, "2\n"),
+    ("non-blocking input and output", ["--json"], 200_000, True, True,
+     '{"code":0,"text":"2","value":2,"boxes":[]}\n'),
+    ("non-blocking input, -i", ["-i", "--quiet"], 20_000, True, True, "2\n"),
+]
+for name, args, count, input_nb, output_nb, answer in STREAM_CASES:
+    got = run_non_blocking(args, b"1+1\n" * count, input_nb, output_nb)
+    check(name, (answer * count, "", 0), got)
+
+for failure in failures:
+    print("FAIL", failure[:2000])
+print(f"{passes} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)

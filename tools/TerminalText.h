@@ -1,0 +1,30 @@
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cwchar>
+
+namespace evalcalc::cli {
+
+// Turns bytes typed at the prompt into the characters the line editor
+// works with, one at a time in the encoding of LC_CTYPE, as libedit's own
+// reading does, except that a byte that is not part of a character is
+// noted instead of dropped unseen: the line it was typed in is then not the
+// text the bytes were, and is refused rather than evaluated.
+class CharacterDecoder {
+  public:
+    // Takes one byte; true when it completed a character (then in
+    // character).
+    bool Feed(char byte, wchar_t& character);
+    // Bytes of a character cut short by the end of the input.
+    void EndOfInput();
+    bool SawInvalidBytes() const { return invalid; }
+    void ForgetInvalidBytes() { invalid = false; }
+
+  private:
+    char pending[MB_LEN_MAX] = {};
+    std::size_t count = 0;
+    bool invalid = false;
+};
+
+}  // namespace evalcalc::cli
