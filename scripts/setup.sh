@@ -46,6 +46,9 @@ packages=(
   # the engine on other platforms: arm64 cross builds run under qemu, and
   # WebAssembly built with emscripten and run under node
   g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs
+  # the web package's tests drive the page in Debian's headless Chromium (npm
+  # cannot fetch a browser; npm itself comes with node, see build-web.sh)
+  chromium
 )
 
 missing=()
