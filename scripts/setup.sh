@@ -58,6 +58,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# npm comes with NodeSource's nodejs; Debian's nodejs leaves it to a package
+# of its own, which NodeSource's would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
+
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
