@@ -29,8 +29,9 @@ function evalcalcApi(createCore) {
       throw new TypeError(`${what} must be a string, not ${describe(decimal)}`);
     }
     // One character: one code point, which the engine also requires to be
-    // printable (not a control character).
-    if ([...decimal].length !== 1 || !core.isDecimalSeparator(decimal)) {
+    // printable (not a control character). A lone surrogate would reach it
+    // as U+FFFD, a character the caller never gave.
+    if ([...decimal].length !== 1 || /\p{Surrogate}/u.test(decimal) || !core.isDecimalSeparator(decimal)) {
       throw new RangeError(`${what} must be exactly one printable character, not ${JSON.stringify(decimal)}`);
     }
     return decimal;
