@@ -62,3 +62,8 @@ tarball=$(ls "$out"/evalcalc-*.tgz)
 size=$(cat "$web/index.js" "$web/src/api.js" "$web/dist/evalcalc-core.mjs" | gzip -9 | wc -c)
 echo "build-web: $tarball ($(wc -c <"$tarball") bytes); JavaScript and WebAssembly $((size / 1024)) KB gzip ($size bytes)"
 echo "build-web: the page in $out/page/index.html"
+# The budget of what a page or program loads.
+if [ "$size" -gt $((150 * 1024)) ]; then
+  echo "build-web: over the budget of 150 KB gzip" >&2
+  exit 1
+fi

@@ -80,7 +80,8 @@
     answer.className = "shown";
     answer.textContent = shown;
     button.append(expression, " = ", answer);
-    button.setAttribute("aria-label", `Recall ${text === "" ? "the empty expression" : text}, which gave ${shown}`);
+    // Its name is what it shows ("2*3 = 6"); the list's description says
+    // what choosing it does.
     button.addEventListener("click", () => put(text));
     button.addEventListener("keydown", (event) => walkList(event, item));
     item.append(button);
