@@ -66,6 +66,20 @@ class Evaluator {
     Evaluator(bool second, const std::string& separator)
         : context(MakeSettings(second, separator)) {}
 
+    // The quick way for one text, which evaluate() in src/api.js takes:
+    // one call in, the code and what else there is to read packed into the
+    // answer (bit 8: boxes were raised, bit 9: a fault escaped), then the
+    // text and the value read back. Building the whole JavaScript object
+    // here took about 2 µs a call, several times what the engine takes for
+    // a short expression.
+    int EvaluateKept(const std::string& text) {
+        kept = context.Evaluate(text);
+        return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) | (kept.faultEscaped ? 0x200 : 0);
+    }
+    std::string KeptText() const { return kept.faultEscaped ? kept.faultMessage : kept.text; }
+    double KeptValue() const { return kept.value; }
+    val KeptBoxes() const { return BoxesOf(kept); }
+
     val Evaluate(const std::string& text) {
         const evalcalc::Outcome outcome = context.Evaluate(text);
         val result = val::object();
@@ -126,6 +140,7 @@ class Evaluator {
     }
 
     evalcalc::Context context;
+    evalcalc::Outcome kept;
 };
 
 bool IsSeparator(const std::string& separator) {
@@ -162,6 +177,10 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::class_<Evaluator>("Evaluator")
         .constructor<bool, const std::string&>()
         .function("evaluate", &Evaluator::Evaluate)
+        .function("evaluateKept", &Evaluator::EvaluateKept)
+        .function("keptText", &Evaluator::KeptText)
+        .function("keptValue", &Evaluator::KeptValue)
+        .function("keptBoxes", &Evaluator::KeptBoxes)
         .function("evaluateMany", &Evaluator::EvaluateMany)
         .function("decimalSeparator", &Evaluator::DecimalSeparator);
     emscripten::function("isDecimalSeparator", &IsSeparator);

@@ -71,7 +71,15 @@ function evalcalcApi(createCore) {
       if (typeof text !== "string") {
         throw new TypeError(`evaluate: the text must be a string, not ${describe(text)}`);
       }
-      return this.#live().evaluate(text);
+      const native = this.#live();
+      const packed = native.evaluateKept(text);
+      const code = packed & 0xFF;
+      const shown = native.keptText();
+      const value = native.keptValue();
+      const boxes = (packed & 0x100) !== 0 ? native.keptBoxes() : [];
+      return (packed & 0x200) !== 0
+        ? { code, text: "", value, boxes, fault: shown }
+        : { code, text: shown, value, boxes, fault: null };
     }
 
     evaluateMany(texts) {
