@@ -46,6 +46,9 @@ packages=(
   # the engine on other platforms: arm64 cross builds run under qemu, and
   # WebAssembly built with emscripten and run under node
   g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs
+  # the web package's tests drive the page in Debian's headless Chromium (npm
+  # cannot fetch a browser; npm itself comes with node, see build-web.sh)
+  chromium
 )
 
 missing=()
@@ -54,6 +57,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with NodeSource's nodejs; Debian's nodejs leaves it to a package
+# of its own, which NodeSource's would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"

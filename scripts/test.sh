@@ -26,10 +26,25 @@ if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
     fi
   done
 fi
+# The npm package and the web page (scripts/build-web.sh): their tests hold
+# them against the native eval-cli (tests/web). Unlike the cross builds, a
+# failed web build fails the run. EVALCALC_WEB=0 leaves them out.
+web_dir=
+if [ "${EVALCALC_WEB:-1}" = 1 ]; then
+  web_dir=$build-web
+  started=$SECONDS
+  if ! bash "$root/scripts/build-web.sh" "$web_dir" >"$web_dir.log" 2>&1; then
+    echo "test: the web build failed (see $web_dir.log):" >&2
+    tail -20 "$web_dir.log" >&2
+    exit 1
+  fi
+  grep '^build-web:' "$web_dir.log"
+  echo "test: web built in $((SECONDS - started)) s"
+fi
 # No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
 # would let one differ on a fraction of them).
 bash "$root/scripts/build.sh" "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
-  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}"
+  "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}" "-DEVALCALC_WEB_DIR=$web_dir"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}

@@ -1,0 +1,70 @@
+/** Which of the two programs' engines answers: eval ("first") or eval-b ("second"). */
+export type Build = "first" | "second";
+
+export interface EvaluatorOptions {
+  /** Default "first". Any other string is a RangeError. */
+  build?: Build;
+  /** The decimal separator of the shown texts: exactly one printable character. Default ".". */
+  decimal?: string;
+}
+
+/** A message box the evaluation raised, in order. */
+export interface Box {
+  /** "runtime-error": a first-build maths report such as "sqrt: DOMAIN error". */
+  kind: "runtime-error" | "result" | "error";
+  /** "Eval Result", "Eval Error"; empty for a runtime error. */
+  caption: string;
+  text: string;
+  icon: "error" | "warning" | "information";
+}
+
+export interface Outcome {
+  /** 0, or the error code 1, 2, 4, 8 or 16 (the last one assigned). */
+  code: number;
+  /** What the evaluator window's result field shows; empty when a fault escaped. */
+  text: string;
+  /** The number shown; NaN when the outcome is not a number. */
+  value: number;
+  boxes: Box[];
+  /**
+   * The message of a floating-point fault that escaped the evaluation
+   * ("Floating point overflow"), which the window shows in its error box
+   * with a full stop added; null when none did.
+   */
+  fault: string | null;
+}
+
+/** One entry per text, in order. */
+export interface Columns {
+  codes: Int32Array;
+  values: Float64Array;
+  texts: string[];
+  boxes: Box[][];
+  faults: (string | null)[];
+}
+
+export interface Evaluator {
+  readonly build: Build;
+  readonly decimal: string;
+  /** The built-in names (functions and constants) in their order of comparison. */
+  readonly names: string[];
+  /** The engine's version, "1.0.0.0". */
+  readonly version: string;
+  /** Evaluates one line. A text that is not a string is a TypeError. */
+  evaluate(text: string): Outcome;
+  /** Evaluates each text as a loop of evaluate() would, in one call. */
+  evaluateMany(texts: Iterable<string>): Columns;
+  /** The programs' number text (15 significant digits); decimal defaults to the evaluator's. */
+  formatNumber(x: number, decimal?: string): string;
+  /** The message for an error code; empty for 0, 16 and unknown codes. */
+  errorText(code: number): string;
+  /** Frees the engine's context now; the evaluator answers nothing afterwards. */
+  dispose(): void;
+}
+
+/**
+ * A new evaluator with its own context (random sequences, last number).
+ * Rejects with a TypeError for options of the wrong type and a RangeError
+ * for a build or separator that does not exist.
+ */
+export function createEvaluator(options?: EvaluatorOptions): Promise<Evaluator>;

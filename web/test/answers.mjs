@@ -1,0 +1,53 @@
+// What the native eval-cli answers for the test table: the reference every
+// web test holds the package and the page against.
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+
+export const COMBINATIONS = [
+  { build: "first", decimal: "." },
+  { build: "first", decimal: "," },
+  { build: "second", decimal: "." },
+  { build: "second", decimal: "," },
+];
+
+export const EXPRESSIONS = readFileSync(fileURLToPath(new URL("expressions.txt", import.meta.url)), "utf8")
+  .split("\n").slice(0, -1);
+
+export function evalCli() {
+  const cli = process.env.EVALCALC_CLI;
+  if (!cli) throw new Error("EVALCALC_CLI must name the native eval-cli");
+  return cli;
+}
+
+// One row per expression: code ("fault" or the number), the shown text (or
+// the fault's message) and the boxes' texts joined by "|", as --table has them.
+export function nativeAnswers({ build, decimal }, expressions = EXPRESSIONS) {
+  const args = ["--table", `--decimal=${decimal}`];
+  if (build === "second") args.push("--second-build");
+  let out;
+  try {
+    out = execFileSync(evalCli(), args, { input: expressions.join("\n") + "\n", encoding: "utf8" });
+  } catch (failed) {
+    // Exit status 1: some expression failed, which the table is made to have.
+    if (failed.status !== 1) throw failed;
+    out = failed.stdout;
+  }
+  const lines = out.split("\n").slice(0, -1);
+  if (lines.length !== expressions.length) {
+    throw new Error(`eval-cli answered ${lines.length} lines for ${expressions.length} expressions`);
+  }
+  return lines.map((line) => {
+    const [code, text, boxes] = line.split("\t");
+    return { code, text, boxes };
+  });
+}
+
+// The same row from the package's outcome.
+export function row(outcome) {
+  return {
+    code: outcome.fault !== null ? "fault" : String(outcome.code),
+    text: outcome.fault !== null ? outcome.fault : outcome.text,
+    boxes: outcome.boxes.map((box) => box.text).join("|"),
+  };
+}

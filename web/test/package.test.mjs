@@ -1,0 +1,108 @@
+// The package against the native eval-cli, and its refusal of bad arguments.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { createEvaluator } from "../index.js";
+import { COMBINATIONS, EXPRESSIONS, nativeAnswers, row, evalCli } from "./answers.mjs";
+
+for (const combination of COMBINATIONS) {
+  const label = `${combination.build} build, separator "${combination.decimal}"`;
+
+  test(`evaluate answers as eval-cli --table: ${label}`, async () => {
+    const want = nativeAnswers(combination);
+    const evaluator = await createEvaluator(combination);
+    EXPRESSIONS.forEach((expression, i) => {
+      const outcome = evaluator.evaluate(expression);
+      assert.deepEqual(row(outcome), want[i], `expression ${JSON.stringify(expression)}`);
+      // The value is the number shown, and NaN whenever no number is.
+      if (outcome.code === 0 && outcome.fault === null && outcome.text !== "NAN") {
+        assert.equal(evaluator.formatNumber(outcome.value), outcome.text, `value of ${expression}`);
+      } else {
+        assert.ok(Number.isNaN(outcome.value), `value of ${expression} is ${outcome.value}`);
+      }
+    });
+  });
+
+  test(`evaluateMany answers as a loop of evaluate: ${label}`, async () => {
+    const one = await createEvaluator(combination);
+    const many = await createEvaluator(combination);
+    const columns = many.evaluateMany(EXPRESSIONS);
+    assert.ok(columns.codes instanceof Int32Array && columns.values instanceof Float64Array);
+    assert.equal(columns.codes.length, EXPRESSIONS.length);
+    EXPRESSIONS.forEach((expression, i) => {
+      const outcome = one.evaluate(expression);
+      const got = { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
+                    boxes: columns.boxes[i], fault: columns.faults[i] };
+      assert.deepEqual(got, outcome, `row ${i}: ${JSON.stringify(expression)}`);
+    });
+  });
+}
+
+test("evaluators keep their own random sequences", async () => {
+  const a = await createEvaluator();
+  const b = await createEvaluator();
+  const first = a.evaluate("RND(1)").text;
+  assert.equal(b.evaluate("RND(1)").text, first);
+  assert.notEqual(a.evaluate("RND(1)").text, first);
+});
+
+test("names, version and error texts are the engine's", async () => {
+  const evaluator = await createEvaluator();
+  const source = readFileSync(new URL("../../engine/Builtins.cpp", import.meta.url), "utf8");
+  const names = [...source.matchAll(/^\s*\{"([A-Z]+)",/gm)].map((found) => found[1]);
+  assert.ok(names.length >= 40);
+  assert.deepEqual([...evaluator.names].sort(), [...names].sort());
+  const cliVersion = execFileSync(evalCli(), ["--version"], { encoding: "utf8" });
+  assert.ok(cliVersion.includes(evaluator.version), `${cliVersion} names ${evaluator.version}`);
+  assert.equal(evaluator.errorText(2), "Error: Wrong syntax!");
+  assert.equal(evaluator.errorText(16), "");
+});
+
+test("formatNumber writes the programs' number text", async () => {
+  const evaluator = await createEvaluator({ decimal: "," });
+  const cases = [
+    [0.5, undefined, "0,5"], [0.5, ".", "0.5"], [1 / 3, "\u00e9", "0\u00e9333333333333333"],
+    [1e15, ".", "1E15"], [NaN, ".", "NAN"], [Infinity, ",", "INF"], [-Infinity, ",", "-INF"],
+    [0.0001, ".", "0.0001"], [0.00001, ".", "1E-5"],
+  ];
+  for (const [x, decimal, want] of cases) {
+    assert.equal(evaluator.formatNumber(x, decimal), want, `formatNumber(${x}, ${decimal})`);
+  }
+});
+
+test("bad arguments throw TypeError or RangeError and leave the module working", async () => {
+  const evaluator = await createEvaluator();
+  const refusals = [
+    [() => createEvaluator(null), TypeError],
+    [() => createEvaluator("first"), TypeError],
+    [() => createEvaluator({ build: 2 }), TypeError],
+    [() => createEvaluator({ build: "third" }), RangeError],
+    [() => createEvaluator({ decimal: 44 }), TypeError],
+    [() => createEvaluator({ decimal: "" }), RangeError],
+    [() => createEvaluator({ decimal: ".." }), RangeError],
+    [() => createEvaluator({ decimal: "\n" }), RangeError],
+    [() => createEvaluator({ decimal: "\ud800" }), RangeError],
+    [() => evaluator.evaluate(5), TypeError],
+    [() => evaluator.evaluate(), TypeError],
+    [() => evaluator.evaluate(new String("1")), TypeError],
+    [() => evaluator.evaluateMany("12"), TypeError],
+    [() => evaluator.evaluateMany(["1", 2]), TypeError],
+    [() => evaluator.evaluateMany(null), TypeError],
+    [() => evaluator.formatNumber("1"), TypeError],
+    [() => evaluator.formatNumber(1, ""), RangeError],
+    [() => evaluator.formatNumber(1, "ab"), RangeError],
+    [() => evaluator.errorText(1.5), TypeError],
+  ];
+  for (const [call, kind] of refusals) {
+    await assert.rejects(async () => call(), kind, String(call));
+  }
+  assert.equal(evaluator.evaluate("1+1").text, "2");
+  // Texts the engine reads in its own way, none of which may stop it.
+  for (const text of ["\u0000", "\ud800", "\u{1F600}*2", "(".repeat(100000), "9".repeat(5000)]) {
+    assert.equal(typeof evaluator.evaluate(text).code, "number", JSON.stringify(text.slice(0, 10)));
+  }
+  assert.deepEqual(evaluator.evaluateMany(new Set(["2*3"])).texts, ["6"]);
+  evaluator.dispose();
+  assert.throws(() => evaluator.evaluate("1"), TypeError);
+});
