@@ -36,9 +36,9 @@ class BracketIndex {
         return close - offset;
     }
 
-    // Whether the text holds a ")" at all: without one no piece can hold a
-    // stray one.
-    bool AnyClosing() const { return anyClosing; }
+    // Whether the text holds a ")" that closes no "(". Only such a ")" can
+    // be a stray one in any piece the reduction cuts (see Evaluator::Calculate).
+    bool AnyUnmatchedClosing() const { return anyUnmatchedClosing; }
 
   private:
     static constexpr std::uint32_t kUnclosed = 0xFFFFFFFFu;
@@ -57,7 +57,10 @@ class BracketIndex {
     std::vector<std::uint32_t> closingBracket;
     std::vector<std::uint64_t> openingBits;
     std::vector<std::uint32_t> openingsBefore;
-    bool anyClosing = false;
+    // Rows of the "("s still open, innermost last; a member so that the
+    // short lines of a long input reuse one allocation.
+    std::vector<std::uint32_t> open;
+    bool anyUnmatchedClosing = false;
 };
 
 }  // namespace evalcalc

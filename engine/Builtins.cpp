@@ -102,10 +102,26 @@ std::span<const Builtin> BuiltinTable() {
 }
 
 const Builtin* FindBuiltin(std::string_view name) {
-    const auto table = BuiltinTable();
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [&](const Builtin& row) { return row.name == name; });
-    return found == table.end() ? nullptr : &*found;
+    if (name.empty()) {
+        return nullptr;
+    }
+    // The length and the first letter leave one row or none of the 43, so
+    // those are compared first; a whole comparison for each row was a call
+    // into the C library's memcmp at every function call of an expression.
+    const auto sameText = [](std::string_view a, std::string_view b) {
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const Builtin& row : kTable) {
+        if (row.name.size() == name.size() && row.name[0] == name[0] && sameText(row.name, name)) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
 double EvaluateBuiltin(const Builtin& row, double x, EvaluationContext& context) {

@@ -39,6 +39,19 @@ constexpr char UpperCase(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What NextCut stops at: the separators of a sum, of a product, and the
+// brackets, one bit each.
+constexpr std::uint8_t kSumKind = 1;
+constexpr std::uint8_t kProductKind = 2;
+constexpr std::uint8_t kBracketKind = 4;
+constexpr std::array<std::uint8_t, 256> kCharacterKind = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['+'] = table['-'] = kSumKind;
+    table['*'] = table['/'] = kProductKind;
+    table['('] = table[')'] = kBracketKind;
+    return table;
+}();
+
 }  // namespace
 
 std::string_view ErrorTextFor(std::uint8_t code) {
@@ -113,6 +126,17 @@ double Evaluator::Calculate() {
     errorCode = errNone;
     nesting = 0;
     brackets.Build(expression);
+    // Code 8 for a ")" that no cut may pass, found once for the whole text
+    // instead of by a second scan of every sum and product. Only the
+    // outermost sum can hold such a ")": one that closes a "(" lies in the
+    // same bracket as it, and every other text reduced is the inside of a
+    // bracket that closes, or a piece of a text without a stray ")", cut
+    // outside brackets, whose every ")" closes a "(" inside the piece. As
+    // the scan did before the first piece, the code is set before anything
+    // runs; with it set every piece reduces to 0 without another code.
+    if (brackets.AnyUnmatchedClosing()) {
+        errorCode = errBracket;
+    }
     // The outermost sum has no guard: an overflow of its additions leaves
     // here as a fault, and value keeps the previous evaluation's number.
     const double result = EvaluateSum(expression);
@@ -125,7 +149,6 @@ double Evaluator::Calculate() {
 template <typename Reduce>
 void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
                              Reduce&& reduce) {
-    FindStrayClosing(text);
     std::string_view rest = text;
     std::string_view piece;
     bool more = true;
@@ -186,9 +209,8 @@ double Evaluator::NumberTermValue(std::string_view term) {
 // The pieces are cut one at a time as the reduction reaches them, never
 // gathered: a flat sum of a million terms would otherwise hold a million
 // views at once. The only code a cut can set, 8 for a ")" with no "(", is
-// set by FindStrayClosing before the first piece runs, as if every cut had
-// been made first: in 10^400+2) the power is never reduced and reports
-// nothing.
+// set by Calculate before the first piece runs, as if every cut had been
+// made first: in 10^400+2) the power is never reduced and reports nothing.
 bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
                           char otherSeparator) {
     const std::size_t cut = NextCut(rest, separator, otherSeparator);
@@ -202,45 +224,34 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
     return true;
 }
 
-// Sets code 8 when NextCut, cutting text to its end, would meet a ")"
-// with no "(" before it.
-void Evaluator::FindStrayClosing(std::string_view text) {
-    if (!brackets.AnyClosing()) {
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '(') {
-            const std::size_t close = ClosingBracket(text, i);
-            if (close == kNoPosition) {
-                return;
-            }
-            i = close;
-        } else if (text[i] == ')') {
-            errorCode = errBracket;
-            return;
-        }
-    }
-}
-
 // Index of the next separator outside brackets, or kNoPosition. A separator
 // at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
 std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
+    // Most characters are neither a separator nor a bracket: one look-up in
+    // a table of character kinds passes them, instead of four comparisons.
+    const std::uint8_t stops = static_cast<std::uint8_t>(
+        kCharacterKind[static_cast<unsigned char>(separator)] |
+        kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
+    const std::uint8_t separators = stops & ~kBracketKind;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == separator || c == otherSeparator) {
+        const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
+        if (kind == 0) {
+            continue;
+        }
+        if ((kind & separators) != 0) {
             if (i > 0) {
                 return i;
             }
-        } else if (c == '(') {
+        } else if (text[i] == '(') {
             const std::size_t close = ClosingBracket(text, i);
             if (close == kNoPosition) {
                 return kNoPosition;
             }
             i = close;
-        } else if (c == ')') {
+        } else {
             errorCode = errBracket;
             return kNoPosition;
         }

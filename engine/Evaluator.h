@@ -78,7 +78,6 @@ private:
     void ForEachPiece(std::string_view text, char separator, char otherSeparator,
                       Reduce&& reduce);
     std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
-    void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     std::string_view ExtractBracket(std::string_view& remaining);
