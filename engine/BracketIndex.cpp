@@ -24,8 +24,13 @@ void BracketIndex::Build(std::string_view indexed) {
         return;
     }
     // Exactly one row per "(": growing by doubling would hold the rows
-    // one and a half times over while they are copied.
-    closingBracket.reserve(static_cast<std::size_t>(std::count(text.begin() + start, text.end(), '(')));
+    // one and a half times over while they are copied. The rows kept from
+    // earlier lines are enough for a line no longer than they are, which
+    // spares the short lines of a long input the count.
+    if (closingBracket.capacity() < text.size() - start) {
+        closingBracket.reserve(
+            static_cast<std::size_t>(std::count(text.begin() + start, text.end(), '(')));
+    }
     std::uint32_t openings = 0;
     // Word by word, so that the count before each word is set once, not
     // tested for at every character.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "runtime/Clock.h"
 #include "runtime/GuardedArithmetic.h"
@@ -95,6 +96,29 @@ constexpr std::array<Builtin, 43> kTable{{
     {"ZERO", [](Maths, Number) -> Number { return 0; }},
 }};
 
+constexpr std::size_t kNameSlots = 128;
+constexpr std::uint8_t kNoRow = 0xFF;
+
+constexpr std::size_t NameSlot(std::string_view name) {
+    return (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+            static_cast<unsigned char>(name.back())) %
+           kNameSlots;
+}
+
+// The row of each name at its slot, or the next free one after it.
+constexpr std::array<std::uint8_t, kNameSlots> kRowOfSlot = [] {
+    std::array<std::uint8_t, kNameSlots> rows{};
+    rows.fill(kNoRow);
+    for (std::size_t row = 0; row < kTable.size(); ++row) {
+        std::size_t slot = NameSlot(kTable[row].name);
+        while (rows[slot] != kNoRow) {
+            slot = (slot + 1) % kNameSlots;
+        }
+        rows[slot] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
 }  // namespace
 
 std::span<const Builtin> BuiltinTable() {
@@ -105,19 +129,16 @@ const Builtin* FindBuiltin(std::string_view name) {
     if (name.empty()) {
         return nullptr;
     }
-    // The length and the first letter leave one row or none of the 43, so
-    // those are compared first; a whole comparison for each row was a call
-    // into the C library's memcmp at every function call of an expression.
-    const auto sameText = [](std::string_view a, std::string_view b) {
-        for (std::size_t i = 1; i < a.size(); ++i) {
-            if (a[i] != b[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (const Builtin& row : kTable) {
-        if (row.name.size() == name.size() && row.name[0] == name[0] && sameText(row.name, name)) {
+    // Every function call of an expression looks its name up: a small hash
+    // table on the length and the first and last letters leads to the one
+    // row that can match (a linear search compared up to 43 names). The
+    // names differ from each other, so the row found is the first that
+    // equals name, as the order of comparison asks.
+    for (std::size_t slot = NameSlot(name); kRowOfSlot[slot] != kNoRow;
+         slot = (slot + 1) % kNameSlots) {
+        const Builtin& row = kTable[kRowOfSlot[slot]];
+        if (row.name.size() == name.size() &&
+            std::equal(row.name.begin(), row.name.end(), name.begin())) {
             return &row;
         }
     }

@@ -89,8 +89,23 @@ std::string Evaluator::Prepare(std::string_view text) {
         }
         return table;
     }();
-    std::string prepared(text.size() - std::count(text.begin(), text.end(), ' '), '\0');
+    // A short line is prepared in one pass, every character written and the
+    // end moved past it unless it is a space, and cut to length after; a
+    // long one is counted first, so that its spaces are never held.
+    constexpr std::size_t kShortLine = 64 * 1024;
+    std::string prepared(text.size() <= kShortLine
+                             ? text.size()
+                             : text.size() - std::count(text.begin(), text.end(), ' '),
+                         '\0');
     char* out = prepared.data();
+    if (text.size() <= kShortLine) {
+        for (const char c : text) {
+            *out = kPrepared[static_cast<unsigned char>(c)];
+            out += c != ' ' ? 1 : 0;
+        }
+        prepared.resize(static_cast<std::size_t>(out - prepared.data()));
+        return prepared;
+    }
     for (const char c : text) {
         if (c != ' ') {
             *out++ = kPrepared[static_cast<unsigned char>(c)];
