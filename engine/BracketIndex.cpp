@@ -23,13 +23,17 @@ void BracketIndex::Build(std::string_view indexed) {
     if (start == text.size()) {
         return;
     }
-    // Exactly one row per "(": growing by doubling would hold the rows
-    // one and a half times over while they are copied. The rows kept from
-    // earlier lines are enough for a line no longer than they are, which
-    // spares the short lines of a long input the count.
-    if (closingBracket.capacity() < text.size() - start) {
+    // Exactly one row per "(" of a long text: growing by doubling would hold
+    // the rows one and a half times over while they are copied. A short
+    // text gets a row per character once, kept for the lines after it, and
+    // so is not counted at every line.
+    constexpr std::size_t kShortText = 4096;
+    const std::size_t mostOpenings = text.size() - start;
+    if (closingBracket.capacity() < mostOpenings) {
         closingBracket.reserve(
-            static_cast<std::size_t>(std::count(text.begin() + start, text.end(), '(')));
+            mostOpenings <= kShortText
+                ? kShortText
+                : static_cast<std::size_t>(std::count(text.begin() + start, text.end(), '(')));
     }
     std::uint32_t openings = 0;
     // Word by word, so that the count before each word is set once, not
