@@ -176,8 +176,11 @@ void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSe
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
     ForEachPiece(text, '+', '-', [&](std::string_view piece) {
-        total = GuardedAdd(total, IsNumberTerm(piece) ? NumberTermValue(piece)
-                                                      : EvaluateProduct(piece));
+        double term = 0;
+        if (!ReadNumberTerm(piece, term)) {
+            term = EvaluateProduct(piece);
+        }
+        total = GuardedAdd(total, term);
     });
     return total;
 }
@@ -186,39 +189,45 @@ double Evaluator::EvaluateSum(std::string_view text) {
 // again at "*" and "/" and passed through a factor and an operand. Only the
 // shape that the general path reads without a code qualifies: an optional
 // sign, at least one digit, and at most one "," followed by digits only.
-bool Evaluator::IsNumberTerm(std::string_view term) {
+// Its value is what EvaluateProduct gives such a term: nothing once a code
+// is set, else the number, negated by a "-" (the product would add it to 0,
+// which only turns -0 into 0; the sum's own addition does that as well).
+// The shape is tested and the digits found in the same pass; false leaves
+// value alone.
+bool Evaluator::ReadNumberTerm(std::string_view term, double& value) {
     // A term that ends in a ")" (a bracket or a call) is refused in one test.
     if (term.empty() || (!IsDigit(term.back()) && term.back() != ',')) {
         return false;
     }
-    std::size_t i = term.front() == '+' || term.front() == '-' ? 1 : 0;
-    if (i >= term.size() || !IsDigit(term[i])) {
+    const bool negative = term.front() == '-';
+    std::size_t i = negative || term.front() == '+' ? 1 : 0;
+    const std::size_t integerStart = i;
+    while (i < term.size() && IsDigit(term[i])) {
+        ++i;
+    }
+    if (i == integerStart) {
         return false;
     }
-    bool separatorSeen = false;
-    for (; i < term.size(); ++i) {
-        if (term[i] == ',' && !separatorSeen) {
-            separatorSeen = true;
-        } else if (!IsDigit(term[i])) {
+    const std::string_view integerDigits = term.substr(integerStart, i - integerStart);
+    std::string_view fractionDigits;
+    if (i < term.size()) {
+        if (term[i] != ',') {
             return false;
         }
+        fractionDigits = term.substr(i + 1);
+        for (const char c : fractionDigits) {
+            if (!IsDigit(c)) {
+                return false;
+            }
+        }
     }
-    return true;
-}
-
-// As EvaluateProduct reduces such a term: nothing once a code is set, else
-// the number, negated by a "-". The product would add it to 0, which only
-// turns -0 into 0; the sum's own addition does that as well.
-double Evaluator::NumberTermValue(std::string_view term) {
     if (errorCode != errNone) {
-        return 0;
+        value = 0;
+        return true;
     }
-    const bool negative = term.front() == '-';
-    if (term.front() == '+' || negative) {
-        term.remove_prefix(1);
-    }
-    const double number = ReadNumber(term);
-    return negative ? -number : number;
+    const double number = DigitsValue(integerDigits, fractionDigits);
+    value = negative ? -number : number;
+    return true;
 }
 
 // The pieces are cut one at a time as the reduction reaches them, never

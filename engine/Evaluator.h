@@ -66,8 +66,7 @@ private:
     double EvaluateProduct(std::string_view term);
     // A term that is a number alone, with or without a sign: the value that
     // EvaluateProduct gives it, without cutting it into factors.
-    static bool IsNumberTerm(std::string_view term);
-    double NumberTermValue(std::string_view term);
+    bool ReadNumberTerm(std::string_view term, double& value);
     double EvaluateFactor(std::string_view factor, char& productOperator);
     // Cuts the next piece off rest at the first separator outside brackets
     // (the separator stays in front of what is left); false when rest was
