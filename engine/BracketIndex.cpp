@@ -7,11 +7,16 @@ namespace evalcalc {
 
 void BracketIndex::Build(std::string_view indexed) {
     text = indexed;
+    open.clear();
+    direct = text.size() < kDirectLimit;
+    if (direct) {
+        BuildDirect();
+        return;
+    }
     const std::size_t words = text.size() / 64 + 1;
     openingBits.assign(words, 0);
     openingsBefore.assign(words, 0);
     closingBracket.clear();
-    open.clear();
     // A ")" before the first "(" closes nothing, and every count before it
     // is 0 as assigned: the walk starts there (a flat sum is skipped whole).
     const void* firstOpening = std::memchr(text.data(), '(', text.size());
@@ -58,6 +63,28 @@ void BracketIndex::Build(std::string_view indexed) {
             }
         }
         openingBits[word] = bits;
+    }
+}
+
+// Only the entries at a "(" are ever read, so the rest are left as they are.
+void BracketIndex::BuildDirect() {
+    if (closingAt.size() < text.size()) {
+        closingAt.resize(text.size());
+    }
+    anyUnmatchedClosing = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(') {
+            closingAt[i] = kUnclosedShort;
+            open.push_back(static_cast<std::uint32_t>(i));
+        } else if (c == ')') {
+            if (open.empty()) {
+                anyUnmatchedClosing = true;
+            } else {
+                closingAt[open.back()] = static_cast<std::uint16_t>(i);
+                open.pop_back();
+            }
+        }
     }
 }
 

@@ -73,13 +73,21 @@ std::string ShownOutcome(std::uint8_t code, double value, std::string_view decim
 Evaluator::Evaluator(EvaluationContext& context) : context(context) {}
 
 double Evaluator::Evaluate(std::string_view text) {
-    expression = Prepare(text);
+    // Prepared into the text of the line before, whose room a line no
+    // longer than it reuses without an allocation.
+    PrepareInto(text, expression);
     return Calculate();
+}
+
+std::string Evaluator::Prepare(std::string_view text) {
+    std::string prepared;
+    PrepareInto(text, prepared);
+    return prepared;
 }
 
 // Spaces out, upper case, "." read as ",": in one pass and one copy, so
 // that a long line is not held three times over.
-std::string Evaluator::Prepare(std::string_view text) {
+void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
     // Each character's prepared form, looked up instead of tested.
     static constexpr std::array<char, 256> kPrepared = [] {
         std::array<char, 256> table{};
@@ -93,10 +101,9 @@ std::string Evaluator::Prepare(std::string_view text) {
     // end moved past it unless it is a space, and cut to length after; a
     // long one is counted first, so that its spaces are never held.
     constexpr std::size_t kShortLine = 64 * 1024;
-    std::string prepared(text.size() <= kShortLine
-                             ? text.size()
-                             : text.size() - std::count(text.begin(), text.end(), ' '),
-                         '\0');
+    prepared.resize(text.size() <= kShortLine
+                        ? text.size()
+                        : text.size() - std::count(text.begin(), text.end(), ' '));
     char* out = prepared.data();
     if (text.size() <= kShortLine) {
         for (const char c : text) {
@@ -104,14 +111,13 @@ std::string Evaluator::Prepare(std::string_view text) {
             out += c != ' ' ? 1 : 0;
         }
         prepared.resize(static_cast<std::size_t>(out - prepared.data()));
-        return prepared;
+        return;
     }
     for (const char c : text) {
         if (c != ' ') {
             *out++ = kPrepared[static_cast<unsigned char>(c)];
         }
     }
-    return prepared;
 }
 
 std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }

@@ -52,6 +52,7 @@ public:
     static constexpr int kMaxNesting = 1000;
 
     static std::string Prepare(std::string_view text);
+    static void PrepareInto(std::string_view text, std::string& prepared);
     static std::string RemoveSpaces(std::string_view text);
     static std::string ReplaceAll(std::string_view text, std::string_view search,
                                   std::string_view replacement);
