@@ -140,6 +140,24 @@ DecimalValue ValueOf(const DecimalText& number) {
         }
     }
 
+    // Without an exponent, a number of a few dozen digits lies far inside
+    // the double range (10^-40 to 10^40), so the library's correctly rounded
+    // conversion reads it as written, without the work below that keeps
+    // texts of any length and exponent in range.
+    constexpr std::size_t kPlainDigits = 40;
+    if (number.exponentDigits.empty() && !number.integerDigits.empty() &&
+        number.integerDigits.size() + number.fractionDigits.size() <= kPlainDigits) {
+        char plain[kPlainDigits + 1];
+        char* plainEnd = std::copy(number.integerDigits.begin(), number.integerDigits.end(), plain);
+        if (!number.fractionDigits.empty()) {
+            *plainEnd++ = '.';
+            plainEnd = std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
+        }
+        double magnitude = 0;
+        std::from_chars(plain, plainEnd, magnitude);
+        return {number.negative ? -magnitude : magnitude, false};
+    }
+
     // The digits from the first non-zero one to the last, point removed,
     // then "e" and the last digit's exponent: written into a buffer on the
     // stack when they fit (a number of 16 to 60-odd digits would otherwise
