@@ -71,8 +71,15 @@ void BracketIndex::BuildDirect() {
     if (closingAt.size() < text.size()) {
         closingAt.resize(text.size());
     }
-    anyUnmatchedClosing = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // As in Build: nothing before the first "(" is indexed, and a ")" there
+    // closes nothing.
+    const void* firstOpening = std::memchr(text.data(), '(', text.size());
+    const std::size_t start =
+        firstOpening != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(firstOpening) - text.data())
+            : text.size();
+    anyUnmatchedClosing = std::memchr(text.data(), ')', start) != nullptr;
+    for (std::size_t i = start; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '(') {
             closingAt[i] = kUnclosedShort;
