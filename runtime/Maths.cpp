@@ -264,13 +264,6 @@ Extended RightAngle() {
     return Extended(2) * extended::Atan(Extended(1));
 }
 
-double FormulaResult(const FormulaValue& value) {
-    if (value.faults != kNoFault) {
-        ThrowFault(value.faults);
-    }
-    return RoundToDouble(value.value);
-}
-
 namespace {
 
 double Unsigned(double whole) {
