@@ -39,6 +39,13 @@ constexpr char UpperCase(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether any of the eight bytes of word is below limit (at most 128); a
+// borrow only ever starts at such a byte, so the answer is exact.
+constexpr bool HasByteBelow(std::uint64_t word, unsigned char limit) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    return ((word - kOnes * limit) & ~word & (kOnes * 0x80)) != 0;
+}
+
 // What NextCut stops at: the separators of a sum, of a product, and the
 // brackets, one bit each.
 constexpr std::uint8_t kSumKind = 1;
@@ -266,24 +273,38 @@ std::size_t Evaluator::NextCut(std::string_view text, char separator, char other
         kCharacterKind[static_cast<unsigned char>(separator)] |
         kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
     const std::uint8_t separators = stops & ~kBracketKind;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
-        if (kind == 0) {
-            continue;
-        }
-        if ((kind & separators) != 0) {
-            if (i > 0) {
-                return i;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Runs of digits and names are passed eight characters at a time:
+        // every separator and bracket lies below "0" in ASCII ("(" to "/").
+        if (i + 8 <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!HasByteBelow(word, '0')) {
+                i += 8;
+                continue;
             }
-        } else if (text[i] == '(') {
-            const std::size_t close = ClosingBracket(text, i);
-            if (close == kNoPosition) {
+        }
+        for (const std::size_t end = std::min(size, i + 8); i < end; ++i) {
+            const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
+            if (kind == 0) {
+                continue;
+            }
+            if ((kind & separators) != 0) {
+                if (i > 0) {
+                    return i;
+                }
+            } else if (text[i] == '(') {
+                const std::size_t close = ClosingBracket(text, i);
+                if (close == kNoPosition) {
+                    return kNoPosition;
+                }
+                i = close;
+            } else {
+                errorCode = errBracket;
                 return kNoPosition;
             }
-            i = close;
-        } else {
-            errorCode = errBracket;
-            return kNoPosition;
         }
     }
     return kNoPosition;

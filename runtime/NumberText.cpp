@@ -113,13 +113,17 @@ DecimalValue ValueOf(const DecimalText& number) {
     uint64_t integer = 0;
     int significantCount = 0;
     const auto take = [&](std::string_view digits) {
-        for (const char digit : digits) {
-            if (integer == 0 && digit == '0') {
-                continue;
-            }
-            if (++significantCount > kExactDigits) {
-                return false;
-            }
+        std::size_t first = 0;
+        while (integer == 0 && first < digits.size() && digits[first] == '0') {
+            ++first;
+        }
+        // Counted before they are read, so that the loop below does nothing
+        // but gather digits.
+        significantCount += static_cast<int>(digits.size() - first);
+        if (significantCount > kExactDigits) {
+            return false;
+        }
+        for (const char digit : digits.substr(first)) {
             integer = integer * 10 + static_cast<uint64_t>(digit - '0');
         }
         return true;
