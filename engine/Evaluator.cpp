@@ -276,16 +276,10 @@ std::size_t Evaluator::NextCut(std::string_view text, char separator, char other
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
-        // Runs of digits and names are passed eight characters at a time:
-        // every separator and bracket lies below "0" in ASCII ("(" to "/").
-        if (i + 8 <= size) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (!HasByteBelow(word, '0')) {
-                i += 8;
-                continue;
-            }
-        }
+        // Long runs of digits and names are passed eight characters at a
+        // time: every separator and bracket lies below "0" in ASCII ("(" to
+        // "/"). Only after eight characters one by one, so that the many
+        // short pieces ("+1,5") pay nothing for it.
         for (const std::size_t end = std::min(size, i + 8); i < end; ++i) {
             const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
             if (kind == 0) {
@@ -304,6 +298,12 @@ std::size_t Evaluator::NextCut(std::string_view text, char separator, char other
             } else {
                 errorCode = errBracket;
                 return kNoPosition;
+            }
+        }
+        for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (HasByteBelow(word, '0')) {
+                break;
             }
         }
     }
