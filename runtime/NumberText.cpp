@@ -155,7 +155,8 @@ DecimalValue ValueOf(const DecimalText& number) {
         char* plainEnd = std::copy(number.integerDigits.begin(), number.integerDigits.end(), plain);
         if (!number.fractionDigits.empty()) {
             *plainEnd++ = '.';
-            plainEnd = std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
+            plainEnd =
+                std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
         }
         double magnitude = 0;
         std::from_chars(plain, plainEnd, magnitude);
@@ -203,8 +204,7 @@ DecimalValue ValueOf(const DecimalText& number) {
         return {zero, false};
     }
 
-    const int64_t lastDigitExponent =
-        firstDigitExponent - static_cast<int64_t>(digitCount) + 1;
+    const int64_t lastDigitExponent = firstDigitExponent - static_cast<int64_t>(digitCount) + 1;
     // "e", a sign and the digits of a 64-bit exponent.
     constexpr std::size_t kExponentRoom = 24;
     char local[96];
@@ -420,8 +420,7 @@ int32_t OctalDigitsValue(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::optional<double> StrictTextToNumber(std::string_view text,
-                                              std::string_view localeSeparator) {
+std::optional<double> StrictTextToNumber(std::string_view text, std::string_view localeSeparator) {
     const std::optional<DecimalValue> number = StrictValue(text, localeSeparator);
     if (!number || number->overflow) {
         return std::nullopt;

@@ -241,9 +241,8 @@ TEST(TextValueTest, AgreesWithStrtodAroundTheLargestExactInteger) {
     std::mt19937_64 random(53);
     constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
     for (int i = 0; i < 20'000; ++i) {
-        std::string digits = i % 2 == 0
-                                 ? std::to_string(kLargestExact - 2000 + random() % 4000)
-                                 : std::to_string(random() % 10'000'000'000'000'000'000u);
+        std::string digits = i % 2 == 0 ? std::to_string(kLargestExact - 2000 + random() % 4000)
+                                        : std::to_string(random() % 10'000'000'000'000'000'000u);
         digits.resize(std::max<std::size_t>(digits.size(), 16), '7');
         const std::size_t point = random() % (digits.size() + 1);
         const std::string text = digits.substr(0, point) + "." + digits.substr(point);
