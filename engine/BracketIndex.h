@@ -27,6 +27,13 @@ class BracketIndex {
     std::size_t ClosingBracket(std::string_view piece, std::size_t open) const {
         const auto offset = static_cast<std::size_t>(piece.data() - text.data());
         const std::size_t at = offset + open;
+        if (direct) {
+            const std::uint16_t close = closingAt[at];
+            if (close == kUnclosedShort || close >= offset + piece.size()) {
+                return kNoPosition;
+            }
+            return close - offset;
+        }
         const std::uint64_t word = openingBits[at / 64];
         const std::uint64_t before = word & ((std::uint64_t{1} << (at % 64)) - 1);
         const std::uint32_t close = closingBracket[openingsBefore[at / 64] + PopCount(before)];
@@ -36,12 +43,19 @@ class BracketIndex {
         return close - offset;
     }
 
-    // Whether the text holds a ")" at all: without one no piece can hold a
-    // stray one.
-    bool AnyClosing() const { return anyClosing; }
+    // Whether the text holds a ")" that closes no "(". Only such a ")" can
+    // be a stray one in any piece the reduction cuts (see Evaluator::Calculate).
+    bool AnyUnmatchedClosing() const { return anyUnmatchedClosing; }
 
   private:
+    void BuildDirect();
+
     static constexpr std::uint32_t kUnclosed = 0xFFFFFFFFu;
+    static constexpr std::uint16_t kUnclosedShort = 0xFFFFu;
+    // Texts shorter than this (every usual line) keep each "("'s ")" at the
+    // "("'s own index, two bytes a character: one load per bracket skipped
+    // instead of three dependent ones and a count of bits.
+    static constexpr std::size_t kDirectLimit = kUnclosedShort;
 
     // A count of set bits by the word-parallel sum: without a population-count
     // instruction in the target's baseline, std::popcount becomes a call into
@@ -57,7 +71,12 @@ class BracketIndex {
     std::vector<std::uint32_t> closingBracket;
     std::vector<std::uint64_t> openingBits;
     std::vector<std::uint32_t> openingsBefore;
-    bool anyClosing = false;
+    bool direct = false;
+    std::vector<std::uint16_t> closingAt;
+    // Rows of the "("s still open, innermost last; a member so that the
+    // short lines of a long input reuse one allocation.
+    std::vector<std::uint32_t> open;
+    bool anyUnmatchedClosing = false;
 };
 
 }  // namespace evalcalc

@@ -10,8 +10,10 @@ namespace evalcalc {
 
 // One row's value for the argument value x, in 80 bits, computed with the
 // maths functions of the build at hand and the evaluation's context (clock,
-// random sequences, reports). A formula may ignore x.
-using BuiltinFormula = FormulaValue (*)(const FormulaMaths& maths, FormulaValue x);
+// random sequences, reports). A formula may ignore x. The argument is
+// passed by reference: a copy of an 80-bit value made just before the call
+// is read back in a way the processor cannot forward from the store.
+using BuiltinFormula = FormulaValue (*)(const FormulaMaths& maths, const FormulaValue& x);
 
 struct Builtin {
     std::string_view name;

@@ -39,6 +39,26 @@ constexpr char UpperCase(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether any of the eight bytes of word is below limit (at most 128); a
+// borrow only ever starts at such a byte, so the answer is exact.
+constexpr bool HasByteBelow(std::uint64_t word, unsigned char limit) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    return ((word - kOnes * limit) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// What NextCut stops at: the separators of a sum, of a product, and the
+// brackets, one bit each.
+constexpr std::uint8_t kSumKind = 1;
+constexpr std::uint8_t kProductKind = 2;
+constexpr std::uint8_t kBracketKind = 4;
+constexpr std::array<std::uint8_t, 256> kCharacterKind = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['+'] = table['-'] = kSumKind;
+    table['*'] = table['/'] = kProductKind;
+    table['('] = table[')'] = kBracketKind;
+    return table;
+}();
+
 }  // namespace
 
 std::string_view ErrorTextFor(std::uint8_t code) {
@@ -60,13 +80,21 @@ std::string ShownOutcome(std::uint8_t code, double value, std::string_view decim
 Evaluator::Evaluator(EvaluationContext& context) : context(context) {}
 
 double Evaluator::Evaluate(std::string_view text) {
-    expression = Prepare(text);
+    // Prepared into the text of the line before, whose room a line no
+    // longer than it reuses without an allocation.
+    PrepareInto(text, expression);
     return Calculate();
+}
+
+std::string Evaluator::Prepare(std::string_view text) {
+    std::string prepared;
+    PrepareInto(text, prepared);
+    return prepared;
 }
 
 // Spaces out, upper case, "." read as ",": in one pass and one copy, so
 // that a long line is not held three times over.
-std::string Evaluator::Prepare(std::string_view text) {
+void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
     // Each character's prepared form, looked up instead of tested.
     static constexpr std::array<char, 256> kPrepared = [] {
         std::array<char, 256> table{};
@@ -76,14 +104,27 @@ std::string Evaluator::Prepare(std::string_view text) {
         }
         return table;
     }();
-    std::string prepared(text.size() - std::count(text.begin(), text.end(), ' '), '\0');
+    // A short line is prepared in one pass, every character written and the
+    // end moved past it unless it is a space, and cut to length after; a
+    // long one is counted first, so that its spaces are never held.
+    constexpr std::size_t kShortLine = 64 * 1024;
+    prepared.resize(text.size() <= kShortLine
+                        ? text.size()
+                        : text.size() - std::count(text.begin(), text.end(), ' '));
     char* out = prepared.data();
+    if (text.size() <= kShortLine) {
+        for (const char c : text) {
+            *out = kPrepared[static_cast<unsigned char>(c)];
+            out += c != ' ' ? 1 : 0;
+        }
+        prepared.resize(static_cast<std::size_t>(out - prepared.data()));
+        return;
+    }
     for (const char c : text) {
         if (c != ' ') {
             *out++ = kPrepared[static_cast<unsigned char>(c)];
         }
     }
-    return prepared;
 }
 
 std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }
@@ -113,6 +154,17 @@ double Evaluator::Calculate() {
     errorCode = errNone;
     nesting = 0;
     brackets.Build(expression);
+    // Code 8 for a ")" that no cut may pass, found once for the whole text
+    // instead of by a second scan of every sum and product. Only the
+    // outermost sum can hold such a ")": one that closes a "(" lies in the
+    // same bracket as it, and every other text reduced is the inside of a
+    // bracket that closes, or a piece of a text without a stray ")", cut
+    // outside brackets, whose every ")" closes a "(" inside the piece. As
+    // the scan did before the first piece, the code is set before anything
+    // runs; with it set every piece reduces to 0 without another code.
+    if (brackets.AnyUnmatchedClosing()) {
+        errorCode = errBracket;
+    }
     // The outermost sum has no guard: an overflow of its additions leaves
     // here as a fault, and value keeps the previous evaluation's number.
     const double result = EvaluateSum(expression);
@@ -125,7 +177,6 @@ double Evaluator::Calculate() {
 template <typename Reduce>
 void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
                              Reduce&& reduce) {
-    FindStrayClosing(text);
     std::string_view rest = text;
     std::string_view piece;
     bool more = true;
@@ -138,8 +189,11 @@ void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSe
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
     ForEachPiece(text, '+', '-', [&](std::string_view piece) {
-        total = GuardedAdd(total, IsNumberTerm(piece) ? NumberTermValue(piece)
-                                                      : EvaluateProduct(piece));
+        double term = 0;
+        if (!ReadNumberTerm(piece, term)) {
+            term = EvaluateProduct(piece);
+        }
+        total = GuardedAdd(total, term);
     });
     return total;
 }
@@ -148,47 +202,52 @@ double Evaluator::EvaluateSum(std::string_view text) {
 // again at "*" and "/" and passed through a factor and an operand. Only the
 // shape that the general path reads without a code qualifies: an optional
 // sign, at least one digit, and at most one "," followed by digits only.
-bool Evaluator::IsNumberTerm(std::string_view term) {
+// Its value is what EvaluateProduct gives such a term: nothing once a code
+// is set, else the number, negated by a "-" (the product would add it to 0,
+// which only turns -0 into 0; the sum's own addition does that as well).
+// The shape is tested and the digits found in the same pass; false leaves
+// value alone.
+bool Evaluator::ReadNumberTerm(std::string_view term, double& value) {
     // A term that ends in a ")" (a bracket or a call) is refused in one test.
     if (term.empty() || (!IsDigit(term.back()) && term.back() != ',')) {
         return false;
     }
-    std::size_t i = term.front() == '+' || term.front() == '-' ? 1 : 0;
-    if (i >= term.size() || !IsDigit(term[i])) {
+    const bool negative = term.front() == '-';
+    std::size_t i = negative || term.front() == '+' ? 1 : 0;
+    const std::size_t integerStart = i;
+    while (i < term.size() && IsDigit(term[i])) {
+        ++i;
+    }
+    if (i == integerStart) {
         return false;
     }
-    bool separatorSeen = false;
-    for (; i < term.size(); ++i) {
-        if (term[i] == ',' && !separatorSeen) {
-            separatorSeen = true;
-        } else if (!IsDigit(term[i])) {
+    const std::string_view integerDigits = term.substr(integerStart, i - integerStart);
+    std::string_view fractionDigits;
+    if (i < term.size()) {
+        if (term[i] != ',') {
             return false;
         }
+        fractionDigits = term.substr(i + 1);
+        for (const char c : fractionDigits) {
+            if (!IsDigit(c)) {
+                return false;
+            }
+        }
     }
-    return true;
-}
-
-// As EvaluateProduct reduces such a term: nothing once a code is set, else
-// the number, negated by a "-". The product would add it to 0, which only
-// turns -0 into 0; the sum's own addition does that as well.
-double Evaluator::NumberTermValue(std::string_view term) {
     if (errorCode != errNone) {
-        return 0;
+        value = 0;
+        return true;
     }
-    const bool negative = term.front() == '-';
-    if (term.front() == '+' || negative) {
-        term.remove_prefix(1);
-    }
-    const double number = ReadNumber(term);
-    return negative ? -number : number;
+    const double number = DigitsValue(integerDigits, fractionDigits);
+    value = negative ? -number : number;
+    return true;
 }
 
 // The pieces are cut one at a time as the reduction reaches them, never
 // gathered: a flat sum of a million terms would otherwise hold a million
 // views at once. The only code a cut can set, 8 for a ")" with no "(", is
-// set by FindStrayClosing before the first piece runs, as if every cut had
-// been made first: in 10^400+2) the power is never reduced and reports
-// nothing.
+// set by Calculate before the first piece runs, as if every cut had been
+// made first: in 10^400+2) the power is never reduced and reports nothing.
 bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
                           char otherSeparator) {
     const std::size_t cut = NextCut(rest, separator, otherSeparator);
@@ -202,47 +261,50 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
     return true;
 }
 
-// Sets code 8 when NextCut, cutting text to its end, would meet a ")"
-// with no "(" before it.
-void Evaluator::FindStrayClosing(std::string_view text) {
-    if (!brackets.AnyClosing()) {
-        return;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '(') {
-            const std::size_t close = ClosingBracket(text, i);
-            if (close == kNoPosition) {
-                return;
-            }
-            i = close;
-        } else if (text[i] == ')') {
-            errorCode = errBracket;
-            return;
-        }
-    }
-}
-
 // Index of the next separator outside brackets, or kNoPosition. A separator
 // at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
 std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == separator || c == otherSeparator) {
-            if (i > 0) {
-                return i;
+    // Most characters are neither a separator nor a bracket: one look-up in
+    // a table of character kinds passes them, instead of four comparisons.
+    const std::uint8_t stops = static_cast<std::uint8_t>(
+        kCharacterKind[static_cast<unsigned char>(separator)] |
+        kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
+    const std::uint8_t separators = stops & ~kBracketKind;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Long runs of digits and names are passed eight characters at a
+        // time: every separator and bracket lies below "0" in ASCII ("(" to
+        // "/"). Only after eight characters one by one, so that the many
+        // short pieces ("+1,5") pay nothing for it.
+        for (const std::size_t end = std::min(size, i + 8); i < end; ++i) {
+            const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
+            if (kind == 0) {
+                continue;
             }
-        } else if (c == '(') {
-            const std::size_t close = ClosingBracket(text, i);
-            if (close == kNoPosition) {
+            if ((kind & separators) != 0) {
+                if (i > 0) {
+                    return i;
+                }
+            } else if (text[i] == '(') {
+                const std::size_t close = ClosingBracket(text, i);
+                if (close == kNoPosition) {
+                    return kNoPosition;
+                }
+                i = close;
+            } else {
+                errorCode = errBracket;
                 return kNoPosition;
             }
-            i = close;
-        } else if (c == ')') {
-            errorCode = errBracket;
-            return kNoPosition;
+        }
+        for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (HasByteBelow(word, '0')) {
+                break;
+            }
         }
     }
     return kNoPosition;

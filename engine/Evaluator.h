@@ -52,6 +52,7 @@ public:
     static constexpr int kMaxNesting = 1000;
 
     static std::string Prepare(std::string_view text);
+    static void PrepareInto(std::string_view text, std::string& prepared);
     static std::string RemoveSpaces(std::string_view text);
     static std::string ReplaceAll(std::string_view text, std::string_view search,
                                   std::string_view replacement);
@@ -66,8 +67,7 @@ private:
     double EvaluateProduct(std::string_view term);
     // A term that is a number alone, with or without a sign: the value that
     // EvaluateProduct gives it, without cutting it into factors.
-    static bool IsNumberTerm(std::string_view term);
-    double NumberTermValue(std::string_view term);
+    bool ReadNumberTerm(std::string_view term, double& value);
     double EvaluateFactor(std::string_view factor, char& productOperator);
     // Cuts the next piece off rest at the first separator outside brackets
     // (the separator stays in front of what is left); false when rest was
@@ -78,7 +78,6 @@ private:
     void ForEachPiece(std::string_view text, char separator, char otherSeparator,
                       Reduce&& reduce);
     std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
-    void FindStrayClosing(std::string_view text);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     std::string_view ExtractBracket(std::string_view& remaining);

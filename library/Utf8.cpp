@@ -1,6 +1,7 @@
 #include "library/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace evalcalc {
 
@@ -48,13 +49,20 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoin
 }
 
 std::string_view Latin1View(std::string_view text, std::string& storage) {
-    // Or-ing every byte is one vectorised pass; the usual line is all ASCII,
-    // which reads the same in both and needs no copy.
-    unsigned char high = 0;
-    for (const char c : text) {
-        high |= static_cast<unsigned char>(c);
+    // The usual line is all ASCII, which reads the same in both and needs no
+    // copy. The bytes are or-ed eight at a time: at -O2 the compiler does
+    // not vectorise a loop of single bytes.
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        high |= word;
     }
-    if (high < 0x80) {
+    for (; at < text.size(); ++at) {
+        high |= static_cast<unsigned char>(text[at]);
+    }
+    if ((high & 0x8080808080808080u) == 0) {
         return text;
     }
     storage = Latin1FromUtf8(text);

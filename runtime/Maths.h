@@ -4,6 +4,7 @@
 #include "runtime/EvaluationContext.h"
 #include "runtime/Extended.h"
 #include "runtime/Faults.h"
+#include "runtime/GuardedArithmetic.h"
 
 namespace evalcalc {
 
@@ -77,8 +78,16 @@ class FormulaMaths {
 Extended RightAngle();
 
 // Rounds a formula's value once to 64 bits, throwing the fault of highest
-// precedence that it carries, or an overflow of the rounding itself.
-double FormulaResult(const FormulaValue& value);
+// precedence that it carries, or an overflow of the rounding itself. Inline
+// so that the caller reads the two fields as they were stored: a call took
+// a copy of the whole value in one 16-byte load over the 10-byte store of
+// the number, which the processor cannot forward, at every function call.
+inline double FormulaResult(const FormulaValue& value) {
+    if (value.faults != kNoFault) {
+        ThrowFault(value.faults);
+    }
+    return RoundToDouble(value.value);
+}
 
 // 1 above 0, 0 at either zero, -1 below. Not-a-number is neither above nor
 // equal to 0, so it gives -1.

@@ -13,9 +13,14 @@ constexpr int kRoundingDigits = 18;
 constexpr int kShownDigits = 15;
 
 // The significant digits d1 … dn and the exponent E of 0.d1…dn × 10^E.
+// Held in place: a string of 18 digits would be an allocation for every
+// answer written.
 struct ShownDigits {
-    std::string digits;
+    char digits[kRoundingDigits] = {};
+    int count = 0;
     int exponent = 0;
+
+    std::string_view Digits() const { return {digits, static_cast<std::size_t>(count)}; }
 };
 
 // Rounds the exact magnitude to 18 digits, then that digit string to 15.
@@ -49,9 +54,8 @@ ShownDigits RoundedDigits(Extended magnitude) {
 
     // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
     ShownDigits shown;
-    shown.digits.reserve(kRoundingDigits);
-    shown.digits.push_back(text[0]);
-    shown.digits.append(text.substr(2, kRoundingDigits - 1));
+    shown.digits[0] = text[0];
+    text.copy(shown.digits + 1, kRoundingDigits - 1, 2);
     int scientificExponent = 0;
     const std::string_view exponentText = text.substr(text.find('e') + 1);
     std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
@@ -59,7 +63,6 @@ ShownDigits RoundedDigits(Extended magnitude) {
     shown.exponent = scientificExponent + 1;
 
     const bool roundUp = shown.digits[kShownDigits] >= '5';
-    shown.digits.resize(kShownDigits);
     if (roundUp) {
         int position = kShownDigits - 1;
         while (position >= 0 && shown.digits[position] == '9') {
@@ -73,8 +76,9 @@ ShownDigits RoundedDigits(Extended magnitude) {
             ++shown.digits[position];
         }
     }
-    const std::size_t lastNonZero = shown.digits.find_last_not_of('0');
-    shown.digits.resize(lastNonZero + 1);
+    const std::size_t lastNonZero =
+        std::string_view(shown.digits, kShownDigits).find_last_not_of('0');
+    shown.count = static_cast<int>(lastNonZero + 1);
     return shown;
 }
 
@@ -92,7 +96,7 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
     }
 
     const ShownDigits shown = RoundedDigits(extended::Abs(value));
-    const std::string& digits = shown.digits;
+    const std::string_view digits = shown.Digits();
     const int exponent = shown.exponent;
     const int count = static_cast<int>(digits.size());
 
@@ -101,7 +105,7 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
         text += digits[0];
         if (count > 1) {
             text += decimalSeparator;
-            text.append(digits, 1);
+            text.append(digits.substr(1));
         }
         text += 'E';
         text += std::to_string(exponent - 1);
@@ -115,9 +119,9 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
             text += digits;
             text.append(static_cast<std::size_t>(exponent - count), '0');
         } else {
-            text.append(digits, 0, static_cast<std::size_t>(exponent));
+            text.append(digits.substr(0, static_cast<std::size_t>(exponent)));
             text += decimalSeparator;
-            text.append(digits, static_cast<std::size_t>(exponent));
+            text.append(digits.substr(static_cast<std::size_t>(exponent)));
         }
     }
     return text;

@@ -80,16 +80,17 @@ std::size_t ReadExponent(std::string_view text, std::size_t position, DecimalTex
     return digitsEnd;
 }
 
-// Digits with an exponent ("12345e-3"), correctly rounded to a double; false
-// when the value lies beyond the double range either way. Emscripten's C++
-// library reads no floating-point value; its C library's strtod rounds
-// correctly too, and the text holds no point for a locale to read.
-bool ReadDouble(const std::string& digits, double& value) {
+// Digits with a "." or an exponent ("12345e-3"), not all zeros, correctly
+// rounded to a double; false when the value lies beyond the double range
+// either way. Emscripten's C++ library reads no floating-point value; its C
+// library's strtod rounds correctly too, and reads "." in the only locale
+// it has.
+bool ReadDouble(const char* first, const char* last, double& value) {
 #if defined(__EMSCRIPTEN__)
-    value = std::strtod(digits.c_str(), nullptr);
+    value = std::strtod(std::string(first, last).c_str(), nullptr);
     return value != 0 && !std::isinf(value);
 #else
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const auto [end, error] = std::from_chars(first, last, value);
     return error != std::errc::result_out_of_range;
 #endif
 }
@@ -111,28 +112,35 @@ DecimalValue ValueOf(const DecimalText& number) {
         exponent = -exponent;
     }
 
-    // Most numbers typed have few digits: up to 15 significant digits make an
-    // integer that a double holds exactly, and so does a power of ten up to
-    // 10^22, so one multiplication or division, rounded once, is already the
-    // correctly rounded value (0.15 is 15 / 10^2). Leading zeros are no
-    // significant digits; trailing ones are, which only sends a rare number
-    // such as 10000000000000000 to the general conversion below.
-    constexpr int kExactDigits = 15;
+    // Most numbers typed have few digits: an integer up to 2^53 is held
+    // exactly by a double, and so is a power of ten up to 10^22, so one
+    // multiplication or division, rounded once, is already the correctly
+    // rounded value (0.15 is 15 / 10^2). Up to 19 significant digits are
+    // gathered in 64 bits without overflow and the value then decides;
+    // 16-digit numbers below 2^53 (9007199254740992) are common. Leading
+    // zeros are no significant digits; trailing ones are, which only sends a
+    // rare number such as 10000000000000000000 to the general conversion.
+    constexpr int kExactDigits = 19;
+    constexpr uint64_t kExactInteger = uint64_t{1} << 53;
     constexpr int64_t kExactPowerOfTen = 22;
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    int64_t integer = 0;
+    uint64_t integer = 0;
     int significantCount = 0;
     const auto take = [&](std::string_view digits) {
-        for (const char digit : digits) {
-            if (integer == 0 && digit == '0') {
-                continue;
-            }
-            if (++significantCount > kExactDigits) {
-                return false;
-            }
-            integer = integer * 10 + (digit - '0');
+        std::size_t first = 0;
+        while (integer == 0 && first < digits.size() && digits[first] == '0') {
+            ++first;
+        }
+        // Counted before they are read, so that the loop below does nothing
+        // but gather digits.
+        significantCount += static_cast<int>(digits.size() - first);
+        if (significantCount > kExactDigits) {
+            return false;
+        }
+        for (const char digit : digits.substr(first)) {
+            integer = integer * 10 + static_cast<uint64_t>(digit - '0');
         }
         return true;
     };
@@ -142,7 +150,8 @@ DecimalValue ValueOf(const DecimalText& number) {
         }
         const int64_t lastDigitExponent =
             exponent - static_cast<int64_t>(number.fractionDigits.size());
-        if (lastDigitExponent >= -kExactPowerOfTen && lastDigitExponent <= kExactPowerOfTen) {
+        if (integer <= kExactInteger && lastDigitExponent >= -kExactPowerOfTen &&
+            lastDigitExponent <= kExactPowerOfTen) {
             const auto mantissa = static_cast<double>(integer);
             const double magnitude = lastDigitExponent >= 0
                                          ? mantissa * kPowersOfTen[lastDigitExponent]
@@ -151,25 +160,55 @@ DecimalValue ValueOf(const DecimalText& number) {
         }
     }
 
-    // The digits from the first non-zero one to the last, point removed.
-    std::string significant;
+    // Without an exponent, a number of a few dozen digits lies far inside
+    // the double range (10^-40 to 10^40), so the library's correctly rounded
+    // conversion reads it as written, without the work below that keeps
+    // texts of any length and exponent in range.
+    constexpr std::size_t kPlainDigits = 40;
+    if (number.exponentDigits.empty() && !number.integerDigits.empty() &&
+        number.integerDigits.size() + number.fractionDigits.size() <= kPlainDigits) {
+        char plain[kPlainDigits + 1];
+        char* plainEnd = std::copy(number.integerDigits.begin(), number.integerDigits.end(), plain);
+        if (!number.fractionDigits.empty()) {
+            *plainEnd++ = '.';
+            plainEnd =
+                std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
+        }
+        double magnitude = 0;
+        ReadDouble(plain, plainEnd, magnitude);
+        return {number.negative ? -magnitude : magnitude, false};
+    }
+
+    // The digits from the first non-zero one to the last, point removed,
+    // then "e" and the last digit's exponent: written into a buffer on the
+    // stack when they fit (a number of 16 to 60-odd digits would otherwise
+    // allocate), into storage when they do not.
+    std::string_view integerPart;
+    std::string_view fractionPart;
     int64_t leadingZeros = 0;
     const std::size_t integerStart = number.integerDigits.find_first_not_of('0');
     if (integerStart != std::string_view::npos) {
         leadingZeros = static_cast<int64_t>(integerStart);
-        significant.reserve(number.integerDigits.size() - integerStart +
-                            number.fractionDigits.size());
-        significant.append(number.integerDigits.substr(integerStart));
-        significant.append(number.fractionDigits);
+        integerPart = number.integerDigits.substr(integerStart);
+        fractionPart = number.fractionDigits;
     } else {
         const std::size_t fractionStart = number.fractionDigits.find_first_not_of('0');
         if (fractionStart == std::string_view::npos) {
             return {zero, false};
         }
         leadingZeros = static_cast<int64_t>(number.integerDigits.size() + fractionStart);
-        significant.append(number.fractionDigits.substr(fractionStart));
+        fractionPart = number.fractionDigits.substr(fractionStart);
     }
-    significant.resize(significant.find_last_not_of('0') + 1);
+    // Trailing zeros are dropped, from the fraction first, then from the
+    // integer part when the fraction was all zeros.
+    const std::size_t fractionEnd = fractionPart.find_last_not_of('0');
+    if (fractionEnd == std::string_view::npos) {
+        fractionPart = {};
+        integerPart = integerPart.substr(0, integerPart.find_last_not_of('0') + 1);
+    } else {
+        fractionPart = fractionPart.substr(0, fractionEnd + 1);
+    }
+    const std::size_t digitCount = integerPart.size() + fractionPart.size();
 
     // 123.45E2 has the significant digits 12345 and its first digit at 10^4.
     const int64_t firstDigitExponent =
@@ -181,12 +220,22 @@ DecimalValue ValueOf(const DecimalText& number) {
         return {zero, false};
     }
 
-    const int64_t lastDigitExponent =
-        firstDigitExponent - static_cast<int64_t>(significant.size()) + 1;
-    significant.push_back('e');
-    significant += std::to_string(lastDigitExponent);
+    const int64_t lastDigitExponent = firstDigitExponent - static_cast<int64_t>(digitCount) + 1;
+    // "e", a sign and the digits of a 64-bit exponent.
+    constexpr std::size_t kExponentRoom = 24;
+    char local[96];
+    std::string storage;
+    char* text = local;
+    if (digitCount + kExponentRoom > sizeof local) {
+        storage.resize(digitCount + kExponentRoom);
+        text = storage.data();
+    }
+    char* end = std::copy(integerPart.begin(), integerPart.end(), text);
+    end = std::copy(fractionPart.begin(), fractionPart.end(), end);
+    *end++ = 'e';
+    end = std::to_chars(end, text + digitCount + kExponentRoom, lastDigitExponent).ptr;
     double magnitude = 0;
-    if (!ReadDouble(significant, magnitude)) {
+    if (!ReadDouble(text, end, magnitude)) {
         return firstDigitExponent > 0 ? DecimalValue{infinity, true} : DecimalValue{zero, false};
     }
     return {number.negative ? -magnitude : magnitude, false};
@@ -386,8 +435,7 @@ int32_t OctalDigitsValue(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-std::optional<double> StrictTextToNumber(std::string_view text,
-                                              std::string_view localeSeparator) {
+std::optional<double> StrictTextToNumber(std::string_view text, std::string_view localeSeparator) {
     const std::optional<DecimalValue> number = StrictValue(text, localeSeparator);
     if (!number || number->overflow) {
         return std::nullopt;

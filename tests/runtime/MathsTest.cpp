@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/Maths.h"
+#include "runtime/SoftMaths.h"
 
 namespace evalcalc {
 namespace {
@@ -63,6 +64,24 @@ TEST(MathsTest, WholePartsAreExact) {
     EXPECT_FALSE(std::signbit(WholePartFloor(-0.0)));
     EXPECT_TRUE(std::isnan(WholePartTowardZero(kNaN)));
     EXPECT_TRUE(std::isnan(WholePartFloor(kNaN)));
+}
+
+// Power looks up 10^0 to 10^22 instead of calling pow: the maths library
+// of each build must give exactly those doubles, as the table does, and
+// Power must agree with it for every whole exponent around the table's ends.
+TEST(MathsTest, PowersOfTenAreExact) {
+    double exact = 1;
+    for (int k = 0; k <= 22; ++k) {
+        EXPECT_EQ(double_maths::Pow(10, k), exact) << "10^" << k;
+        EXPECT_EQ(soft::PowDouble(10, k), exact) << "10^" << k;
+        exact *= 10;
+    }
+    for (int k = -3; k <= 25; ++k) {
+        for (const Build build : {Build::First, Build::Second}) {
+            EXPECT_EQ(Power(10, k, build, {}), double_maths::Pow(10, k)) << "10^" << k;
+        }
+    }
+    EXPECT_EQ(Power(10, 2.5, Build::Second, {}), double_maths::Pow(10, 2.5));
 }
 
 }  // namespace

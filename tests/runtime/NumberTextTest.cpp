@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -225,6 +226,29 @@ TEST(TextValueTest, AgreesWithStrtodOnRandomDigits) {
         const std::size_t point = std::min(text.find('.'), text.size());
         EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, point),
                               std::string_view(text).substr(std::min(point + 1, text.size()))),
+                  expected)
+            << text;
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// The short path takes up to 19 digits when their integer is at most 2^53:
+// integers on both sides of 2^53, and 16 to 19 digits anywhere, with the
+// point anywhere, must still round as the C library's reading does.
+TEST(TextValueTest, AgreesWithStrtodAroundTheLargestExactInteger) {
+    std::mt19937_64 random(53);
+    constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
+    for (int i = 0; i < 20'000; ++i) {
+        std::string digits = i % 2 == 0 ? std::to_string(kLargestExact - 2000 + random() % 4000)
+                                        : std::to_string(random() % 10'000'000'000'000'000'000u);
+        digits.resize(std::max<std::size_t>(digits.size(), 16), '7');
+        const std::size_t point = random() % (digits.size() + 1);
+        const std::string text = digits.substr(0, point) + "." + digits.substr(point);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(DigitsValue(std::string_view(digits).substr(0, point),
+                              std::string_view(digits).substr(point)),
                   expected)
             << text;
         if (HasFailure()) {
