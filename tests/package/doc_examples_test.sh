@@ -92,7 +92,9 @@ while IFS= read -r candidate; do
     else
         fail "the documented expression '$candidate' shows '$shown' (exit status $status)"
     fi
-done < <(documents | grep -oE "$expression_pattern" | sort -u)
+# A date and time given to --clock (2024-02-29T13:45:30) is no expression.
+done < <(documents | sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+//g' | grep -oE "$expression_pattern" |
+         sort -u)
 
 echo "$transcripts transcripts and $expressions expressions checked, $failures failures"
 [ "$transcripts" -gt 0 ] && [ "$expressions" -gt 0 ] && [ "$failures" -eq 0 ]
