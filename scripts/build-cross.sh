@@ -33,14 +33,17 @@ esac
 # eval-cli first: a test program that does not build for the platform
 # leaves it usable. Then as many of the test programs as build (-k 0).
 cmake --build "$build" --target eval-cli -j "$(nproc)"
-# EVALCALC_CROSS_TESTS=0: eval-cli alone (scripts/test.sh, which compares
-# eval-cli only).
-if [ "${EVALCALC_CROSS_TESTS:-1}" = 0 ]; then
-  exit 0
-fi
+# EVALCALC_CROSS_TESTS=0: eval-cli alone; =engine: eval-cli and the
+# engine's test tables (scripts/test.sh, which compares eval-cli and runs
+# the tables there).
+tests=(runtime_tests engine_tests library_tests)
+case ${EVALCALC_CROSS_TESTS:-1} in
+  0) exit 0 ;;
+  engine) tests=(engine_tests) ;;
+esac
 # A test program that fails to build must not leave an older one for ctest.
-for test in runtime_tests engine_tests library_tests; do
+for test in "${tests[@]}"; do
   rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm" \
         "$build"/tests/*/"$test"\[*\]_tests.cmake
 done
-cmake --build "$build" --target runtime_tests engine_tests library_tests -j "$(nproc)" -- -k 0
+cmake --build "$build" --target "${tests[@]}" -j "$(nproc)" -- -k 0

@@ -8,22 +8,26 @@ build=${BUILD_DIR:-$root/build}
 # eval-cli for arm64 and WebAssembly beside the native one: the native
 # tests then hold their answers against its own (tests/cross). EVALCALC_CROSS=0
 # leaves them out.
+# The engine's test tables run there too, under qemu-aarch64 and node. A
+# build or a table that fails there fails the run.
 cross_dirs=()
 if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
   for platform in arm64 wasm; do
     dir=$build-$platform
     started=$SECONDS
-    if ! EVALCALC_CROSS_TESTS=0 bash "$root/scripts/build-cross.sh" "$platform" "$dir" >"$dir.log" 2>&1; then
-      echo "test: the $platform build failed in part (see $dir.log):" >&2
+    if ! EVALCALC_CROSS_TESTS=engine bash "$root/scripts/build-cross.sh" "$platform" "$dir" \
+         >"$dir.log" 2>&1; then
+      echo "test: the $platform build failed (see $dir.log):" >&2
       grep -m 5 -E 'error|FAILED' "$dir.log" >&2 || tail -5 "$dir.log" >&2
+      exit 1
     fi
     echo "test: $platform built in $((SECONDS - started)) s"
-    # The comparison needs eval-cli alone.
-    if [ -e "$dir/bin/eval-cli" ] || [ -e "$dir/bin/eval-cli.js" ]; then
-      cross_dirs+=("$platform=$dir")
+    if [ "$platform" = arm64 ]; then
+      qemu-aarch64 "$dir/bin/engine_tests" --gtest_brief=1
     else
-      echo "test: no $platform eval-cli, no $platform comparison" >&2
+      node "$dir/bin/engine_tests.js" --gtest_brief=1
     fi
+    cross_dirs+=("$platform=$dir")
   done
 fi
 # The npm package and the web page (scripts/build-web.sh): their tests hold
