@@ -5,16 +5,14 @@ names with Tab, history kept across two runs, Ctrl+D and quit.
 
 usage: eval_cli_terminal.py EVAL_CLI
 """
-import fcntl
 import os
-import pty
-import select
 import stat
-import struct
 import sys
 import tempfile
-import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_terminal import PROMPT, Terminal as PtyTerminal  # noqa: E402
 
 CLI = sys.argv[1]
 STATE = tempfile.mkdtemp()
@@ -31,42 +29,9 @@ def check(name, ok, detail=""):
         failures.append(f"{name} {detail}")
 
 
-class Terminal:
+class Terminal(PtyTerminal):
     def __init__(self, *args):
-        env = dict(os.environ, TERM="xterm", XDG_STATE_HOME=STATE, HOME=STATE, LC_ALL="C.UTF-8")
-        env.pop("EDITRC", None)
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
-            os.execve(CLI, [CLI, *args], env)
-        self.seen = b""
-        self.mark = 0
-
-    def read(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            data = os.read(self.fd, 4096)
-        except OSError:
-            data = b""
-        self.seen += data
-        return bool(data)
-
-    def expect(self, text, timeout=10):
-        """Waits for text after what was expected before; answers whether it came."""
-        deadline = time.monotonic() + timeout
-        while text not in self.seen[self.mark:]:
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.read(left):
-                return False
-        self.mark = self.seen.index(text, self.mark) + len(text)
-        return True
-
-    def send(self, *keys):
-        for key in keys:
-            os.write(self.fd, key)
-            time.sleep(0.05)
+        super().__init__(CLI, *args, env={"XDG_STATE_HOME": STATE, "HOME": STATE})
 
     def step(self, name, keys, answer):
         self.send(*keys)
@@ -85,8 +50,6 @@ class Terminal:
         os.waitpid(self.pid, 0)
         return "still running"
 
-
-PROMPT = b"eval> "
 
 first = Terminal("--decimal=.")
 check("banner", first.expect(b'eval-cli ') and first.expect(b'first build, decimal separator "."'),
