@@ -734,10 +734,15 @@ Wide ExpCore(const Wide& x) {
 
 }  // namespace
 
-Extended80 SinExtended(Extended80 x) {
+namespace {
+
+// Sine, cosine and tangent alike: the special arguments first, as glibc's
+// 80-bit functions answer them (the cosine of a zero is 1, the others keep
+// the zero and its sign).
+Extended80 TrigExtended(Extended80 x, Trig which) {
     switch (KindOf(x)) {
         case Kind::Zero:
-            return x;
+            return which == Trig::Cos ? ToExtended(kOne) : x;
         case Kind::NaN:
             return Quieted(x);
         case Kind::Infinity:
@@ -747,39 +752,21 @@ Extended80 SinExtended(Extended80 x) {
         case Kind::Finite:
             break;
     }
-    return ToExtended(TrigCore(x, Trig::Sin));
+    return ToExtended(TrigCore(x, which));
+}
+
+}  // namespace
+
+Extended80 SinExtended(Extended80 x) {
+    return TrigExtended(x, Trig::Sin);
 }
 
 Extended80 CosExtended(Extended80 x) {
-    switch (KindOf(x)) {
-        case Kind::Zero:
-            return ToExtended(kOne);
-        case Kind::NaN:
-            return Quieted(x);
-        case Kind::Infinity:
-            return DefaultNaN();
-        case Kind::Invalid:
-            return PositiveDefaultNaN();
-        case Kind::Finite:
-            break;
-    }
-    return ToExtended(TrigCore(x, Trig::Cos));
+    return TrigExtended(x, Trig::Cos);
 }
 
 Extended80 TanExtended(Extended80 x) {
-    switch (KindOf(x)) {
-        case Kind::Zero:
-            return x;
-        case Kind::NaN:
-            return Quieted(x);
-        case Kind::Infinity:
-            return DefaultNaN();
-        case Kind::Invalid:
-            return PositiveDefaultNaN();
-        case Kind::Finite:
-            break;
-    }
-    return ToExtended(TrigCore(x, Trig::Tan));
+    return TrigExtended(x, Trig::Tan);
 }
 
 Extended80 AtanExtended(Extended80 x) {

@@ -13,23 +13,12 @@ import subprocess
 import sys
 import tempfile
 
-from pty_terminal import PROMPT, Terminal
+from pty_terminal import PROMPT, Terminal, check, report
 
 CLI = sys.argv[1]
 UP = b"\x1b[A"
 OFF = b"eval-cli: history is off for this session: "
 COOKIE = b"_HiStOrY_V2_\n"
-failures = []
-passes = 0
-
-
-def check(name, ok, detail=""):
-    global passes
-    if ok:
-        passes += 1
-    else:
-        failures.append(f"{name}: {detail}")
-
 
 def folder(state):
     return os.path.join(state, "evalcalc")
@@ -184,7 +173,4 @@ done = subprocess.run([CLI, "-i", "--quiet"], input=b"7*6\n", capture_output=Tru
 check("piped -i: answered", done.stdout == b"42\n", repr(done.stdout))
 check("piped -i: no history written", not os.path.exists(folder(state)), repr(os.listdir(state)))
 
-for failure in failures:
-    print("FAIL", failure)
-print(f"{passes} passed, {len(failures)} failed")
-sys.exit(1 if failures else 0)
+report()

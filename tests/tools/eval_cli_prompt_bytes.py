@@ -12,21 +12,10 @@ import subprocess
 import sys
 import tempfile
 
-from pty_terminal import PROMPT, Terminal
+from pty_terminal import PROMPT, Terminal, check, report
 
 CLI = sys.argv[1]
 REFUSED = b"eval-cli: line not evaluated: it holds bytes that are not characters"
-failures = []
-passes = 0
-
-
-def check(name, ok, detail=""):
-    global passes
-    if ok:
-        passes += 1
-    else:
-        failures.append(f"{name}: {detail}")
-
 
 def batch(locale, line):
     done = subprocess.run([CLI, "--decimal=."], input=line + b"\n", capture_output=True,
@@ -73,7 +62,4 @@ for locale, line, want in CASES:
     check(f"{name} with -i on a pipe: {want}", (done.stdout, REFUSED in done.stderr) ==
           (want_out, want == REFUSE), repr((done.stdout, done.stderr)))
 
-for failure in failures:
-    print("FAIL", failure)
-print(f"{passes} passed, {len(failures)} failed")
-sys.exit(1 if failures else 0)
+report()

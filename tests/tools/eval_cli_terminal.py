@@ -12,22 +12,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_terminal import PROMPT, Terminal as PtyTerminal  # noqa: E402
+from pty_terminal import PROMPT, Terminal as PtyTerminal, check, report  # noqa: E402
 
 CLI = sys.argv[1]
 STATE = tempfile.mkdtemp()
 LEFT, UP = b"\x1b[D", b"\x1b[A"
-failures = []
-passes = 0
-
-
-def check(name, ok, detail=""):
-    global passes
-    if ok:
-        passes += 1
-    else:
-        failures.append(f"{name} {detail}")
-
 
 class Terminal(PtyTerminal):
     def __init__(self, *args):
@@ -105,7 +94,4 @@ with open(history, "rb") as saved:
 check("history holds 1,000 entries", len(entries) == 1001 and entries[1] == b"7+0" and entries[-2:] == [b"1005+0", b"7*7"],
       f"{len(entries)} lines, first {entries[:3]}, last {entries[-2:]}")
 
-for failure in failures:
-    print("FAIL", failure)
-print(f"{passes} passed, {len(failures)} failed")
-sys.exit(1 if failures else 0)
+report()

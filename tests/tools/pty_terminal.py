@@ -5,10 +5,31 @@ import os
 import pty
 import select
 import struct
+import sys
 import termios
 import time
 
 PROMPT = b"eval> "
+
+# The tally of a script's checks: check() for each, report() at the end.
+failures = []
+passes = 0
+
+
+def check(name, ok, detail=""):
+    global passes
+    if ok:
+        passes += 1
+    else:
+        failures.append(f"{name}: {detail}")
+
+
+def report():
+    """Prints the failures and the tally, and ends with 1 when any failed."""
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{passes} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
 
 
 class Terminal:
