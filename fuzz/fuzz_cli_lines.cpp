@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/CliOptions.h"
-#include "tools/LineReader.h"
-#include "tools/OutputChannel.h"
+#include "cli/CliOptions.h"
+#include "cli/LineReader.h"
+#include "cli/OutputChannel.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "tools/History.h"
-#include "tools/OutputChannel.h"
+#include "cli/History.h"
+#include "cli/OutputChannel.h"
 
 namespace {
 

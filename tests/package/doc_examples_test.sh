@@ -12,7 +12,7 @@ export PATH=$build/bin:$PATH LC_ALL=C.UTF-8
 failures=0 transcripts=0 expressions=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-manuals=("$source_dir"/tools/*.1 "$source_dir"/desktop/man/*.1)
+manuals=("$source_dir"/cli/*.1 "$source_dir"/desktop/man/*.1)
 
 # roff's escapes for a minus and a backslash, as a reader of the page sees them.
 plain() { sed -e 's/\\-/-/g' -e 's/\\e/\\/g' "$@"; }

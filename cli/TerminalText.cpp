@@ -1,4 +1,4 @@
-#include "tools/TerminalText.h"
+#include "cli/TerminalText.h"
 
 namespace evalcalc::cli {
 

@@ -1,6 +1,6 @@
-#include "tools/LineReader.h"
+#include "cli/LineReader.h"
 
-#include "tools/OutputChannel.h"
+#include "cli/OutputChannel.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 
 #include <evalcalc/evalcalc.hpp>
 
-#include "tools/CliOptions.h"
+#include "cli/CliOptions.h"
 
 namespace evalcalc::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/Answers.h"
+#include "cli/Answers.h"
 
 #include <cerrno>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "tools/OutputChannel.h"
+#include "cli/OutputChannel.h"
 
 namespace evalcalc::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/OutputChannel.h"
+#include "cli/OutputChannel.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "platform/DecimalSeparator.h"
-#include "tools/Answers.h"
-#include "tools/CliOptions.h"
-#include "tools/LineReader.h"
+#include "cli/Answers.h"
+#include "cli/CliOptions.h"
+#include "cli/LineReader.h"
 #if EVALCALC_WITH_TERMINAL
-#include "tools/Interactive.h"
+#include "cli/Interactive.h"
 #endif
-#include "tools/OutputChannel.h"
+#include "cli/OutputChannel.h"
 
 namespace {
 

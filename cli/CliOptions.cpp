@@ -1,4 +1,4 @@
-#include "tools/CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <evalcalc/evalcalc.hpp>
 

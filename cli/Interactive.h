@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tools/Answers.h"
-#include "tools/CliOptions.h"
+#include "cli/Answers.h"
+#include "cli/CliOptions.h"
 
 namespace evalcalc::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/Interactive.h"
+#include "cli/Interactive.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +14,9 @@
 
 #include <evalcalc/evalcalc.hpp>
 
-#include "tools/History.h"
-#include "tools/OutputChannel.h"
-#include "tools/TerminalText.h"
+#include "cli/History.h"
+#include "cli/OutputChannel.h"
+#include "cli/TerminalText.h"
 
 namespace evalcalc::cli {
 

@@ -1,4 +1,4 @@
-#include "tools/History.h"
+#include "cli/History.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/OutputChannel.h"
+#include "cli/OutputChannel.h"
 
 namespace evalcalc::cli {
 
