@@ -308,30 +308,72 @@ for command, output in examples:
                           env=dict(os.environ, PATH=os.path.dirname(CLI) + ":" + os.environ["PATH"]))
     check(f"--help example {command}", want, done.stdout)
 for option in ["--second-build", "--decimal=SEP", "--clock=TIME", "--table", "--json", "-i, --interactive", "--quiet",
-               "--line-buffered", "--list-names", "--help", "--version", "--"]:
+               "--line-buffered", "--list-names", "-h, --help", "-V, --version", "--", "-"]:
     check(f"--help lists {option}", True, re.search(r"^  " + re.escape(option) + " ", help_text, re.M) is not None)
 
 # The bash completion: (line typed so far, the words bash would give) -> choices.
+# The names are eval-cli's own list, asked of the eval-cli on the search path.
+NAMES = [line.split("\t")[0] for line in
+         subprocess.run([CLI, "--list-names", "--table"], capture_output=True, text=True).stdout.splitlines()]
+check("eval-cli lists 43 names", 43, len(NAMES))
+OPTIONS = ["--second-build", "--decimal=", "--clock=", "--table", "--json", "--interactive", "-i", "--quiet",
+           "--line-buffered", "--list-names", "--help", "-h", "--version", "-V", "--", "-"]
 COMPLETIONS = [
     ("eval-cli --t", ["eval-cli", "--t"], ["--table"]),
-    ("eval-cli --", ["eval-cli", "--"], ["--second-build", "--decimal=", "--clock=", "--table", "--json", "--interactive",
-                                         "--quiet", "--line-buffered", "--list-names", "--help", "--version",
-                                         "--"]),
+    ("eval-cli --", ["eval-cli", "--"], [o for o in OPTIONS if o.startswith("--")]),
+    ("eval-cli -", ["eval-cli", "-"], OPTIONS),
     ("eval-cli --li", ["eval-cli", "--li"], ["--line-buffered", "--list-names"]),
     ("eval-cli --decimal=", ["eval-cli", "--decimal", "="], [".", ","]),
     ("eval-cli --decimal=,", ["eval-cli", "--decimal", "=", ","], [","]),
+    ("eval-cli --decimal ", ["eval-cli", "--decimal", ""], [".", ","]),
+    ("eval-cli --decimal ,", ["eval-cli", "--decimal", ","], [","]),
     ("eval-cli --cl", ["eval-cli", "--cl"], ["--clock="]),
     ("eval-cli --clock=19", ["eval-cli", "--clock", "=", "19"], []),
-    ("eval-cli -- --t", ["eval-cli", "--", "--t"], []),
+    # Expressions: the letters before the cursor begin a name.
     ("eval-cli 1+", ["eval-cli", "1+"], []),
+    ("eval-cli ", ["eval-cli", ""], [name + "(" for name in NAMES]),
+    ("eval-cli sq", ["eval-cli", "sq"], ["SQR("]),
+    ("eval-cli 1+harcc", ["eval-cli", "1+harcc"], ["1+HARCCOS(", "1+HARCCOSEC(", "1+HARCCOTAN("]),
+    ("eval-cli SIN(co", ["eval-cli", "SIN", "(", "co"], ["COS(", "COSEC(", "COTAN("]),
+    ("eval-cli 2*SQR(", ["eval-cli", "2*SQR", "("], [name + "(" for name in NAMES]),
+    ("eval-cli xyz", ["eval-cli", "xyz"], []),
+    ("eval-cli --decimal=, Pi", ["eval-cli", "--decimal", "=", ",", "Pi"], ["PI("]),
+    ("eval-cli -- --t", ["eval-cli", "--", "--t"], ["--TAN(", "--TIMER("]),
+    ("eval-cli -- -", ["eval-cli", "--", "-"], []),
 ]
+search_path = os.path.dirname(CLI) + ":" + os.environ["PATH"]
 for line, words, want in COMPLETIONS:
     script = (f"source '{COMPLETION}'; COMP_LINE='{line}'; COMP_POINT=${{#COMP_LINE}}; "
               f"COMP_WORDS=({' '.join(repr(w) for w in words)}); COMP_CWORD={len(words) - 1}; "
               "_eval_cli; printf '%s\\n' \"${COMPREPLY[@]}\"; complete -p eval-cli")
-    done = subprocess.run(["bash", "-c", script], capture_output=True, text=True)
+    done = subprocess.run(["bash", "-c", script], capture_output=True, text=True,
+                          env=dict(os.environ, PATH=search_path))
     got = [w for w in done.stdout.splitlines() if w]
     check(f"completion of {line!r}", want + ["complete -F _eval_cli eval-cli"], got)
+
+# The same in an interactive bash at a pseudo-terminal, where bash itself
+# splits the words: Tab in the middle of an expression.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_terminal import Terminal  # noqa: E402
+
+shell = Terminal("/bin/bash", "--norc", "--noprofile", "-i",
+                 env={"PATH": search_path, "PS1": "$ ", "HISTFILE": "/dev/null", "INPUTRC": "/dev/null"})
+shell.expect(b"$ ")
+shell.send(f"source '{COMPLETION}'\r".encode())
+shell.expect(b"$ ")
+# Inside quotes, with spaces: three names begin HARCCO, Tab adds what they
+# share; then the rest is typed and the line run.
+shell.send(b"eval-cli --decimal=. '1 + sin(harcco", b"\t")
+check("bash completes a name inside quotes", True, shell.expect(b"HARCCO", 5) or shell.seen[-200:])
+shell.send(b"tan(2))'\r")
+check("the completed line evaluates", True, shell.expect(b"\r1.522095574188\r\n", 10) or shell.seen[-300:])
+shell.expect(b"$ ")
+shell.send(b"eval-cli 2*sq", b"\t")
+check("bash completes the only name that fits", True, shell.expect(b"SQR(", 5) or shell.seen[-200:])
+shell.send(b"\x03")
+shell.expect(b"$ ")
+shell.send(b"exit 0\r")
+check("bash ends", 0, shell.finish())
 
 for failure in failures:
     print("FAIL", failure)
