@@ -372,7 +372,10 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
             RunCommand(commands, line);
         } else if (!IsSkipped(writer.Format(), line)) {
             const std::string entry(line);
-            remember(entry);
+            // Blank lines answered in machine output are no history.
+            if (!IsSkipped(line)) {
+                remember(entry);
+            }
             AnswerLine(evaluator, writer, entry, lineNumber);
         }
         written = prompt();
