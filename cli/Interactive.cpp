@@ -194,7 +194,6 @@ std::string HomeFolder() {
 struct CommandContext {
     LineEvaluator& evaluator;
     AnswerWriter& writer;
-    std::size_t width;
 };
 
 void Complain(std::string_view message) {
@@ -207,7 +206,7 @@ void Complain(std::string_view message) {
 // in this session's build, separator and clock.
 void Help(const CommandContext& context, std::string_view argument) {
     if (argument.empty()) {
-        context.writer.WriteText(InColumns(BuiltinNames(), context.width) +
+        context.writer.WriteText(InColumns(BuiltinNames(), TerminalWidth(STDOUT_FILENO)) +
                                  "Type :help NAME for what a name does, with an example.\n");
         return;
     }
@@ -319,7 +318,7 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
         }
         return writer.WriteError() == 0;
     };
-    const CommandContext commands{evaluator, writer, TerminalWidth(STDOUT_FILENO)};
+    const CommandContext commands{evaluator, writer};
     const auto remember = [&](const std::string& entry) {
         if (keepHistory) {
             history(entries, &event, H_ENTER, entry.c_str());
