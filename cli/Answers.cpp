@@ -184,7 +184,10 @@ void AnswerLines(LineReader& reader, LineEvaluator& evaluator, AnswerWriter& wri
         if (IsSkipped(writer.Format(), line)) {
             continue;
         }
-        allSucceeded = AnswerLine(evaluator, writer, line, lineNumber) && allSucceeded;
+        // Blank and # lines count neither way in any format: machine output
+        // answers them, but the exit status stays that of plain output.
+        const bool succeeded = AnswerLine(evaluator, writer, line, lineNumber);
+        allSucceeded = (succeeded || IsSkipped(line)) && allSucceeded;
     }
 }
 

@@ -85,7 +85,8 @@ bool IsSkipped(OutputFormat format, std::string_view line);
 // Answers every line that the reader hands out until its end or a write
 // error; lineNumber counts the lines read (skipped ones too) and is left at
 // the last one. allSucceeded turns false for a line that did not evaluate
-// without error.
+// without error, other than a blank or # line (IsSkipped), which machine
+// output answers but which counts neither way.
 void AnswerLines(LineReader& reader, LineEvaluator& evaluator, AnswerWriter& writer,
                  std::size_t& lineNumber, bool& allSucceeded);
 

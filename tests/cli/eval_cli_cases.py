@@ -94,7 +94,7 @@ CASES = [
     ("- twice: the second finds the input's end", ["-", "7", "-"], "5\n", "pipe", ("5\n7\n", "", 0)),
     ("- in --table answers every line", ["--table", "1", "-", "2"], "3\n\n#4\n", "pipe",
      ("0\t1\t\t\n0\t3\t\t\n2\tError: Wrong syntax!\t\t\n4\tError: Wrong sign or bracket placement!\t\t\n"
-      "0\t2\t\t\n", "", 1)),
+      "0\t2\t\t\n", "", 0)),
     ("--decimal of two characters", ["--decimal=ab", "1/2"], "", "pipe",
      ("", "eval-cli: invalid decimal separator 'ab': one character expected\n" + USAGE, 2)),
     ("--decimal empty", ["--decimal=", "1/2"], "", "pipe",
@@ -119,12 +119,16 @@ CASES = [
     ("closed pipe, batch input", [], "1+1\n" * 100000, "closed", ("", "", 3)),
     ("blank and comment lines skipped", ["--decimal=."], "1+1\n\n   \n# a comment\n  # indented\n2*3\n", "pipe",
      ("2\n6\n", "", 0)),
-    # Machine output answers them as the engine answers their text.
+    # Machine output answers them as the engine answers their text; the
+    # exit status stays that of plain output.
     ("blank and comment lines answered in --table", ["--table", "--decimal=."],
      "1+1\n\n   \n# a comment\n  # indented\n2*3\n", "pipe",
-     ("".join(f"{table_row(text)}\n" for text in ["1+1", "", "   ", "# a comment", "  # indented", "2*3"]), "", 1)),
+     ("".join(f"{table_row(text)}\n" for text in ["1+1", "", "   ", "# a comment", "  # indented", "2*3"]), "", 0)),
     ("only blank and comment lines, --table", ["--table"], "\n#x\n", "pipe",
-     ("2\tError: Wrong syntax!\t\t\n" * 2, "", 1)),
+     ("2\tError: Wrong syntax!\t\t\n" * 2, "", 0)),
+    ("a comment is no success in --json either", ["--json"], "#1+1\n2)\n", "pipe",
+     ('{"line":1,"code":4,"text":"Error: Wrong sign or bracket placement!","value":null,"boxes":[],"fault":null}\n'
+      '{"line":2,"code":8,"text":"Error: Wrong bracket placement!","value":null,"boxes":[],"fault":null}\n', "", 1)),
     ("only blank and comment lines", [], "\n   \n#x\n", "pipe", ("", "", 0)),
     ("a comment is no success either", [], "#1+1\n2)\n", "pipe", ("Error: Wrong bracket placement!\n", "", 1)),
     ("one trailing CR is dropped", ["--decimal=."], "1.5+1\r\n2\r\r\n", "pipe",
