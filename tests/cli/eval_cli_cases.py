@@ -374,10 +374,11 @@ check("the completed line evaluates", True, shell.expect(b"\r1.522095574188\r\n"
 shell.expect(b"$ ")
 shell.send(b"eval-cli 2*sq", b"\t")
 check("bash completes the only name that fits", True, shell.expect(b"SQR(", 5) or shell.seen[-200:])
-shell.send(b"\x03")
-shell.expect(b"$ ")
-shell.send(b"exit 0\r")
-check("bash ends", 0, shell.finish())
+# Ctrl+U drops the line (Ctrl+C would not where SIGINT is ignored, as
+# under ctest).
+shell.send(b"\x15", b"exit 0\r")
+status = shell.finish()
+check("bash ends", 0, status if status == 0 else (status, shell.seen[-300:]))
 
 for failure in failures:
     print("FAIL", failure)
