@@ -196,6 +196,31 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
     }
 }
 
+// eval-cli's prompt takes a line that begins with ":" for a command of its
+// own; no such text may be an expression, whatever follows the colon.
+TEST(ReductionTest, ATextThatBeginsWithAColonIsNeverANumber) {
+    struct ColonRow {
+        int line;
+        const char* text;
+    };
+    const std::vector<ColonRow> rows = {
+        ROW(":"), ROW(":help"), ROW(":HELP SQR"), ROW("  :1"), ROW(":1+1"), ROW(":(1)"),
+        ROW(":(10^308)+10^308+10^308"), ROW(":+10^308+10^308"), ROW(":-1"), ROW(":2^"),
+        ROW(":PI(0)"), ROW(":RND(0)"), ROW(":SQR(-1)"), ROW(":1/0"), ROW(":10^400"),
+        ROW(":)"), ROW(":(1"), ROW(":,5"), ROW(":.5"), ROW(": 1"), ROW(":\t1"),
+    };
+    for (const Build build : kBothBuilds) {
+        for (const ColonRow& row : rows) {
+            TRACE_ROW(row);
+            SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
+            Context context(build);
+            const Outcome outcome = context.Evaluate(row.text);
+            EXPECT_NE(outcome.code, errNone);
+            EXPECT_TRUE(std::isnan(outcome.value));
+        }
+    }
+}
+
 TEST(ReductionTest, OverflowOfTheOutermostSumLeavesEvaluateAsAFault) {
     for (const Build build : kBothBuilds) {
         SCOPED_TRACE(BuildName(build));
