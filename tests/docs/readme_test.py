@@ -104,7 +104,15 @@ def check_run_eval(build_env):
 source "$1/tests/support/x11_session.sh"
 export PULSE_SERVER=unix:/nonexistent
 start_program bash "$1/scripts/run-eval.sh"
-wid=$(find_window '^Expression evaluator$') || fail "run-eval.sh opened no evaluator window"
+# The script may have some building to do before the window opens.
+wid=
+for _ in $(seq 1200); do
+    wid=$(xdotool search --onlyvisible --name '^Expression evaluator$' 2>/dev/null | head -1) || true
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "run-eval.sh ended without a window"
+    sleep 0.5
+done
+[ -n "$wid" ] || fail "run-eval.sh opened no evaluator window"
 close_and_expect_success "$2" "$wid"
 echo opened and closed
 """
