@@ -6,8 +6,8 @@
 #   bash scripts/build-packages.sh [OUTPUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/setup.sh" build run python package
+bash "$root/scripts/build.sh" --lean
 build=${BUILD_DIR:-$root/build}
 out=${1:-$build/packages}
 mkdir -p "$out"

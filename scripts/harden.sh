@@ -48,7 +48,8 @@ jobs=$(nproc)
 fuzz_workers=${FUZZ_WORKERS:-2}
 [ "$fuzz_workers" -le "$jobs" ] || fuzz_workers=$jobs
 
-bash "$root/scripts/setup.sh"
+# The whole test suite, built with clang's sanitizers and fuzzers.
+bash "$root/scripts/setup.sh" build run test python package harden
 
 # Leaks are reported at the exit of every test program; the suppressions
 # cover only libraries outside the project (see the file).

@@ -7,8 +7,10 @@
 # records), even when a step fails. Run as root on a machine without evalcalc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# The launchers' test needs the tests' X server and window closer, the
+# examples a C compiler (scripts/setup.sh's test group).
+bash "$root/scripts/setup.sh" build run test python package
+bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON
 build=${BUILD_DIR:-$root/build}
 
 if dpkg-query -W -f='${Status}' evalcalc 2>/dev/null | grep -q 'install ok installed'; then
