@@ -54,8 +54,10 @@ if [ "${EVALCALC_WEB:-1}" = 1 ]; then
 fi
 # No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
 # would let one differ on a fraction of them). The tests and the benchmarks'
-# programs are built whatever the folder had before.
+# programs are built whatever the folder had before; the library goes into
+# Debian's multiarch folder, as in the Debian packages that deb_package checks.
 bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON -DEVALCALC_WITH_BENCH=ON \
+  "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" \
   "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
   "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}" "-DEVALCALC_WEB_DIR=$web_dir"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
