@@ -48,7 +48,8 @@ jobs=$(nproc)
 fuzz_workers=${FUZZ_WORKERS:-2}
 [ "$fuzz_workers" -le "$jobs" ] || fuzz_workers=$jobs
 
-bash "$root/scripts/setup.sh"
+# The whole test suite, built with clang's sanitizers and fuzzers.
+bash "$root/scripts/setup.sh" build run test python package harden
 
 # Leaks are reported at the exit of every test program; the suppressions
 # cover only libraries outside the project (see the file).
@@ -60,8 +61,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 echo "== harden: build ($build)"
+# The library in Debian's multiarch folder, so that the package test builds
+# and checks the Debian packages here too.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF >/dev/null
+  -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF \
+  "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 status=0
