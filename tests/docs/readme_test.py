@@ -2,10 +2,11 @@
 """Runs what the README shows, as a reader would, against a build.
 
 - Each "$ command" of a console block prints exactly the lines that follow it.
-- A C++ block that starts with "// NAME" is written to NAME; the commands of
-  the indented block after it then run in order, in a scratch folder where
-  "build" is the build and "~" a scratch home, and the prose after them says
-  what the last one prints ("prints `TEXT`").
+- A C++ block that starts with "// NAME", or a CMake block that starts with
+  "# NAME", is written to NAME; the commands of the indented block after
+  them then run in order, in a scratch folder where "build" is the build and
+  "~" a scratch home, and the prose after them says what the last one prints
+  ("prints `TEXT`"); the uninstall line then removes every installed file.
 - "bash scripts/run-eval.sh" opens the evaluator window (on a private X
   server, then closed); "bash scripts/test.sh" is what runs this test and is
   not run again.
@@ -131,8 +132,10 @@ build_env = dict(os.environ, BUILD_DIR=build_dir)
 for language, body, end in blocks:
     if language == "console":
         check_console(body)
-    elif language in ("cpp", "c", "python") and body and body[0].startswith("// "):
+    elif language in ("cpp", "c") and body and body[0].startswith("// "):
         files[body[0][3:].strip()] = "\n".join(body) + "\n"
+    elif language in ("cmake", "python") and body and body[0].startswith("# "):
+        files[body[0][2:].strip()] = "\n".join(body) + "\n"
     elif language == "indented":
         commands = [line.split("  #")[0].strip() for line in body]
         if commands == ["bash scripts/run-eval.sh"]:
@@ -172,6 +175,10 @@ for language, body, end in blocks:
         manifest = os.path.join(build_dir, "install_manifest.txt")
         if uninstall and any(c.startswith("cmake --install") for c in commands):
             installed = open(manifest, encoding="utf-8").read().split()
+            # The manifest is the build's: only ever remove from the scratch home.
+            if not installed or not all(path.startswith(home + "/") for path in installed):
+                fail("the install manifest names files outside %s" % home)
+                continue
             result = run(uninstall.group(1), work, env)
             left = [path for path in installed if os.path.lexists(path)]
             if result.returncode == 0 and installed and not left:
