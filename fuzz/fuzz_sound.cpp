@@ -17,8 +17,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFile.h"
-#include "platform/WaveFile.h"
-#include "platform/WaveOut.h"
+#include "sound/WaveFile.h"
+#include "sound/WaveOut.h"
 
 namespace {
 

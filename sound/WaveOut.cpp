@@ -1,4 +1,4 @@
-#include "platform/WaveOut.h"
+#include "sound/WaveOut.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/WaveFile.h"
-#include "platform/WavePlayer.h"
+#include "sound/WaveFile.h"
+#include "sound/WavePlayer.h"
 
 namespace {
 

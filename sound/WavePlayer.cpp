@@ -1,4 +1,4 @@
-#include "platform/WavePlayer.h"
+#include "sound/WavePlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
