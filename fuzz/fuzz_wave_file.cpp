@@ -19,6 +19,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFile.h"
+#include "sound/SoundFlags.h"
 #include "sound/WaveFile.h"
 #include "sound/WaveOut.h"
 
@@ -27,9 +28,8 @@ namespace {
 using evalcalc::fuzz::Require;
 namespace wave = evalcalc::wave;
 
-constexpr std::uint32_t kFileName = 0x20000;
-constexpr std::uint32_t kNoDefault = 0x2;
-constexpr std::uint32_t kAsynchronous = 0x1;
+constexpr std::uint32_t kCallersFlags = evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT |
+                                        evalcalc::SND_ASYNC;
 constexpr int kLeadIn = 50;
 constexpr int kShortest = 300;
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the stream holds the samples after the lead-in", input);
     }
     const int started =
-        PlaySoundA(soundFile.c_str(), nullptr, kFileName | kNoDefault | kAsynchronous);
+        PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     PlaySoundA(nullptr, nullptr, 0);
     Require(WaveOutBusy() == 0, "a stopped sound leaves nothing playing", input);

@@ -5,14 +5,11 @@
 #include <string_view>
 
 #include "platform/LibraryLoading.h"
+#include "sound/SoundFlags.h"
 
 // modPlayWave: short wave sounds played in the background through the wave
 // output library, and whether a wave output device exists at all.
 namespace evalcalc {
-
-inline constexpr std::uint32_t SND_ASYNC = 0x1;
-inline constexpr std::uint32_t SND_NODEFAULT = 0x2;
-inline constexpr std::uint32_t SND_FILENAME = 0x20000;
 
 inline constexpr char kWaveLibraryFile[] = "libwaveout.so";
 
