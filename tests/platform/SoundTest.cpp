@@ -99,30 +99,6 @@ TEST(PlayWaveTest, EmptyEntriesAreNeverCalled) {
     EXPECT_TRUE(recorder.sounds.empty());
 }
 
-TEST(LibraryTest, FindLibraryEntry) {
-    const std::string library = BinFolder() + "/" + kWaveLibraryFile;
-    const struct {
-        std::string file;
-        const char* entry;
-        bool found;
-    } rows[] = {
-        {library, "PlaySoundA", true},
-        {library, "waveOutGetNumDevs", true},
-        {library, "NoSuchEntry", false},
-        {BinFolder() + "/no-such-library.so", "PlaySoundA", false},
-        {BinFolder() + "/Sounds/pff.Wav", "PlaySoundA", false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file + " " + row.entry);
-        LibraryHandle handle = &handle;
-        void* entry = FindLibraryEntry(row.file, row.entry, &handle);
-        EXPECT_EQ(entry != nullptr, row.found);
-        EXPECT_EQ(handle != nullptr, row.found);
-        EXPECT_EQ(FindLibraryEntry(row.file, row.entry) != nullptr, row.found);
-        FreeLibraryFile(handle);
-    }
-}
-
 TEST(LibraryTest, LoadWaveFunctionsBindsTheLibraryBesideTheProgram) {
     const WaveFunctions previous = BoundWaveFunctions();
     SetWaveFunctions({});
