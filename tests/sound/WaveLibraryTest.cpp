@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -49,6 +50,26 @@ TEST(WaveOutTest, PlaySoundAnswersWhetherASoundStarted) {
             << row.name << " flags " << row.flags << (device ? " with" : " without") << " device";
     }
     EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0) << "a null name stops the sound";
+}
+
+// What the audio stack says inside the library's calls is dropped (see
+// tests/programs/eval_no_sound_server_e2e.sh); the program's own messages
+// still reach its handler before and after a call, and the handler stays.
+std::vector<std::string> heardMessages;
+
+TEST(WaveOutTest, TheProgramsOwnMessagesStillReachItsHandler) {
+    heardMessages.clear();
+    const QtMessageHandler record = [](QtMsgType, const QMessageLogContext&, const QString& text) {
+        heardMessages.push_back(text.toStdString());
+    };
+    const QtMessageHandler before = qInstallMessageHandler(record);
+    qWarning("before the call");
+    static_cast<void>(waveOutGetNumDevs());
+    EXPECT_EQ(PlaySoundA(nullptr, nullptr, 0), 1);
+    qWarning("after the call");
+    const QtMessageHandler after = qInstallMessageHandler(before);
+    EXPECT_EQ(after, record);
+    EXPECT_EQ(heardMessages, (std::vector<std::string>{"before the call", "after the call"}));
 }
 
 // A canonical 44-byte header before `dataBytes` bytes of samples.
