@@ -192,7 +192,7 @@ TEST(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
 
 // A screen reader hears whether the memory holds a value; the label still
 // shows "M" or nothing. (That a change is announced needs the platform's
-// accessibility bridge: tests/desktop/atspi_test.py checks it on the bus.)
+// accessibility bridge: tests/windows/atspi_test.py checks it on the bus.)
 TEST(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
     const auto shown = ShownWindow("calculator");
     ASSERT_TRUE(shown.window);
