@@ -26,6 +26,7 @@
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -229,20 +230,12 @@ const std::vector<Row> kSecondBuildRows = {
     ROW("5 +/- Sqrt", "-5", "", "Sqrt", {"Calculator|Invalid floating point operation."}),
 };
 
-class CalculatorWindowTest : public ::testing::Test {
+class CalculatorWindowTest : public WindowTest {
   protected:
-    void SetUp() override {
-        SetDecimalSeparator(".");
-    }
-
-    void TearDown() override {
-        SetDecimalSeparator(".");
-    }
-
     void Check(const Row& row, Build build, const std::string& clipboard = "") {
         TRACE_ROW(row);
         SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "] " + row.label);
-        recorder.boxes.clear();
+        boxes.boxes.clear();
         QGuiApplication::clipboard()->setText(QString::fromStdString(clipboard));
         CalculatorDriver calculator(build);
         calculator.Perform(row.steps);
@@ -279,14 +272,12 @@ class CalculatorWindowTest : public ::testing::Test {
     // The boxes shown so far as "caption|text"; every one is an error box.
     std::vector<std::string> Boxes() const {
         std::vector<std::string> shown;
-        for (const RecordedBox& box : recorder.boxes) {
+        for (const RecordedBox& box : boxes.boxes) {
             shown.push_back(box.caption + "|" + box.text);
             EXPECT_EQ(box.icon, BoxIcon::Error) << shown.back();
         }
         return shown;
     }
-
-    BoxRecorder recorder;
 };
 
 TEST_F(CalculatorWindowTest, NumberEntry) {
@@ -318,7 +309,7 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
                 EXPECT_EQ(calculator.Display(), "0");
                 EXPECT_EQ(calculator.Indicator(), "");
                 EXPECT_EQ(calculator.Focus(), "=");
-                recorder.boxes.clear();
+                boxes.boxes.clear();
                 calculator.Perform(row.steps);
                 EXPECT_EQ(calculator.Display(), row.display);
                 EXPECT_EQ(calculator.Indicator(), row.indicator);

@@ -25,13 +25,13 @@
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc {
 namespace {
 
-using testing::BoxRecorder;
+using testing::OpenWindow;
 using testing::RecordedBox;
-using testing::ReporterGuard;
 using testing::SoundRecorder;
 
 // The icon that eval's start-up gives every window of the program.
@@ -45,23 +45,15 @@ constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC
 // The real window, shown and active on the offscreen platform, with boxes
 // and sounds recorded. The program's start-up steps that the window relies
 // on are repeated here: the title and, in the first build, the maths box.
-class EvalWindowTest : public ::testing::TestWithParam<Build> {
+class EvalWindowTest : public testing::WindowTestWithParam<Build> {
   protected:
     void SetUp() override {
-        SetDecimalSeparator(".");
         static_cast<Application*>(QCoreApplication::instance())->SetTitle("Eval");
         if (GetParam() == Build::First) {
             InstallRuntimeErrorBox();
         }
-        window = std::make_unique<TfrmEval>(GetParam());
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    void TearDown() override {
-        window.reset();
-        SetDecimalSeparator(".");
+        window = OpenWindow<TfrmEval>(GetParam());
+        ASSERT_TRUE(window->isActiveWindow());
     }
 
     void ClickEvaluate() { QTest::mouseClick(window->cmdEval, Qt::LeftButton); }
@@ -77,8 +69,6 @@ class EvalWindowTest : public ::testing::TestWithParam<Build> {
         QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, text, modifiers);
     }
 
-    ReporterGuard keepReporter;
-    BoxRecorder boxes;
     SoundRecorder sounds;
     std::unique_ptr<TfrmEval> window;
 };

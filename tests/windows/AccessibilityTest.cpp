@@ -23,7 +23,9 @@
 namespace evalcalc {
 namespace {
 
-using testing::ShownWindow;
+using testing::OpenWindowNamed;
+using testing::WindowTest;
+using testing::WindowTestWithParam;
 
 struct ButtonName {
     const char* objectName;
@@ -91,12 +93,12 @@ struct ButtonCase {
     std::vector<ButtonName> buttons;
 };
 
-class AccessibleButtons : public ::testing::TestWithParam<ButtonCase> {};
+class AccessibleButtons : public WindowTestWithParam<ButtonCase> {};
 
 TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(shown.window.get());
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_NE(root, nullptr);
     std::vector<QAccessibleInterface*> buttons;
     CollectByRole(root, QAccessible::Button, buttons);
@@ -149,13 +151,13 @@ struct FieldCase {
     bool readOnly;
 };
 
-class AccessibleFields : public ::testing::TestWithParam<FieldCase> {};
+class AccessibleFields : public WindowTestWithParam<FieldCase> {};
 
 TEST_P(AccessibleFields, AreAnnouncedByTheirPurpose) {
     const FieldCase& row = GetParam();
-    const auto shown = ShownWindow(row.window);
-    ASSERT_TRUE(shown.window);
-    auto* widget = shown.window->findChild<QWidget*>(row.objectName);
+    const auto window = OpenWindowNamed(row.window);
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* widget = window->findChild<QWidget*>(row.objectName);
     ASSERT_NE(widget, nullptr) << row.objectName;
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(field, nullptr);
@@ -178,30 +180,34 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"calculator", "lblMem", QAccessible::StaticText, "Memory: empty", true}),
     [](const auto& info) { return std::string(info.param.objectName); });
 
-TEST(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
+class AccessibleWindows : public WindowTest {};
+
+TEST_F(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
     for (const char* name : {"eval", "calculator"}) {
         SCOPED_TRACE(name);
-        const auto shown = ShownWindow(name);
-        ASSERT_TRUE(shown.window);
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shown.window.get());
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->role(), QAccessible::Window);
-        EXPECT_EQ(window->text(QAccessible::Name), shown.window->windowTitle());
+        const auto window = OpenWindowNamed(name);
+        ASSERT_TRUE(window->isActiveWindow());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.get());
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Window);
+        EXPECT_EQ(accessible->text(QAccessible::Name), window->windowTitle());
     }
 }
 
 // A screen reader hears whether the memory holds a value; the label still
 // shows "M" or nothing. (That a change is announced needs the platform's
 // accessibility bridge: tests/windows/atspi_test.py checks it on the bus.)
-TEST(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
-    const auto shown = ShownWindow("calculator");
-    ASSERT_TRUE(shown.window);
-    auto* indicator = shown.window->findChild<QLabel*>("lblMem");
+class AccessibleMemoryIndicator : public WindowTest {};
+
+TEST_F(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
+    const auto window = OpenWindowNamed("calculator");
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* indicator = window->findChild<QLabel*>("lblMem");
     ASSERT_NE(indicator, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(indicator);
     ASSERT_NE(accessible, nullptr);
     const auto click = [&](const char* button) {
-        auto* widget = shown.window->findChild<QPushButton*>(button);
+        auto* widget = window->findChild<QPushButton*>(button);
         ASSERT_NE(widget, nullptr) << button;
         QTest::mouseClick(widget, Qt::LeftButton);
     };

@@ -26,7 +26,9 @@
 namespace evalcalc {
 namespace {
 
-using testing::ShownWindow;
+using testing::OpenWindowNamed;
+using testing::WindowTest;
+using testing::WindowTestWithParam;
 
 double ScaleFactorOfEnvironment() {
     const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
@@ -79,18 +81,18 @@ struct LayoutCase {
     int clientHeight;
 };
 
-class HighDpi : public ::testing::TestWithParam<LayoutCase> {};
+class HighDpi : public WindowTestWithParam<LayoutCase> {};
 
 TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
     const double scale = ScaleFactorOfEnvironment();
-    ASSERT_DOUBLE_EQ(shown.window->devicePixelRatioF(), scale)
+    ASSERT_DOUBLE_EQ(window->devicePixelRatioF(), scale)
         << "the scale factor of the environment did not take effect";
 
     constexpr double kLogicalPerDesign = 0.8;
     for (const DesignRect& row : GetParam().design) {
-        auto* control = shown.window->findChild<QWidget*>(row.objectName);
+        auto* control = window->findChild<QWidget*>(row.objectName);
         ASSERT_NE(control, nullptr) << row.objectName;
         const QRect actual = control->geometry();
         const double expected[] = {row.x * kLogicalPerDesign, row.y * kLogicalPerDesign,
@@ -106,7 +108,7 @@ TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
     // The controls' parent is the client area (the calculator's lies below
     // its menu bar); the device pixels follow the scale factor.
     QWidget* client =
-        shown.window->findChild<QWidget*>(GetParam().design.front().objectName)->parentWidget();
+        window->findChild<QWidget*>(GetParam().design.front().objectName)->parentWidget();
     EXPECT_EQ(client->size(), QSize(GetParam().clientWidth, GetParam().clientHeight))
         << ScaleLabel();
     const QSize devicePixels = client->grab().size();
@@ -135,9 +137,9 @@ QRect InkOfCaption(const QString& caption, const QRect& area, const QFontMetrics
 }
 
 TEST_P(HighDpi, NoCaptionIsClipped) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
-    const auto buttons = shown.window->findChildren<QPushButton*>();
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
+    const auto buttons = window->findChildren<QPushButton*>();
     ASSERT_FALSE(buttons.isEmpty());
     for (const QPushButton* button : buttons) {
         const QFontMetrics metrics(button->font(), button);
@@ -154,7 +156,7 @@ TEST_P(HighDpi, NoCaptionIsClipped) {
             << area.width() << "x" << area.height();
     }
     // The memory indicator's only caption.
-    if (auto* indicator = shown.window->findChild<QLabel*>("lblMem")) {
+    if (auto* indicator = window->findChild<QLabel*>("lblMem")) {
         const QFontMetrics metrics(indicator->font(), indicator);
         EXPECT_LE(metrics.horizontalAdvance("M"), indicator->contentsRect().width())
             << ScaleLabel();
@@ -202,7 +204,11 @@ OpenedBox ShowAndMeasure(const std::string& caption, const std::string& text) {
 // A window manager draws the caption in the title bar beside the window's
 // icon and its buttons; the box must be wide enough for all of them, and show
 // its whole text, at every scale.
-TEST(MessageBoxHighDpi, ShowsItsWholeCaptionAndText) {
+// The programs' own boxes, shown for real; the fixture's recorder comes
+// back when the test ends.
+class MessageBoxHighDpi : public WindowTest {};
+
+TEST_F(MessageBoxHighDpi, ShowsItsWholeCaptionAndText) {
     const struct {
         const char* caption;
         const char* text;

@@ -40,6 +40,7 @@
 #include "platform/LocaleSettings.h"
 #include "platform/PlayWave.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -68,18 +69,7 @@ QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
     return bytes;
 }
 
-class HostileWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        SetDecimalSeparator(".");
-    }
-    void TearDown() override {
-        SetDecimalSeparator(".");
-    }
-
-    ReporterGuard keepReporter;
-    BoxRecorder boxes;
-};
+class HostileWindowTest : public WindowTest {};
 
 // --- A megabyte of clipboard ------------------------------------------------
 
@@ -188,29 +178,24 @@ void PutLibraryBeside() {
 class EvaluatorSoundTest : public HostileWindowTest {
   protected:
     void SetUp() override {
-        HostileWindowTest::SetUp();
         fs::remove_all(SoundsFolder());
         SetWaveFunctions({});
     }
     void TearDown() override {
         SetWaveFunctions({});
         fs::remove_all(SoundsFolder());
-        HostileWindowTest::TearDown();
     }
 
     // Types into Text1 (each key plays the typing sound) and evaluates.
     std::string TypeAndEvaluate(const char* text) {
-        TfrmEval window(Build::First);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.Text1->setText("");
-        window.Text1->setFocus();
+        const auto window = OpenWindow<TfrmEval>(Build::First);
+        window->Text1->setText("");
+        window->Text1->setFocus();
         for (const char c : std::string(text)) {
-            QTest::keyClick(window.windowHandle(), c);
+            QTest::keyClick(window->windowHandle(), c);
         }
-        QTest::mouseClick(window.cmdEval, Qt::LeftButton);
-        return window.txtResult->text().toStdString();
+        QTest::mouseClick(window->cmdEval, Qt::LeftButton);
+        return window->txtResult->text().toStdString();
     }
 
     // What the library's play entry answers for the evaluator's sound, called
@@ -332,18 +317,16 @@ void AnnounceLocaleChange() {
 }
 
 TEST_F(HostileWindowTest, TheEvaluatorFollowsALocaleChange) {
-    TfrmEval window(Build::First);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto window = OpenWindow<TfrmEval>(Build::First);
+    ASSERT_TRUE(window->isActiveWindow());
     const auto evaluate = [&](const char* text) {
-        window.Text1->setText(text);
-        QTest::mouseClick(window.cmdEval, Qt::LeftButton);
-        return window.txtResult->text().toStdString();
+        window->Text1->setText(text);
+        QTest::mouseClick(window->cmdEval, Qt::LeftButton);
+        return window->txtResult->text().toStdString();
     };
     EXPECT_EQ(evaluate("1/2"), "0.5");
     AnnounceLocaleChange();
-    EXPECT_EQ(window.txtResult->text().toStdString(), "0.5") << "a shown result stays";
+    EXPECT_EQ(window->txtResult->text().toStdString(), "0.5") << "a shown result stays";
     EXPECT_EQ(evaluate("1/2"), "0,5");
     EXPECT_EQ(evaluate("1.5+1,5"), "3") << "typed numbers read alike in every locale";
 }

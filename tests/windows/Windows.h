@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -8,27 +7,17 @@
 #include "calculator/TfrmCalcu.h"
 #include "eval_window/TfrmEval.h"
 #include "runtime/Build.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
 
-// One of the two windows, shown on the offscreen platform.
-struct WindowUnderTest {
-    std::string name;
-    std::unique_ptr<QWidget> window;
-};
-
-inline WindowUnderTest ShownWindow(const std::string& name) {
-    WindowUnderTest shown{name, nullptr};
+// One of the two windows by its program's name, "eval" or "calculator", in
+// the first build, shown and active.
+inline std::unique_ptr<QWidget> OpenWindowNamed(const std::string& name) {
     if (name == "eval") {
-        shown.window = std::make_unique<TfrmEval>(Build::First);
-    } else {
-        shown.window = std::make_unique<TfrmCalcu>(Build::First);
+        return OpenWindow<TfrmEval>(Build::First);
     }
-    shown.window->show();
-    if (!QTest::qWaitForWindowExposed(shown.window.get())) {
-        shown.window.reset();
-    }
-    return shown;
+    return OpenWindow<TfrmCalcu>(Build::First);
 }
 
 }  // namespace evalcalc::testing
