@@ -25,8 +25,8 @@ namespace {
 
 using evalcalc::fuzz::Require;
 
-constexpr std::uint32_t kCallersFlags = evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT |
-                                        evalcalc::SND_ASYNC;
+constexpr std::uint32_t kCallersFlags =
+    evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT | evalcalc::SND_ASYNC;
 
 std::string soundFile;
 
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     evalcalc::fuzz::WriteScratchFile(soundFile, input);
-    const int started =
-        PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
+    const int started = PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     if (started == 1) {
         // The longest sound is the size limit at the lowest rate and one

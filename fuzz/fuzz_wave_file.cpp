@@ -28,8 +28,8 @@ namespace {
 using evalcalc::fuzz::Require;
 namespace wave = evalcalc::wave;
 
-constexpr std::uint32_t kCallersFlags = evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT |
-                                        evalcalc::SND_ASYNC;
+constexpr std::uint32_t kCallersFlags =
+    evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT | evalcalc::SND_ASYNC;
 constexpr int kLeadIn = 50;
 constexpr int kShortest = 300;
 
@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::memcmp(stream.data() + leadIn, data + layout.dataOffset, layout.dataBytes) == 0,
                 "the stream holds the samples after the lead-in", input);
     }
-    const int started =
-        PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
+    const int started = PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     PlaySoundA(nullptr, nullptr, 0);
     Require(WaveOutBusy() == 0, "a stopped sound leaves nothing playing", input);
