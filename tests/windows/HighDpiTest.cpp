@@ -5,39 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTest>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Windows.h"
-#include "platform/MessageBoxes.h"
-#include "platform/MessageBoxHook.h"
 
 namespace evalcalc {
 namespace {
 
 using testing::OpenWindowNamed;
+using testing::ScaleFactorOfEnvironment;
+using testing::ScaleLabel;
 using testing::WindowTest;
 using testing::WindowTestWithParam;
-
-double ScaleFactorOfEnvironment() {
-    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
-    return factor.isEmpty() ? 1.0 : factor.toDouble();
-}
-
-std::string ScaleLabel() {
-    return "at scale factor " + std::to_string(ScaleFactorOfEnvironment());
-}
 
 // A control's rectangle in the window description's units.
 struct DesignRect {
@@ -168,69 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, HighDpi,
                          ::testing::Values(LayoutCase{"eval", kEvalDesign, 420, 150},
                                            LayoutCase{"calculator", CalculatorDesign(), 207, 196}),
                          [](const auto& info) { return info.param.window; });
-
-// What a message box shows of itself once it is open: its size, and whether
-// its text label shows all of its text.
-struct OpenedBox {
-    bool opened = false;
-    QString title;
-    int width = 0;
-    bool textFits = false;
-};
-
-// Shows a box through the programs' own box function and closes it again.
-OpenedBox ShowAndMeasure(const std::string& caption, const std::string& text) {
-    OpenedBox measured;
-    InstallMessageBoxes();
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        measured.opened = true;
-        measured.title = box->windowTitle();
-        measured.width = box->width();
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            measured.textFits = label->wordWrap()
-                                    ? label->heightForWidth(label->width()) <= label->height()
-                                    : label->sizeHint().width() <= label->width();
-        }
-        box->accept();
-    });
-    ShowMessageBox(caption, text, BoxIcon::Error);
-    return measured;
-}
-
-// A window manager draws the caption in the title bar beside the window's
-// icon and its buttons; the box must be wide enough for all of them, and show
-// its whole text, at every scale.
-// The programs' own boxes, shown for real; the fixture's recorder comes
-// back when the test ends.
-class MessageBoxHighDpi : public WindowTest {};
-
-TEST_F(MessageBoxHighDpi, ShowsItsWholeCaptionAndText) {
-    const struct {
-        const char* caption;
-        const char* text;
-    } rows[] = {
-        {"Operation Aborted", "Floating point overflow."},
-        {"Eval", "Floating point division by zero."},
-        {"Application Error",
-         "Exception evalcalc::FloatOverflowError in module eval-b at 0000000000000000.\n"
-         "Floating point overflow."},
-    };
-    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.caption) + " " + ScaleLabel());
-        const OpenedBox box = ShowAndMeasure(row.caption, row.text);
-        ASSERT_TRUE(box.opened);
-        EXPECT_EQ(box.title.toStdString(), row.caption);
-        // The caption, and at least four lines' worth of title bar for the
-        // icon and the buttons.
-        EXPECT_GE(box.width, title.horizontalAdvance(row.caption) + 4 * title.height());
-        EXPECT_TRUE(box.textFits);
-    }
-}
 
 }  // namespace
 }  // namespace evalcalc

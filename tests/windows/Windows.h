@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -10,6 +11,16 @@
 #include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
+
+// QT_SCALE_FACTOR, which CTest sets for the runs of the high-DPI tests.
+inline double ScaleFactorOfEnvironment() {
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    return factor.isEmpty() ? 1.0 : factor.toDouble();
+}
+
+inline std::string ScaleLabel() {
+    return "at scale factor " + std::to_string(ScaleFactorOfEnvironment());
+}
 
 // One of the two windows by its program's name, "eval" or "calculator", in
 // the first build, shown and active.
