@@ -145,6 +145,9 @@ const std::vector<Row> kOperationRows = {
 // Typed keys, with the focus on "=" unless a step moves it.
 const std::vector<Row> kKeyboardRows = {
     ROW("type:12+3=", "15"),
+    ROW("type:8-2=", "6"),
+    ROW("type:9/4=", "2.25"),
+    ROW("type:1.5*4=", "6"),
     ROW("type:2+3=.", "0."),
     ROW("type:007", "7"),
     ROW("type:0.05", "0.05"),
@@ -343,6 +346,27 @@ TEST_F(CalculatorWindowTest, NegativeSquareRootDiffersByBuild) {
     }
     for (const Row& row : kSecondBuildRows) {
         Check(row, Build::Second);
+    }
+}
+
+// Typed characters press their buttons through a table of their own: what a
+// button's caption says plays no part.
+TEST_F(CalculatorWindowTest, TypedKeysDoNotReadTheCaptions) {
+    for (const Build build : {Build::First, Build::Second}) {
+        SCOPED_TRACE(BuildName(build));
+        CalculatorDriver calculator(build);
+        for (const char* name : {"operator_0", "operator_1", "operator_2", "operator_3", "numero_2",
+                                 "numero_3", "cmdDot"}) {
+            calculator.Window().findChild<QPushButton*>(name)->setText("?");
+        }
+        calculator.Perform("type:2+3=");
+        EXPECT_EQ(calculator.Display(), "5");
+        calculator.Perform("type:*2=");
+        EXPECT_EQ(calculator.Display(), "10");
+        calculator.Perform("type:-3=");
+        EXPECT_EQ(calculator.Display(), "7");
+        calculator.Perform("type:/2=");
+        EXPECT_EQ(calculator.Display(), "3.5");
     }
 }
 
