@@ -56,6 +56,7 @@ struct PasteRow {
 
 // Rows that check what the clipboard holds after the steps.
 struct CopyRow {
+    int line;
     std::string steps;
     std::string copied;
 };
@@ -201,9 +202,9 @@ const std::vector<PasteRow> kPasteRows = {
 };
 
 const std::vector<CopyRow> kCopyRows = {
-    {"1 2 3 <Ctrl+C>", "123"},       {kNinthSquaring + " <Ctrl+C>", "Error"},
-    {"type:a <Ctrl+C>", ""},         {"1 2 3 @display <Ctrl+C>", "123"},
-    {"1 / 4 = MS <Ctrl+C>", "0.25"},
+    ROW("1 2 3 <Ctrl+C>", "123"),       ROW(kNinthSquaring + " <Ctrl+C>", "Error"),
+    ROW("type:a <Ctrl+C>", ""),         ROW("1 2 3 @display <Ctrl+C>", "123"),
+    ROW("1 / 4 = MS <Ctrl+C>", "0.25"),
 };
 
 // With "," as the locale decimal separator. The calculator reads back the
@@ -306,6 +307,7 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
         CalculatorDriver calculator(build);
         for (const auto* rows : {&kEntryRows, &kOperationRows}) {
             for (const Row& row : *rows) {
+                TRACE_ROW(row);
                 SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "]");
                 calculator.Perform("9 + 8 MS 7 * type:1/0=");
                 calculator.Window().StartOver();
@@ -325,6 +327,7 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
 
 TEST_F(CalculatorWindowTest, Copy) {
     for (const CopyRow& row : kCopyRows) {
+        TRACE_ROW(row);
         for (Build build : {Build::First, Build::Second}) {
             SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "]");
             QGuiApplication::clipboard()->setText("stale");
@@ -387,27 +390,28 @@ TEST_F(CalculatorWindowTest, AFaultLeavingAHandlerEndsTheClickNormally) {
 // --- The window's description ----------------------------------------------
 
 struct Placement {
+    int line;
     const char* name;
     const char* caption;
     int x, y, width, height;  // design units, 120 pixels per inch
 };
 
 const Placement kPlacements[] = {
-    {"txtDisplay", "0", 8, 8, 236, 24},         {"lblMem", "", 8, 40, 33, 33},
-    {"cmdCancel_0", "Back", 49, 40, 66, 33},    {"cmdCancel_2", "CE", 121, 40, 58, 33},
-    {"cmdCancel_1", "C", 186, 40, 58, 33},      {"cmdMemory_0", "MC", 8, 81, 33, 33},
-    {"numero_7", "7", 49, 81, 33, 33},          {"numero_8", "8", 89, 81, 33, 33},
-    {"numero_9", "9", 129, 81, 33, 33},         {"operator_0", "/", 170, 81, 33, 33},
-    {"cmdFunction_3", "Sqrt", 210, 81, 33, 33}, {"cmdMemory_3", "MR", 8, 121, 33, 33},
-    {"numero_4", "4", 49, 121, 33, 33},         {"numero_5", "5", 89, 121, 33, 33},
-    {"numero_6", "6", 129, 121, 33, 33},        {"operator_3", "*", 170, 121, 33, 33},
-    {"cmdFunction_2", "%", 210, 121, 33, 33},   {"cmdMemory_2", "MS", 8, 162, 33, 33},
-    {"numero_1", "1", 49, 162, 33, 33},         {"numero_2", "2", 89, 162, 33, 33},
-    {"numero_3", "3", 129, 162, 33, 33},        {"operator_2", "-", 170, 162, 33, 33},
-    {"cmdFunction_1", "1/X", 210, 162, 33, 33}, {"cmdMemory_1", "M+", 8, 202, 33, 33},
-    {"numero_0", "0", 49, 202, 33, 33},         {"cmdDot", ".", 89, 202, 33, 33},
-    {"cmdFunction_0", "+/-", 129, 202, 33, 33}, {"operator_1", "+", 170, 202, 33, 33},
-    {"cmdEqual", "=", 210, 202, 33, 33},
+    ROW("txtDisplay", "0", 8, 8, 236, 24),         ROW("lblMem", "", 8, 40, 33, 33),
+    ROW("cmdCancel_0", "Back", 49, 40, 66, 33),    ROW("cmdCancel_2", "CE", 121, 40, 58, 33),
+    ROW("cmdCancel_1", "C", 186, 40, 58, 33),      ROW("cmdMemory_0", "MC", 8, 81, 33, 33),
+    ROW("numero_7", "7", 49, 81, 33, 33),          ROW("numero_8", "8", 89, 81, 33, 33),
+    ROW("numero_9", "9", 129, 81, 33, 33),         ROW("operator_0", "/", 170, 81, 33, 33),
+    ROW("cmdFunction_3", "Sqrt", 210, 81, 33, 33), ROW("cmdMemory_3", "MR", 8, 121, 33, 33),
+    ROW("numero_4", "4", 49, 121, 33, 33),         ROW("numero_5", "5", 89, 121, 33, 33),
+    ROW("numero_6", "6", 129, 121, 33, 33),        ROW("operator_3", "*", 170, 121, 33, 33),
+    ROW("cmdFunction_2", "%", 210, 121, 33, 33),   ROW("cmdMemory_2", "MS", 8, 162, 33, 33),
+    ROW("numero_1", "1", 49, 162, 33, 33),         ROW("numero_2", "2", 89, 162, 33, 33),
+    ROW("numero_3", "3", 129, 162, 33, 33),        ROW("operator_2", "-", 170, 162, 33, 33),
+    ROW("cmdFunction_1", "1/X", 210, 162, 33, 33), ROW("cmdMemory_1", "M+", 8, 202, 33, 33),
+    ROW("numero_0", "0", 49, 202, 33, 33),         ROW("cmdDot", ".", 89, 202, 33, 33),
+    ROW("cmdFunction_0", "+/-", 129, 202, 33, 33), ROW("operator_1", "+", 170, 202, 33, 33),
+    ROW("cmdEqual", "=", 210, 202, 33, 33),
 };
 
 bool Near(int actual, int designUnits) {
@@ -417,6 +421,7 @@ bool Near(int actual, int designUnits) {
 TEST_F(CalculatorWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     CalculatorDriver calculator(Build::First);
     for (const Placement& placement : kPlacements) {
+        TRACE_ROW(placement);
         SCOPED_TRACE(placement.name);
         const auto* control = calculator.Window().findChild<QWidget*>(placement.name);
         ASSERT_NE(control, nullptr);

@@ -9,6 +9,7 @@
 #include "platform/LibraryLoading.h"
 #include "platform/PlayWave.h"
 #include "platform/ProgramFile.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -20,17 +21,19 @@ std::string BinFolder() {
 TEST(LibraryTest, FindLibraryEntry) {
     const std::string library = BinFolder() + "/" + kWaveLibraryFile;
     const struct {
+        int line;
         std::string file;
         const char* entry;
         bool found;
     } rows[] = {
-        {library, "PlaySoundA", true},
-        {library, "waveOutGetNumDevs", true},
-        {library, "NoSuchEntry", false},
-        {BinFolder() + "/no-such-library.so", "PlaySoundA", false},
-        {BinFolder() + "/Sounds/pff.Wav", "PlaySoundA", false},
+        ROW(library, "PlaySoundA", true),
+        ROW(library, "waveOutGetNumDevs", true),
+        ROW(library, "NoSuchEntry", false),
+        ROW(BinFolder() + "/no-such-library.so", "PlaySoundA", false),
+        ROW(BinFolder() + "/Sounds/pff.Wav", "PlaySoundA", false),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.file + " " + row.entry);
         LibraryHandle handle = &handle;
         void* entry = FindLibraryEntry(row.file, row.entry, &handle);

@@ -11,6 +11,7 @@
 #include "platform/PlayWave.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -23,20 +24,22 @@ std::string BinFolder() {
 
 TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
     const struct {
+        int line;
         const char* program;
         const char* sound;
         const char* path;
     } rows[] = {
-        {"/usr/bin/eval", "Sounds/flip.wav", "/usr/bin/Sounds/flip.wav"},
-        {"/eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
-        {"/opt/a b/eval-b", "Sounds/pff.Wav", "/opt/a b/Sounds/pff.Wav"},
-        {"/opt/x.y/eval", "Sounds/pff.Wav", "/opt/x.y/Sounds/pff.Wav"},
-        {"//eval", "Sounds/flip.wav", "//Sounds/flip.wav"},
-        {"/tools//eval", "Sounds/flip.wav", "/tools//Sounds/flip.wav"},
-        {"eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
-        {"", "Sounds/flip.wav", "/Sounds/flip.wav"},
+        ROW("/usr/bin/eval", "Sounds/flip.wav", "/usr/bin/Sounds/flip.wav"),
+        ROW("/eval", "Sounds/flip.wav", "/Sounds/flip.wav"),
+        ROW("/opt/a b/eval-b", "Sounds/pff.Wav", "/opt/a b/Sounds/pff.Wav"),
+        ROW("/opt/x.y/eval", "Sounds/pff.Wav", "/opt/x.y/Sounds/pff.Wav"),
+        ROW("//eval", "Sounds/flip.wav", "//Sounds/flip.wav"),
+        ROW("/tools//eval", "Sounds/flip.wav", "/tools//Sounds/flip.wav"),
+        ROW("eval", "Sounds/flip.wav", "/Sounds/flip.wav"),
+        ROW("", "Sounds/flip.wav", "/Sounds/flip.wav"),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         EXPECT_EQ(PathBesideProgram(row.program, row.sound), row.path) << "program " << row.program;
     }
     EXPECT_EQ(SoundPath("Sounds/flip.wav"), BinFolder() + "/Sounds/flip.wav");
@@ -44,6 +47,7 @@ TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
 
 TEST(PlayWaveTest, FlagsAndAnswer) {
     const struct {
+        int line;
         bool asynchronous;
         std::uint32_t flags;
         std::uint16_t extra;
@@ -51,13 +55,14 @@ TEST(PlayWaveTest, FlagsAndAnswer) {
         std::uint32_t passed;
         bool result;
     } rows[] = {
-        {true, SND_FILENAME, 0, 1, 0x20003, true},
-        {false, SND_FILENAME, 0, 1, 0x20002, true},
-        {true, 0, 0x10, 1, 0x13, true},
-        {true, SND_FILENAME, 0, 0, 0x20003, false},
-        {true, SND_FILENAME, 0, 7, 0x20003, true},
+        ROW(true, SND_FILENAME, 0, 1, 0x20003, true),
+        ROW(false, SND_FILENAME, 0, 1, 0x20002, true),
+        ROW(true, 0, 0x10, 1, 0x13, true),
+        ROW(true, SND_FILENAME, 0, 0, 0x20003, false),
+        ROW(true, SND_FILENAME, 0, 7, 0x20003, true),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(::testing::Message() << "async " << row.asynchronous << " flags " << row.flags
                                           << " extra " << row.extra << " answer " << row.answer);
         SoundRecorder recorder;
@@ -84,13 +89,15 @@ TEST(PlayWaveTest, EmptyEntriesAreNeverCalled) {
     SoundRecorder recorder;
     const WaveFunctions fake = BoundWaveFunctions();
     const struct {
+        int line;
         const char* label;
         WaveFunctions entries;
     } rows[] = {
-        {"both empty", {}},
-        {"device count empty", {fake.playSound, nullptr}},
+        ROW("both empty", {}),
+        ROW("device count empty", {fake.playSound, nullptr}),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SetWaveFunctions(row.entries);
         EXPECT_FALSE(CanPlayWave()) << row.label;
     }

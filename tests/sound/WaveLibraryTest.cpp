@@ -19,6 +19,7 @@
 
 #include "sound/WaveFile.h"
 #include "sound/WaveOut.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -34,18 +35,20 @@ TEST(WaveOutTest, PlaySoundAnswersWhetherASoundStarted) {
     const bool device = waveOutGetNumDevs() > 0;
     const std::string sounds = BinFolder() + "/Sounds/";
     const struct {
+        int line;
         std::string name;
         std::uint32_t flags;
         bool playable;
     } rows[] = {
-        {sounds + "pff.Wav", 0x20003, true},
-        {sounds + "flip.wav", 0x20003, true},
-        {sounds + "missing.wav", 0x20003, false},
-        {sounds + "PFF.WAV", 0x20003, false},
-        {BinFolder() + "/libwaveout.so", 0x20003, false},
-        {sounds + "flip.wav", 0x3, false},
+        ROW(sounds + "pff.Wav", 0x20003, true),
+        ROW(sounds + "flip.wav", 0x20003, true),
+        ROW(sounds + "missing.wav", 0x20003, false),
+        ROW(sounds + "PFF.WAV", 0x20003, false),
+        ROW(BinFolder() + "/libwaveout.so", 0x20003, false),
+        ROW(sounds + "flip.wav", 0x3, false),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         EXPECT_EQ(PlaySoundA(row.name.c_str(), nullptr, row.flags) != 0, row.playable && device)
             << row.name << " flags " << row.flags << (device ? " with" : " without") << " device";
     }
@@ -110,33 +113,35 @@ std::vector<unsigned char> CanonicalWave(std::uint16_t encoding, std::uint16_t c
 TEST(WaveFileTest, AcceptsOnlyFormatsThatPlaySafely) {
     using wave::Verdict;
     const struct {
+        int line;
         const char* what;
         std::uint16_t encoding, channels;
         std::uint32_t rate;
         std::uint16_t bits;
         Verdict verdict;
     } rows[] = {
-        {"16-bit mono at 22050 Hz", 1, 1, 22050, 16, Verdict::Playable},
-        {"8-bit stereo at 8000 Hz", 1, 2, 8000, 8, Verdict::Playable},
-        {"float stereo at 48000 Hz", 3, 2, 48000, 32, Verdict::Playable},
-        {"the lowest rate, 4000 Hz", 1, 1, 4000, 16, Verdict::Playable},
-        {"the highest rate, 192000 Hz", 1, 1, 192000, 16, Verdict::Playable},
-        {"10 Hz: the sink's period rounds to 0 bytes (SIGFPE)", 1, 1, 10, 16,
-         Verdict::UnsupportedFormat},
-        {"1 Hz", 1, 1, 1, 16, Verdict::UnsupportedFormat},
-        {"20 Hz", 1, 2, 20, 16, Verdict::UnsupportedFormat},
-        {"3999 Hz", 1, 1, 3999, 16, Verdict::UnsupportedFormat},
-        {"192001 Hz", 1, 1, 192001, 16, Verdict::UnsupportedFormat},
-        {"28 channels of 8 bits: leaks in the sound library", 1, 28, 8000, 8,
-         Verdict::UnsupportedFormat},
-        {"3 channels", 1, 3, 22050, 16, Verdict::UnsupportedFormat},
-        {"no channels", 1, 0, 22050, 16, Verdict::UnsupportedFormat},
-        {"32-bit integers", 1, 1, 22050, 32, Verdict::UnsupportedFormat},
-        {"24-bit integers", 1, 1, 22050, 24, Verdict::UnsupportedFormat},
-        {"64-bit float", 3, 1, 22050, 64, Verdict::UnsupportedFormat},
-        {"A-law", 6, 1, 8000, 8, Verdict::UnsupportedFormat},
+        ROW("16-bit mono at 22050 Hz", 1, 1, 22050, 16, Verdict::Playable),
+        ROW("8-bit stereo at 8000 Hz", 1, 2, 8000, 8, Verdict::Playable),
+        ROW("float stereo at 48000 Hz", 3, 2, 48000, 32, Verdict::Playable),
+        ROW("the lowest rate, 4000 Hz", 1, 1, 4000, 16, Verdict::Playable),
+        ROW("the highest rate, 192000 Hz", 1, 1, 192000, 16, Verdict::Playable),
+        ROW("10 Hz: the sink's period rounds to 0 bytes (SIGFPE)", 1, 1, 10, 16,
+            Verdict::UnsupportedFormat),
+        ROW("1 Hz", 1, 1, 1, 16, Verdict::UnsupportedFormat),
+        ROW("20 Hz", 1, 2, 20, 16, Verdict::UnsupportedFormat),
+        ROW("3999 Hz", 1, 1, 3999, 16, Verdict::UnsupportedFormat),
+        ROW("192001 Hz", 1, 1, 192001, 16, Verdict::UnsupportedFormat),
+        ROW("28 channels of 8 bits: leaks in the sound library", 1, 28, 8000, 8,
+            Verdict::UnsupportedFormat),
+        ROW("3 channels", 1, 3, 22050, 16, Verdict::UnsupportedFormat),
+        ROW("no channels", 1, 0, 22050, 16, Verdict::UnsupportedFormat),
+        ROW("32-bit integers", 1, 1, 22050, 32, Verdict::UnsupportedFormat),
+        ROW("24-bit integers", 1, 1, 22050, 24, Verdict::UnsupportedFormat),
+        ROW("64-bit float", 3, 1, 22050, 64, Verdict::UnsupportedFormat),
+        ROW("A-law", 6, 1, 8000, 8, Verdict::UnsupportedFormat),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         const auto bytes = CanonicalWave(row.encoding, row.channels, row.rate, row.bits, 400);
         const wave::Header header = wave::ParseHeader(bytes.data(), bytes.size());
         EXPECT_EQ(header.verdict, row.verdict) << row.what;
@@ -155,14 +160,16 @@ TEST(WaveFileTest, LargerFilesThanTheLimitAreNotRead) {
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.path().toStdString() + "/big.wav";
     const struct {
+        int line;
         std::uint64_t size;
         wave::Verdict verdict;
     } rows[] = {
-        {wave::kLargestFile, wave::Verdict::Playable},
-        {wave::kLargestFile + 1, wave::Verdict::TooLarge},
-        {std::uint64_t{1} << 30, wave::Verdict::TooLarge},
+        ROW(wave::kLargestFile, wave::Verdict::Playable),
+        ROW(wave::kLargestFile + 1, wave::Verdict::TooLarge),
+        ROW(std::uint64_t{1} << 30, wave::Verdict::TooLarge),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         // The header promises samples up to the end of a sparse file.
         auto bytes = CanonicalWave(1, 1, 22050, 16, 0);
         const auto dataBytes = static_cast<std::uint32_t>(row.size - bytes.size());
@@ -234,10 +241,15 @@ WaveHeader ReadWave(const std::string& path) {
 
 TEST(WaveOutTest, GeneratedSoundsArePcmWavesOfTheirLength) {
     const struct {
+        int line;
         const char* file;
         double seconds;
-    } rows[] = {{"pff.Wav", 0.2}, {"flip.wav", 0.05}};
+    } rows[] = {
+        ROW("pff.Wav", 0.2),
+        ROW("flip.wav", 0.05),
+    };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.file);
         const WaveHeader wave = ReadWave(BinFolder() + "/Sounds/" + row.file);
         EXPECT_EQ(wave.format, 1);

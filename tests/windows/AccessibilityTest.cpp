@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Windows.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -28,44 +29,45 @@ using testing::WindowTest;
 using testing::WindowTestWithParam;
 
 struct ButtonName {
+    int line;
     const char* objectName;
     const char* caption;
     const char* meaning;
 };
 
 const std::vector<ButtonName> kEvalButtons = {
-    {"cmdEval", "Evaluate",
-     "Evaluates the expression and shows its value, or an error message, in the result field"},
+    ROW("cmdEval", "Evaluate",
+        "Evaluates the expression and shows its value, or an error message, in the result field"),
 };
 
 const std::vector<ButtonName> kCalculatorButtons = {
-    {"numero_0", "0", "Zero"},
-    {"numero_1", "1", "One"},
-    {"numero_2", "2", "Two"},
-    {"numero_3", "3", "Three"},
-    {"numero_4", "4", "Four"},
-    {"numero_5", "5", "Five"},
-    {"numero_6", "6", "Six"},
-    {"numero_7", "7", "Seven"},
-    {"numero_8", "8", "Eight"},
-    {"numero_9", "9", "Nine"},
-    {"operator_0", "/", "Divide"},
-    {"operator_1", "+", "Add"},
-    {"operator_2", "-", "Subtract"},
-    {"operator_3", "*", "Multiply"},
-    {"cmdMemory_0", "MC", "Memory clear"},
-    {"cmdMemory_1", "M+", "Memory add"},
-    {"cmdMemory_2", "MS", "Memory store"},
-    {"cmdMemory_3", "MR", "Memory recall"},
-    {"cmdFunction_0", "+/-", "Change sign"},
-    {"cmdFunction_1", "1/X", "Reciprocal"},
-    {"cmdFunction_2", "%", "Percent"},
-    {"cmdFunction_3", "Sqrt", "Square root"},
-    {"cmdDot", ".", "Decimal point"},
-    {"cmdEqual", "=", "Equals"},
-    {"cmdCancel_0", "Back", "Backspace"},
-    {"cmdCancel_1", "C", "Clear"},
-    {"cmdCancel_2", "CE", "Clear entry"},
+    ROW("numero_0", "0", "Zero"),
+    ROW("numero_1", "1", "One"),
+    ROW("numero_2", "2", "Two"),
+    ROW("numero_3", "3", "Three"),
+    ROW("numero_4", "4", "Four"),
+    ROW("numero_5", "5", "Five"),
+    ROW("numero_6", "6", "Six"),
+    ROW("numero_7", "7", "Seven"),
+    ROW("numero_8", "8", "Eight"),
+    ROW("numero_9", "9", "Nine"),
+    ROW("operator_0", "/", "Divide"),
+    ROW("operator_1", "+", "Add"),
+    ROW("operator_2", "-", "Subtract"),
+    ROW("operator_3", "*", "Multiply"),
+    ROW("cmdMemory_0", "MC", "Memory clear"),
+    ROW("cmdMemory_1", "M+", "Memory add"),
+    ROW("cmdMemory_2", "MS", "Memory store"),
+    ROW("cmdMemory_3", "MR", "Memory recall"),
+    ROW("cmdFunction_0", "+/-", "Change sign"),
+    ROW("cmdFunction_1", "1/X", "Reciprocal"),
+    ROW("cmdFunction_2", "%", "Percent"),
+    ROW("cmdFunction_3", "Sqrt", "Square root"),
+    ROW("cmdDot", ".", "Decimal point"),
+    ROW("cmdEqual", "=", "Equals"),
+    ROW("cmdCancel_0", "Back", "Backspace"),
+    ROW("cmdCancel_1", "C", "Clear"),
+    ROW("cmdCancel_2", "CE", "Clear entry"),
 };
 
 // Every interface below root with the given role, as a client walks the
@@ -118,6 +120,7 @@ TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) 
             ADD_FAILURE() << "button " << objectName << " (\"" << name << "\") is not in the table";
             continue;
         }
+        TRACE_ROW(*row->second);
         SCOPED_TRACE(objectName + " \"" + row->second->caption + "\"");
         EXPECT_EQ(name, row->second->caption);
         EXPECT_EQ(Text(button, QAccessible::Description), row->second->meaning);
@@ -133,6 +136,7 @@ TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) 
             << "cannot be pressed through its interface";
     }
     for (const auto& row : GetParam().buttons) {
+        TRACE_ROW(row);
         EXPECT_TRUE(reached.contains(row.objectName))
             << row.objectName << " is not reachable through the accessibility tree";
     }
@@ -214,15 +218,17 @@ TEST_F(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
 
     click("numero_5");
     const struct {
+        int line;
         const char* button;
         const char* shown;
         const char* name;
     } steps[] = {
-        {"cmdMemory_2", "M", "Memory: holds a value"},  // MS
-        {"cmdMemory_0", "", "Memory: empty"},           // MC
-        {"cmdMemory_1", "M", "Memory: holds a value"},  // M+
+        ROW("cmdMemory_2", "M", "Memory: holds a value"),  // MS
+        ROW("cmdMemory_0", "", "Memory: empty"),           // MC
+        ROW("cmdMemory_1", "M", "Memory: holds a value"),  // M+
     };
     for (const auto& step : steps) {
+        TRACE_ROW(step);
         SCOPED_TRACE(step.button);
         click(step.button);
         EXPECT_EQ(indicator->text().toStdString(), step.shown);

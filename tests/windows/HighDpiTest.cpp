@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Windows.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -27,14 +28,15 @@ using testing::WindowTestWithParam;
 
 // A control's rectangle in the window description's units.
 struct DesignRect {
+    int line;
     const char* objectName;
     int x, y, width, height;
 };
 
 const std::vector<DesignRect> kEvalDesign = {
-    {"cmdEval", 154, 57, 219, 41},
-    {"Text1", 8, 8, 511, 40},
-    {"txtResult", 8, 113, 511, 40},
+    ROW("cmdEval", 154, 57, 219, 41),
+    ROW("Text1", 8, 8, 511, 40),
+    ROW("txtResult", 8, 113, 511, 40),
 };
 
 // The pad's six columns and four rows, then the controls above it.
@@ -48,13 +50,13 @@ std::vector<DesignRect> CalculatorDesign() {
         {"cmdMemory_1", "numero_0", "cmdDot", "cmdFunction_0", "operator_1", "cmdEqual"},
     };
     std::vector<DesignRect> design = {
-        {"txtDisplay", 8, 8, 236, 24},    {"lblMem", 8, 40, 33, 33},
-        {"cmdCancel_0", 49, 40, 66, 33},  {"cmdCancel_2", 121, 40, 58, 33},
-        {"cmdCancel_1", 186, 40, 58, 33},
+        ROW("txtDisplay", 8, 8, 236, 24),    ROW("lblMem", 8, 40, 33, 33),
+        ROW("cmdCancel_0", 49, 40, 66, 33),  ROW("cmdCancel_2", 121, 40, 58, 33),
+        ROW("cmdCancel_1", 186, 40, 58, 33),
     };
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 6; ++column) {
-            design.push_back({pad[row][column], columns[column], rows[row], 33, 33});
+            design.push_back(ROW(pad[row][column], columns[column], rows[row], 33, 33));
         }
     }
     return design;
@@ -78,6 +80,7 @@ TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
 
     constexpr double kLogicalPerDesign = 0.8;
     for (const DesignRect& row : GetParam().design) {
+        TRACE_ROW(row);
         auto* control = window->findChild<QWidget*>(row.objectName);
         ASSERT_NE(control, nullptr) << row.objectName;
         const QRect actual = control->geometry();
