@@ -24,6 +24,9 @@ class TfrmCalcu;
 
 namespace evalcalc {
 
+// The operation that an operator button leaves waiting for "=".
+enum class PendingOperation : std::uint8_t { None, Divide, Add, Subtract, Multiply };
+
 // The pocket calculator's window. The display text is the only store of the
 // number being typed; the fields below hold the one pending operation, the
 // memory and two flags. Every button's click forwards to the shared
@@ -101,7 +104,7 @@ class TfrmCalcu : public QMainWindow {
     bool NewNumber = false;
     double FirstOperand = 0;
     double SecondOperand = 0;
-    QString PendingOperator;
+    PendingOperation PendingOperator = PendingOperation::None;
     double MemoryValue = 0;
     bool OperatorPressed = false;
 
