@@ -47,9 +47,10 @@ check_package() {
     dpkg-deb -x "$deb" "$work/unpacked"
     echo "$(basename "$deb"): Depends: $depends"
 }
-# The windows are laid out for the metrics of Liberation Sans.
+# The windows are laid out for the metrics of Liberation Sans; the boxes'
+# icons come through the SVG icon engine plugin.
 check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6 \
-    fonts-liberation
+    fonts-liberation libqt6svg6
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
 check_package python3-evalcalc libevalcalc1 python3 python3-numpy
