@@ -252,6 +252,10 @@ TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
     const char* texts[] = {"1+1", nullptr, "2"};
     const size_t lengths[] = {3, 0, 1};
     const size_t badLengths[] = {3, 4, 1};
+    // A length beyond PTRDIFF_MAX on a real text, which must not be read.
+    const char* realTexts[] = {"1+1", "", "2"};
+    const size_t hugeLengths[] = {3, static_cast<size_t>(PTRDIFF_MAX) + 1, 1};
+    const size_t allOnesLengths[] = {3, 0, static_cast<size_t>(-1)};
     int codes[3] = {-1, -1, -1};
     evalcalc_batch* batch = nullptr;
     evalcalc_batch* notNull = reinterpret_cast<evalcalc_batch*>(&codes);
@@ -270,6 +274,9 @@ TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
         ROW(context, texts, nullptr, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, texts, badLengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, texts, lengths, 3, 0, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, realTexts, hugeLengths, 3, 1, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, realTexts, allOnesLengths, 3, 2, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, texts, hugeLengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, nullptr, nullptr, 0, 1, EVALCALC_OK),
         ROW(context, texts, lengths, 3, 2, EVALCALC_OK),
     };
