@@ -133,6 +133,23 @@ TEST(BatchTest, EachPartAnswersAsANewContextWithTheSameSettings) {
     }
 }
 
+// One row asked on several threads is one part: a new context's all the
+// same, not this context's next draw.
+TEST(BatchTest, OneRowOnSeveralThreadsIsANewContextsToo) {
+    for (const int threads : {2, 8}) {
+        SCOPED_TRACE(threads);
+        Context batched(SettingsOf(Build::First));
+        batched.Evaluate("RND(0)");
+        const std::string_view row[] = {"RND(0)"};
+        Context fresh(SettingsOf(Build::First));
+        const std::vector<Answer> expected = {AnswerOf(fresh.Evaluate("RND(0)"))};
+        EXPECT_EQ(Answers(batched.EvaluateMany(row, 1, threads)), expected);
+        Context second(SettingsOf(Build::First));
+        second.Evaluate("RND(0)");
+        EXPECT_EQ(AnswerOf(batched.Evaluate("RND(0)")), AnswerOf(second.Evaluate("RND(0)")));
+    }
+}
+
 TEST(BatchTest, AContextWithABoxSinkEvaluatesTheBatchItself) {
     std::vector<std::string> sunk;
     evalcalc::Settings settings = SettingsOf(Build::First);
