@@ -34,18 +34,20 @@ def limited(limit):
 
 MB = 1024 * 1024
 OOM = "eval-cli: out of memory\n"
-# The engine runs out on 20 million "(" in 300 MB; a line of 100 MB does not
-# fit into 80 MB at all, so the reader drops it up to its end.
-DEEP = "(" * 20_000_000
+# The engine runs out on 40 million "(" in 72 MB, where the reader holds the
+# line (such a line takes about 50 MB of address space to read, and twice
+# that to evaluate); a line of 100 MB does not fit into 80 MB at all, so the
+# reader drops it up to its end.
+DEEP = "(" * 40_000_000
 LONG = "1+" * 50_000_000 + "1"
 JSON_MEMORY = '{"code":"memory","text":"","value":null,"boxes":[]}\n'
 # name, arguments, address space limit, lines, (stdout, stderr, status)
 MEMORY_CASES = [
-    ("engine out of memory, plain", ["--decimal=."], 300 * MB, ["1+1", DEEP, "2+2"],
+    ("engine out of memory, plain", ["--decimal=."], 72 * MB, ["1+1", DEEP, "2+2"],
      ("2\n\n4\n", OOM, 1)),
-    ("engine out of memory, --table", ["--table"], 300 * MB, ["1+1", DEEP, "2+2"],
+    ("engine out of memory, --table", ["--table"], 72 * MB, ["1+1", DEEP, "2+2"],
      ("0\t2\t\nmemory\t\t\n0\t4\t\n", OOM, 1)),
-    ("engine out of memory, --json", ["--json"], 300 * MB, ["1+1", DEEP, DEEP, "2+2"],
+    ("engine out of memory, --json", ["--json"], 72 * MB, ["1+1", DEEP, DEEP, "2+2"],
      ('{"code":0,"text":"2","value":2,"boxes":[]}\n' + JSON_MEMORY * 2 +
       '{"code":0,"text":"4","value":4,"boxes":[]}\n', OOM * 2, 1)),
     ("a line longer than memory, --table", ["--table"], 80 * MB, ["1+1", LONG, "2+2"],
