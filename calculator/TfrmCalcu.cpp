@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -27,7 +28,11 @@ namespace evalcalc {
 
 namespace {
 
-const QString kOperatorSymbols[] = {"/", "+", "-", "*"};
+// The operator buttons by their index in the window's description, with
+// the operation each leaves pending.
+constexpr PendingOperation kOperatorButtons[] = {PendingOperation::Divide, PendingOperation::Add,
+                                                 PendingOperation::Subtract,
+                                                 PendingOperation::Multiply};
 
 // The first build's "%" multiplies by this extended-precision constant; the
 // second build divides by 100.
@@ -40,18 +45,60 @@ constexpr char kCharacterWithoutEightBitCode = '\x1A';
 
 constexpr char kBackspace = '\b';
 
+// The digit that a digit button, by its index, adds to the display: its
+// caption, which the operations never read.
+QString DigitText(std::int16_t index) {
+    return QString(QChar(u'0' + index));
+}
+
 // The buttons of the rows that share one handler, by their index in the
 // window's description.
 enum class CancelButton : std::int16_t { Backspace = 0, Clear = 1, ClearEntry = 2 };
 enum class FunctionButton : std::int16_t { Negate = 0, Reciprocal = 1, Percent = 2, SquareRoot = 3 };
 enum class MemoryButton : std::int16_t { Clear = 0, Add = 1, Store = 2, Recall = 3 };
 
-bool IsDigit(char key) {
-    return key >= '0' && key <= '9';
-}
+// What a character typed on "=" does: it presses the button of its row
+// with that index, through the button's own operation.
+enum class KeyAction : std::uint8_t { None, Operator, Point, Digit, Backspace, Equals };
 
-std::int16_t DigitValue(char key) {
-    return static_cast<std::int16_t>(key - '0');
+struct TypedSymbol {
+    char character;
+    KeyAction action;
+    std::int16_t button;
+};
+
+constexpr TypedSymbol kTypedSymbols[] = {
+    {'/', KeyAction::Operator, 0},
+    {'+', KeyAction::Operator, 1},
+    {'-', KeyAction::Operator, 2},
+    {'*', KeyAction::Operator, 3},
+    {'.', KeyAction::Point, 0},
+    {'0', KeyAction::Digit, 0},
+    {'1', KeyAction::Digit, 1},
+    {'2', KeyAction::Digit, 2},
+    {'3', KeyAction::Digit, 3},
+    {'4', KeyAction::Digit, 4},
+    {'5', KeyAction::Digit, 5},
+    {'6', KeyAction::Digit, 6},
+    {'7', KeyAction::Digit, 7},
+    {'8', KeyAction::Digit, 8},
+    {'9', KeyAction::Digit, 9},
+    {kBackspace, KeyAction::Backspace, static_cast<std::int16_t>(CancelButton::Backspace)},
+    {'=', KeyAction::Equals, 0},
+};
+
+// The table by character, every other character doing nothing: a paste of
+// a megabyte looks each character up once.
+constexpr std::array<TypedSymbol, 256> kSymbolOfCharacter = [] {
+    std::array<TypedSymbol, 256> byCharacter{};
+    for (const TypedSymbol& symbol : kTypedSymbols) {
+        byCharacter[static_cast<unsigned char>(symbol.character)] = symbol;
+    }
+    return byCharacter;
+}();
+
+const TypedSymbol& SymbolOf(char character) {
+    return kSymbolOfCharacter[static_cast<unsigned char>(character)];
 }
 
 // Keys that Qt gives a text but that are not typed characters here: Enter and
@@ -92,7 +139,7 @@ void TfrmCalcu::StartOver() {
     lastReading.reset();
     SetDisplay(initialDisplay);
     SecondOperand = 0;
-    PendingOperator.clear();
+    PendingOperator = PendingOperation::None;
     FormCreate();
     ui->lblMem->clear();
     ui->cmdEqual->setFocus();
@@ -167,14 +214,14 @@ void TfrmCalcu::numero_Click(std::int16_t Index) {
     }
     if (display.StartsWith('0')) {
         if (DisplayHasDecimalPoint()) {
-            AppendToDisplay(numeroButtons[Index]->text());
+            AppendToDisplay(DigitText(Index));
             FocusOn(ui->cmdEqual);
             return;
         }
         SetDisplay(QString());
         FocusOn(ui->cmdEqual);
     }
-    AppendToDisplay(numeroButtons[Index]->text());
+    AppendToDisplay(DigitText(Index));
     FocusOn(ui->cmdEqual);
 }
 
@@ -185,7 +232,7 @@ void TfrmCalcu::cmdDot_Click() {
             return;
         }
         FocusOn(ui->cmdEqual);
-        AppendToDisplay(ui->cmdDot->text());
+        AppendToDisplay(QStringLiteral("."));
     } else {
         SetDisplay(QStringLiteral("0."));
         NewNumber = false;
@@ -225,7 +272,7 @@ void TfrmCalcu::cmdCancel_Click(std::int16_t Index) {
 void TfrmCalcu::operator_Click(std::int16_t Index) {
     OperatorPressed = true;
     FirstOperand = DisplayValue();
-    PendingOperator = kOperatorSymbols[Index];
+    PendingOperator = kOperatorButtons[Index];
     NewNumber = true;
     FocusOn(ui->cmdEqual);
 }
@@ -234,17 +281,23 @@ void TfrmCalcu::cmdEqual_Click() {
     SecondOperand = DisplayValue();
     try {
         double result = 0;
-        if (PendingOperator == "+") {
-            result = GuardedAdd(FirstOperand, SecondOperand);
-        }
-        if (PendingOperator == "-") {
-            result = GuardedSubtract(FirstOperand, SecondOperand);
-        }
-        if (PendingOperator == "*") {
-            result = GuardedMultiply(FirstOperand, SecondOperand);
-        }
-        if (PendingOperator == "/" && SecondOperand != 0) {
-            result = GuardedDivide(FirstOperand, SecondOperand);
+        switch (PendingOperator) {
+            case PendingOperation::Add:
+                result = GuardedAdd(FirstOperand, SecondOperand);
+                break;
+            case PendingOperation::Subtract:
+                result = GuardedSubtract(FirstOperand, SecondOperand);
+                break;
+            case PendingOperation::Multiply:
+                result = GuardedMultiply(FirstOperand, SecondOperand);
+                break;
+            case PendingOperation::Divide:
+                if (SecondOperand != 0) {
+                    result = GuardedDivide(FirstOperand, SecondOperand);
+                }
+                break;
+            case PendingOperation::None:
+                break;
         }
         SetDisplay(result);
         NewNumber = true;
@@ -327,43 +380,40 @@ void TfrmCalcu::cmdMemory_Click(std::int16_t Index) {
 // The steps run in order, and the test of a display that begins with "0"
 // sees what the operator and "." steps before it left: "+" typed on the
 // display "0" takes 0 as the left operand and then empties the display, so
-// that a following "5", "=" shows 5.
+// that a following "5", "=" shows 5. That test empties a display "0"
+// without a decimal point on any key at all, one that does nothing else
+// included.
 void TfrmCalcu::cmdEqualKeyPress(char& Key) {
-    const QString typed(QChar::fromLatin1(Key));
-    for (std::size_t i = 0; i < operatorButtons.size(); ++i) {
-        if (typed == operatorButtons[i]->text()) {
-            FocusOn(operatorButtons[i]);
-            operator_Click(static_cast<std::int16_t>(i));
-        }
+    const TypedSymbol& typed = SymbolOf(Key);
+    switch (typed.action) {
+        case KeyAction::Operator:
+            FocusOn(operatorButtons[typed.button]);
+            operator_Click(typed.button);
+            break;
+        case KeyAction::Point:
+            FocusOn(ui->cmdDot);
+            cmdDot_Click();
+            break;
+        default:
+            break;
     }
-    if (Key == '.') {
-        FocusOn(ui->cmdDot);
-        cmdDot_Click();
+    if (display.StartsWith('0') && !DisplayHasDecimalPoint()) {
+        SetDisplay(QString());
     }
-    if (display.StartsWith('0')) {
-        if (DisplayHasDecimalPoint()) {
-            if (IsDigit(Key)) {
-                const std::int16_t digit = DigitValue(Key);
-                FocusOn(numeroButtons[digit]);
-                numero_Click(digit);
-                return;
-            }
-        } else {
-            SetDisplay(QString());
-        }
-    }
-    if (IsDigit(Key)) {
-        const std::int16_t digit = DigitValue(Key);
-        FocusOn(numeroButtons[digit]);
-        numero_Click(digit);
-        return;
-    }
-    if (Key == kBackspace) {
-        FocusOn(ui->cmdCancel_0);
-        cmdCancel_Click(static_cast<std::int16_t>(CancelButton::Backspace));
-    }
-    if (Key == '=') {
-        cmdEqual_Click();
+    switch (typed.action) {
+        case KeyAction::Digit:
+            FocusOn(numeroButtons[typed.button]);
+            numero_Click(typed.button);
+            break;
+        case KeyAction::Backspace:
+            FocusOn(ui->cmdCancel_0);
+            cmdCancel_Click(typed.button);
+            break;
+        case KeyAction::Equals:
+            cmdEqual_Click();
+            break;
+        default:
+            break;
     }
 }
 

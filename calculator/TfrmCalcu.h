@@ -1,5 +1,9 @@
 #pragma once
 
+// The window class, its controls and its handlers keep the names of the form
+// description they answer (TfrmCalcu, cmdEqual_Click), so that each handler can
+// be read side by side with its form; all other code uses plain names.
+
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -19,6 +23,9 @@ class TfrmCalcu;
 }
 
 namespace evalcalc {
+
+// The operation that an operator button leaves waiting for "=".
+enum class PendingOperation : std::uint8_t { None, Divide, Add, Subtract, Multiply };
 
 // The pocket calculator's window. The display text is the only store of the
 // number being typed; the fields below hold the one pending operation, the
@@ -97,7 +104,7 @@ class TfrmCalcu : public QMainWindow {
     bool NewNumber = false;
     double FirstOperand = 0;
     double SecondOperand = 0;
-    QString PendingOperator;
+    PendingOperation PendingOperator = PendingOperation::None;
     double MemoryValue = 0;
     bool OperatorPressed = false;
 

@@ -150,13 +150,14 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line) {
+bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line,
+                std::size_t lineNumber) {
     try {
         const Outcome outcome = evaluator.Evaluate(line);
-        writer.Write(outcome);
+        writer.Write(outcome, lineNumber);
         return !outcome.faultEscaped && outcome.code == 0;
     } catch (const std::bad_alloc&) {
-        writer.WriteOutOfMemory();
+        writer.WriteOutOfMemory(lineNumber);
         return false;
     }
 }
@@ -166,37 +167,62 @@ bool IsSkipped(std::string_view line) {
     return first == std::string_view::npos || line[first] == '#';
 }
 
+bool IsSkipped(OutputFormat format, std::string_view line) {
+    return format == OutputFormat::Plain && IsSkipped(line);
+}
+
+void AnswerLines(LineReader& reader, LineEvaluator& evaluator, AnswerWriter& writer,
+                 std::size_t& lineNumber, bool& allSucceeded) {
+    std::string_view line;
+    while (!writer.Failed() && reader.Next(line)) {
+        ++lineNumber;
+        if (reader.LineLost()) {
+            writer.WriteOutOfMemory(lineNumber);
+            allSucceeded = false;
+            continue;
+        }
+        if (IsSkipped(writer.Format(), line)) {
+            continue;
+        }
+        // Blank and # lines count neither way in any format: machine output
+        // answers them, but the exit status stays that of plain output.
+        const bool succeeded = AnswerLine(evaluator, writer, line, lineNumber);
+        allSucceeded = (succeeded || IsSkipped(line)) && allSucceeded;
+    }
+}
+
 LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock)
     : context(Settings{build, decimalSeparator, {}, std::move(clock)}) {}
 
 LineEvaluator::~LineEvaluator() = default;
 
-void AnswerWriter::Write(const Outcome& outcome) {
+void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber) {
     line.clear();
     switch (format) {
         case OutputFormat::Table: {
-            line += outcome.faultEscaped ? "fault" : std::to_string(outcome.code);
+            line += std::to_string(outcome.code);
             line += '\t';
-            line += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
+            line += outcome.text;
             line += '\t';
             for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
                 line += i == 0 ? "" : "|";
                 line += outcome.boxes[i].text;
             }
+            line += '\t';
+            if (outcome.faultEscaped) {
+                line += outcome.faultMessage;
+            }
             break;
         }
         case OutputFormat::Json: {
-            line += "{\"code\":";
-            if (outcome.faultEscaped) {
-                line += "\"fault\"";
-            } else {
-                line += std::to_string(outcome.code);
-            }
+            line += "{\"line\":";
+            line += std::to_string(lineNumber);
+            line += ",\"code\":";
+            line += std::to_string(outcome.code);
             line += ",\"text\":";
-            AppendJsonString(line, outcome.faultEscaped ? outcome.faultMessage : outcome.text);
+            AppendJsonString(line, outcome.text);
             line += ",\"value\":";
-            const bool isNumber = std::isfinite(outcome.value);
-            if (isNumber) {
+            if (std::isfinite(outcome.value)) {
                 AppendJsonNumber(line, outcome.value);
             } else {
                 line += "null";
@@ -206,7 +232,13 @@ void AnswerWriter::Write(const Outcome& outcome) {
                 line += i == 0 ? "" : ",";
                 AppendJsonString(line, outcome.boxes[i].text);
             }
-            line += "]}";
+            line += "],\"fault\":";
+            if (outcome.faultEscaped) {
+                AppendJsonString(line, outcome.faultMessage);
+            } else {
+                line += "null";
+            }
+            line += '}';
             break;
         }
         case OutputFormat::Plain: {
@@ -231,31 +263,37 @@ void AnswerWriter::Write(const Outcome& outcome) {
         }
     }
     line += '\n';
-    StandardOutput().Write(line);
+    output.Write(line);
 }
 
-void AnswerWriter::WriteOutOfMemory() {
+void AnswerWriter::WriteOutOfMemory(std::size_t lineNumber) {
     StandardError().Write("eval-cli: out of memory\n");
+    char answer[128];
+    int length = 0;
     switch (format) {
         case OutputFormat::Table:
-            StandardOutput().Write("memory\t\t\n");
+            length = std::snprintf(answer, sizeof answer, "%d\t\t\t\n", kOutOfMemoryCode);
             break;
         case OutputFormat::Json:
-            StandardOutput().Write("{\"code\":\"memory\",\"text\":\"\",\"value\":null,\"boxes\":[]}\n");
+            length = std::snprintf(answer, sizeof answer,
+                                   "{\"line\":%zu,\"code\":%d,\"text\":\"\",\"value\":null,"
+                                   "\"boxes\":[],\"fault\":null}\n",
+                                   lineNumber, kOutOfMemoryCode);
             break;
         case OutputFormat::Plain:
-            StandardOutput().Write("\n");
+            length = std::snprintf(answer, sizeof answer, "\n");
             break;
     }
+    output.Write(std::string_view(answer, static_cast<std::size_t>(length)));
 }
 
-void AnswerWriter::WriteText(std::string_view text) { StandardOutput().Write(text); }
+void AnswerWriter::WriteText(std::string_view text) { output.Write(text); }
 
-bool AnswerWriter::Failed() const { return StandardOutput().Error() != 0; }
+bool AnswerWriter::Failed() const { return output.Error() != 0; }
 
 int AnswerWriter::WriteError() {
-    StandardOutput().Flush();
-    return StandardOutput().Error();
+    output.Flush();
+    return output.Error();
 }
 
 }  // namespace evalcalc::cli

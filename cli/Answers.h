@@ -7,6 +7,8 @@
 #include <evalcalc/evalcalc.hpp>
 
 #include "cli/CliOptions.h"
+#include "cli/LineReader.h"
+#include "cli/OutputChannel.h"
 
 namespace evalcalc::cli {
 
@@ -21,24 +23,38 @@ public:
     LineEvaluator& operator=(const LineEvaluator&) = delete;
 
     Outcome Evaluate(std::string_view line) { return context.Evaluate(line); }
+    // Evaluates in a new context with this one's settings, so that this
+    // one's random draws and last number stay as they are: for examples
+    // shown in the middle of a session.
+    Outcome EvaluateApart(std::string_view line) const {
+        return Context(context.CurrentSettings()).Evaluate(line);
+    }
     const std::string& DecimalSeparator() const { return context.DecimalSeparator(); }
 
 private:
     Context context;
 };
 
-// Writes answers in the chosen format to StandardOutput() (diagnostics to
-// StandardError()) and keeps track of write errors.
+// The code that --table and --json give a line that memory did not suffice
+// for: the library's own status for memory running out.
+inline constexpr int kOutOfMemoryCode = EVALCALC_ERROR_OUT_OF_MEMORY;
+
+// Writes answers in the chosen format to an output channel, standard output
+// unless told otherwise (diagnostics to StandardError()), and keeps track of
+// write errors. lineNumber is the 1-based number of the input line that the
+// answer belongs to; --json writes it, the other formats leave it out.
 class AnswerWriter {
 public:
-    explicit AnswerWriter(OutputFormat format) : format(format) {}
+    explicit AnswerWriter(OutputFormat format, OutputChannel& output = StandardOutput())
+        : format(format), output(output) {}
 
-    void Write(const Outcome& outcome);
+    OutputFormat Format() const { return format; }
+    void Write(const Outcome& outcome, std::size_t lineNumber);
     // The answer to a line that memory did not suffice for: an empty text
-    // (in --table and --json the code "memory"), so that answer N still
-    // belongs to line N, and "eval-cli: out of memory" on standard error.
-    // Allocates nothing.
-    void WriteOutOfMemory();
+    // (in --table and --json the code kOutOfMemoryCode), so that answer N
+    // still belongs to line N, and "eval-cli: out of memory" on standard
+    // error. Allocates nothing.
+    void WriteOutOfMemory(std::size_t lineNumber);
     // Text other than answers (banner, help) in order with them.
     void WriteText(std::string_view text);
 
@@ -49,17 +65,30 @@ public:
 
 private:
     OutputFormat format;
+    OutputChannel& output;
     std::string line;
 };
 
 // Evaluates one line and writes its answer; memory running out costs that
 // line its answer (WriteOutOfMemory), not the run. True when it evaluated
 // without error.
-bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line);
+bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view line,
+                std::size_t lineNumber);
 
-// Whether a line is skipped without an answer: blank (only spaces) or a
-// comment that begins with "#".
+// Whether a line is skipped without an answer in plain output: blank (only
+// spaces) or a comment that begins with "#". Machine output (--table,
+// --json) skips nothing: every line gets the engine's answer to its text, so
+// that answer N belongs to line N.
 bool IsSkipped(std::string_view line);
+bool IsSkipped(OutputFormat format, std::string_view line);
+
+// Answers every line that the reader hands out until its end or a write
+// error; lineNumber counts the lines read (skipped ones too) and is left at
+// the last one. allSucceeded turns false for a line that did not evaluate
+// without error, other than a blank or # line (IsSkipped), which machine
+// output answers but which counts neither way.
+void AnswerLines(LineReader& reader, LineEvaluator& evaluator, AnswerWriter& writer,
+                 std::size_t& lineNumber, bool& allSucceeded);
 
 // Appends text as a JSON string with its quotes. Valid UTF-8 passes as it is;
 // a byte that is not part of valid UTF-8 is read as its Latin-1 character.

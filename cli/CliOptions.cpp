@@ -10,44 +10,51 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: eval-cli [--second-build] [--decimal=SEP] [--clock=TIME] [--table | --json]\n"
-    "                [-i] [--quiet] [--line-buffered] [EXPRESSION ...]\n"
-    "       eval-cli --list-names [--table] | --help | --version";
+    "                [-i] [--quiet] [--line-buffered] [EXPRESSION | - ...]\n"
+    "       eval-cli --list-names [--table] | -h | --help | -V | --version";
 
 // The examples are run as written by the tests, each "$ " line against the
 // lines that follow it.
 constexpr std::string_view kHelp =
     "Evaluates each EXPRESSION, or each line of standard input when there is\n"
-    "none, in one evaluator, and prints what the evaluator window's result\n"
-    "field would show. On a terminal, with no EXPRESSION, it asks for lines\n"
-    "with a prompt, line editing, history and completion of the built-in names.\n"
+    "none or in the place of a \"-\", in one evaluator, and prints what the\n"
+    "evaluator window's result field would show. On a terminal, with no\n"
+    "EXPRESSION, it asks for lines with a prompt, line editing, history and\n"
+    "completion of the built-in names; there \":help\" lists the names and\n"
+    "\":help NAME\" tells what one does.\n"
     "\n"
     "  --second-build    behave as eval-b: its number reading, randoms, faults\n"
-    "  --decimal=SEP     decimal separator of the output (default: the locale's)\n"
+    "  --decimal=SEP     decimal separator of the output (default: the locale's);\n"
+    "                    also as two arguments: --decimal SEP\n"
     "  --clock=TIME      the date and time functions read TIME, as in\n"
     "                    2024-02-29T13:45:30 or 2024-02-29T13:45:30.250,\n"
     "                    instead of the local time\n"
-    "  --table           print code<TAB>shown text<TAB>runtime-error boxes per line\n"
-    "  --json            print one JSON object per line: code, text, value, boxes\n"
+    "  --table           print code<TAB>shown text<TAB>runtime-error boxes<TAB>\n"
+    "                    fault message for every line\n"
+    "  --json            print one JSON object for every line: line, code, text,\n"
+    "                    value, boxes, fault (man eval-cli has the schema)\n"
     "  -i, --interactive ask for lines with a prompt even when not on a terminal\n"
     "  --quiet           no banner in interactive mode\n"
     "  --line-buffered   write each answer at once, also into a pipe or a file\n"
     "  --list-names      print the built-in names, what each does and an example\n"
     "                    with its answer, and exit (with --table: tab-separated)\n"
-    "  --help            print this help and exit\n"
-    "  --version         print the version and exit\n"
-    "  --                what follows is an expression, even if it begins with --\n"
+    "  -h, --help        print this help and exit\n"
+    "  -V, --version     print the version and exit\n"
+    "  --                the rest are expressions (or -), even if they begin with -\n"
+    "  -                 in the place of an EXPRESSION: each line of standard input\n"
     "\n"
-    "Constants take a dummy argument, as in PI(0). Blank lines and lines that\n"
-    "begin with # are skipped.\n"
+    "Constants take a dummy argument, as in PI(0). In plain output blank lines\n"
+    "and lines that begin with # are skipped; --table and --json answer every\n"
+    "line, as the engine answers its text.\n"
     "\n"
     "Examples:\n"
     "  $ eval-cli '1+2+3+4+(1*2*3^(3-1)/18-1/2)'\n"
     "  10.5\n"
-    "  $ eval-cli --decimal=, 'SIN(PI(0)/6)*3'\n"
+    "  $ eval-cli --decimal , 'SIN(PI(0)/6)*3'\n"
     "  1,5\n"
     "  $ printf '2^10\\n2)\\n' | eval-cli --table\n"
-    "  0\t1024\t\n"
-    "  8\tError: Wrong bracket placement!\t\n"
+    "  0\t1024\t\t\n"
+    "  8\tError: Wrong bracket placement!\t\t\n"
     "\n"
     "Exit status: 0 when every expression evaluated without error, 1 when one\n"
     "did not, 2 for a usage error, 3 when the input could not be read or the\n"
@@ -58,7 +65,9 @@ struct Flag {
     bool Options::*field;
 };
 
-constexpr std::array<Flag, 7> kFlags{{
+// -h and -V are no expressions (neither is a name), so they can be options
+// beside the expressions that begin with "-".
+constexpr std::array<Flag, 9> kFlags{{
     {"--interactive", &Options::interactive},
     {"--quiet", &Options::quiet},
     {"--line-buffered", &Options::lineBuffered},
@@ -66,6 +75,8 @@ constexpr std::array<Flag, 7> kFlags{{
     {"--version", &Options::version},
     {"--list-names", &Options::listNames},
     {"-i", &Options::interactive},
+    {"-h", &Options::help},
+    {"-V", &Options::version},
 }};
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -126,6 +137,20 @@ std::optional<LocalTime> ParseClock(std::string_view text) {
     return time;
 }
 
+namespace {
+
+bool TakeDecimal(std::string_view separator, Options& options, std::string& problem) {
+    options.decimal = std::string(separator);
+    options.decimalGiven = true;
+    if (!IsDecimalSeparator(options.decimal)) {
+        problem = "invalid decimal separator " + Quoted(options.decimal) + ": one character expected";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseArguments(int argc, char** argv, Options& options, std::string& problem) {
     bool optionsEnded = false;
     bool tableGiven = false;
@@ -142,10 +167,16 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         if (isFlag) {
             continue;
         }
-        // Expressions may begin with "-" (-2^2), so apart from -i only "--"
-        // starts an option.
+        // A lone "-" is standard input, also after "--": as an expression it
+        // would only ever be a syntax error.
+        if (argument == "-") {
+            options.operands.push_back({"", true});
+            continue;
+        }
+        // Expressions may begin with "-" (-2^2), so apart from the short
+        // flags only "--" starts an option.
         if (optionsEnded || !argument.starts_with("--")) {
-            options.expressions.emplace_back(argument);
+            options.operands.push_back({std::string(argument), false});
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--second-build") {
@@ -155,14 +186,15 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         } else if (argument == "--json") {
             jsonGiven = true;
         } else if (argument == "--decimal") {
-            problem = "option '--decimal' needs a value, as in --decimal=,";
-            return false;
+            if (i + 1 == argc) {
+                problem = "option '--decimal' needs a value, as in --decimal=, or --decimal ,";
+                return false;
+            }
+            if (!TakeDecimal(argv[++i], options, problem)) {
+                return false;
+            }
         } else if (argument.starts_with("--decimal=")) {
-            options.decimal = std::string(argument.substr(10));
-            options.decimalGiven = true;
-            if (!IsDecimalSeparator(options.decimal)) {
-                problem = "invalid decimal separator " + Quoted(options.decimal) +
-                          ": one character expected";
+            if (!TakeDecimal(argument.substr(10), options, problem)) {
                 return false;
             }
         } else if (argument == "--clock") {

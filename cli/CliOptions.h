@@ -11,6 +11,13 @@ namespace evalcalc::cli {
 
 enum class OutputFormat { Plain, Table, Json };
 
+// What eval-cli answers, in the order given: an expression from the command
+// line, or every line of standard input ("-").
+struct Operand {
+    std::string expression;
+    bool standardInput = false;
+};
+
 struct Options {
     Build build = Build::First;
     std::string decimal;
@@ -25,7 +32,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool listNames = false;
-    std::vector<std::string> expressions;
+    std::vector<Operand> operands;
 };
 
 // Reads the command line into options. On a usage error answers false with

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <histedit.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +25,8 @@ namespace evalcalc::cli {
 
 namespace {
 
+constexpr std::string_view kPrompt = "eval> ";
+
 struct Session {
     bool abandoned = false;
     std::FILE* output = stdout;
@@ -34,7 +39,7 @@ Session* SessionOf(EditLine* editLine) {
     return static_cast<Session*>(data);
 }
 
-const char* Prompt(EditLine*) { return "eval> "; }
+const char* Prompt(EditLine*) { return kPrompt.data(); }
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -44,20 +49,54 @@ std::string UpperCase(std::string_view text) {
     return upper;
 }
 
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The width of the terminal that fd shows, or 80 when it is none.
+std::size_t TerminalWidth(int fd) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
+// The prompt's commands begin with ":", which no expression can: the engine
+// answers any text that begins with it with an error code, so a command
+// never hides an expression.
+constexpr std::string_view kHelpCommand = ":help";
+
 // Tab: the letters before the cursor become the one built-in name they
 // begin, with its "(" ("harccot" gives "HARCCOTAN("); when several names
-// fit, as much as they share, and when that adds nothing, the list of them.
+// fit, as much as they share, and when that adds nothing, the list of them
+// in columns. After ":help" the names go without "(", as the command takes
+// them.
 unsigned char CompleteName(EditLine* editLine, int) {
     const LineInfo* line = el_line(editLine);
     const char* start = line->cursor;
     while (start > line->buffer && std::isalpha(static_cast<unsigned char>(start[-1]))) {
         --start;
     }
+    const bool forHelp =
+        LowerCase(Trimmed(std::string_view(line->buffer, start - line->buffer))) == kHelpCommand;
     const std::string word = UpperCase(std::string_view(start, line->cursor - start));
     std::vector<std::string> names;
     for (const std::string& name : BuiltinNames()) {
         if (name.starts_with(word)) {
-            names.emplace_back(name + "(");
+            names.emplace_back(forHelp ? name : name + "(");
         }
     }
     if (names.empty()) {
@@ -69,18 +108,29 @@ unsigned char CompleteName(EditLine* editLine, int) {
                       shared.begin());
     }
     if (names.size() > 1 && shared.size() == word.size()) {
-        std::string list = "\n";
-        for (const auto& name : names) {
-            list += name + "  ";
-        }
-        list.back() = '\n';
-        std::fputs(list.c_str(), SessionOf(editLine)->output);
-        std::fflush(SessionOf(editLine)->output);
+        std::FILE* output = SessionOf(editLine)->output;
+        const std::string list = "\n" + InColumns(names, TerminalWidth(::fileno(output)));
+        std::fputs(list.c_str(), output);
+        std::fflush(output);
         return CC_REDISPLAY;
     }
     el_deletestr(editLine, static_cast<int>(line->cursor - start));
     el_insertstr(editLine, shared.c_str());
     return CC_REFRESH;
+}
+
+// Ctrl+Z: the editor reads it as a key (the terminal's signals are off while
+// a line is edited, for Ctrl+C), so it stops the process group itself, as
+// the terminal would, with the terminal set back as the shell expects it.
+// When the shell continues it (fg), the prompt and the line come back.
+unsigned char Suspend(EditLine* editLine, int) {
+    std::FILE* output = SessionOf(editLine)->output;
+    std::fputs("^Z\n", output);
+    std::fflush(output);
+    el_set(editLine, EL_PREP_TERM, 0);
+    ::kill(0, SIGTSTP);
+    el_set(editLine, EL_PREP_TERM, 1);
+    return CC_REDISPLAY;
 }
 
 // Ctrl+C: the line is shown with "^C" behind it and then dropped.
@@ -139,12 +189,68 @@ std::string HomeFolder() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
+// What a prompt command needs: the evaluator for the examples' answers and
+// the writer for what it prints.
+struct CommandContext {
+    LineEvaluator& evaluator;
+    AnswerWriter& writer;
+};
+
+void Complain(std::string_view message) {
+    StandardError().Write("eval-cli: " + std::string(message) + "\n");
+    StandardError().Flush();
+}
+
+// ":help": the names in columns and how to ask about one.
+// ":help NAME": what the engine's table says of it, and its example's answer
+// in this session's build, separator and clock.
+void Help(const CommandContext& context, std::string_view argument) {
+    if (argument.empty()) {
+        context.writer.WriteText(InColumns(BuiltinNames(), TerminalWidth(STDOUT_FILENO)) +
+                                 "Type :help NAME for what a name does, with an example.\n");
+        return;
     }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::string wanted = UpperCase(argument);
+    // As Tab completes a name in an expression.
+    if (wanted.ends_with('(')) {
+        wanted.pop_back();
+    }
+    for (const BuiltinDescription& name : BuiltinDescriptions()) {
+        if (name.name == wanted) {
+            const Outcome answer = context.evaluator.EvaluateApart(name.example);
+            context.writer.WriteText(name.name + "(" + (name.argument == "x" ? "x" : "0") +
+                                     "): " + name.meaning + "\n  argument: " + name.argument +
+                                     "\n  example:  " + name.example + " = " + answer.text + "\n");
+            return;
+        }
+    }
+    Complain("no built-in name '" + std::string(argument) + "'; :help lists them");
+}
+
+struct Command {
+    std::string_view name;
+    void (*run)(const CommandContext& context, std::string_view argument);
+};
+
+constexpr std::array<Command, 1> kCommands{{
+    {kHelpCommand, &Help},
+}};
+
+// line begins with ":" (after spaces).
+void RunCommand(const CommandContext& context, std::string_view line) {
+    const std::string_view trimmed = Trimmed(line);
+    const std::size_t space = trimmed.find(' ');
+    const std::string name = LowerCase(trimmed.substr(0, space));
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : Trimmed(trimmed.substr(space));
+    for (const Command& command : kCommands) {
+        if (command.name == name) {
+            command.run(context, argument);
+            return;
+        }
+    }
+    Complain("unknown command '" + std::string(trimmed.substr(0, space)) +
+             "'; the commands are :help and :help NAME");
 }
 
 }  // namespace
@@ -199,15 +305,41 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     el_set(editLine, EL_SETTY, "-d", "-isig", nullptr);
     el_set(editLine, EL_ADDFN, "evalcalc-abandon", "abandon the line", &AbandonLine);
     el_set(editLine, EL_BIND, "^C", "evalcalc-abandon", nullptr);
+    el_set(editLine, EL_ADDFN, "evalcalc-suspend", "suspend the session", &Suspend);
+    el_set(editLine, EL_BIND, "^Z", "evalcalc-suspend", nullptr);
     el_source(editLine, nullptr);
+
+    // Without a terminal to edit on, the editor reads a line as it comes and
+    // shows no prompt: it is written here instead, as -i promises.
+    const bool promptByHand = !keepHistory;
+    const auto prompt = [&] {
+        if (promptByHand) {
+            writer.WriteText(kPrompt);
+        }
+        return writer.WriteError() == 0;
+    };
+    const CommandContext commands{evaluator, writer};
+    const auto remember = [&](const std::string& entry) {
+        if (keepHistory) {
+            history(entries, &event, H_ENTER, entry.c_str());
+        }
+        if (historyOn) {
+            std::string problem;
+            historyOn = historyFile.Add(entry, problem);
+            if (!historyOn) {
+                HistoryOff(problem);
+            }
+        }
+    };
 
     if (!options.quiet) {
         writer.WriteText(banner + '\n');
     }
-    bool written = true;
+    bool written = prompt();
     bool ended = false;
+    std::size_t lineNumber = 0;
     int count = 0;
-    while (const char* raw = el_gets(editLine, &count)) {
+    while (const char* raw = written ? el_gets(editLine, &count) : nullptr) {
         std::string_view line(raw, static_cast<std::size_t>(count));
         if (line.ends_with('\n')) {
             line.remove_suffix(1);
@@ -219,8 +351,11 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
         session.decoder.ForgetInvalidBytes();
         if (session.abandoned) {
             session.abandoned = false;
+            written = prompt();
             continue;
         }
+        ++lineNumber;
+        const std::string_view command = Trimmed(line);
         // What the editor holds is not what was typed; evaluating it would
         // answer another line than batch mode answers for the same bytes.
         if (invalidBytes) {
@@ -228,37 +363,26 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
                 "eval-cli: line not evaluated: it holds bytes that are not characters in the "
                 "terminal's encoding (LC_CTYPE)\n");
             StandardError().Flush();
-            continue;
-        }
-        if (IsSkipped(line)) {
-            continue;
-        }
-        const std::string_view command = Trimmed(line);
-        if (command == "quit" || command == "exit") {
+        } else if (command == "quit" || command == "exit") {
             ended = true;
             break;
-        }
-        const std::string entry(line);
-        if (keepHistory) {
-            history(entries, &event, H_ENTER, entry.c_str());
-        }
-        if (historyOn) {
-            std::string problem;
-            historyOn = historyFile.Add(entry, problem);
-            if (!historyOn) {
-                HistoryOff(problem);
+        } else if (command.starts_with(':')) {
+            remember(std::string(line));
+            RunCommand(commands, line);
+        } else if (!IsSkipped(writer.Format(), line)) {
+            const std::string entry(line);
+            // Blank lines answered in machine output are no history.
+            if (!IsSkipped(line)) {
+                remember(entry);
             }
+            AnswerLine(evaluator, writer, entry, lineNumber);
         }
-
-        AnswerLine(evaluator, writer, entry);
-        if (writer.WriteError() != 0) {
-            written = false;
-            break;
-        }
+        written = prompt();
     }
-    // Ctrl+D leaves the cursor behind the prompt; the shell's prompt
+    // Ctrl+D leaves the cursor behind the prompt, and so does the end of
+    // piped lines behind the prompt written for them; the shell's prompt
     // belongs on a line of its own.
-    if (!ended && written && ::isatty(STDOUT_FILENO)) {
+    if (written && ((!ended && ::isatty(STDOUT_FILENO)) || promptByHand)) {
         writer.WriteText("\n");
         writer.WriteError();
     }

@@ -1,5 +1,7 @@
 #include "cli/TerminalText.h"
 
+#include <algorithm>
+
 namespace evalcalc::cli {
 
 bool CharacterDecoder::Feed(char byte, wchar_t& character) {
@@ -37,6 +39,35 @@ void CharacterDecoder::EndOfInput() {
         invalid = true;
         count = 0;
     }
+}
+
+std::string InColumns(const std::vector<std::string>& items, std::size_t width) {
+    if (items.empty()) {
+        return {};
+    }
+    std::size_t longest = 0;
+    for (const std::string& item : items) {
+        longest = std::max(longest, item.size());
+    }
+    // Two spaces between columns; the last column needs none behind it.
+    const std::size_t columnWidth = longest + 2;
+    const std::size_t fitting = std::max<std::size_t>(1, (width + 1) / columnWidth);
+    const std::size_t rows = (items.size() + fitting - 1) / fitting;
+    const std::size_t columns = (items.size() + rows - 1) / rows;
+    std::string text;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string line;
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::size_t index = column * rows + row;
+            if (index >= items.size()) {
+                break;
+            }
+            line.resize(column * columnWidth, ' ');
+            line += items[index];
+        }
+        text += line + '\n';
+    }
+    return text;
 }
 
 }  // namespace evalcalc::cli

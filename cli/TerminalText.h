@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstddef>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace evalcalc::cli {
 
@@ -26,5 +28,12 @@ class CharacterDecoder {
     std::size_t count = 0;
     bool invalid = false;
 };
+
+// Items laid out as a shell lists its completions: in as many columns as
+// fit into width characters, filled top to bottom, then left to right; one
+// item a line when even two columns do not fit. Every line ends in "\n" and
+// holds fewer than width characters, so that a terminal never wraps it.
+// The items are ASCII (one character a byte).
+std::string InColumns(const std::vector<std::string>& items, std::size_t width);
 
 }  // namespace evalcalc::cli

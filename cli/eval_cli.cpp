@@ -64,21 +64,12 @@ void ListNames(LineEvaluator& evaluator, const Options& options) {
     }
 }
 
-// Reads standard input to its end; false on a read error.
-bool EvaluateInput(LineEvaluator& evaluator, AnswerWriter& writer, bool& allSucceeded) {
+// Answers standard input to its end, numbering its lines on from
+// lineNumber; false on a read error.
+bool AnswerStandardInput(LineEvaluator& evaluator, AnswerWriter& writer, std::size_t& lineNumber,
+                         bool& allSucceeded) {
     LineReader reader(STDIN_FILENO);
-    std::string_view line;
-    while (!writer.Failed() && reader.Next(line)) {
-        if (reader.LineLost()) {
-            writer.WriteOutOfMemory();
-            allSucceeded = false;
-            continue;
-        }
-        if (IsSkipped(line)) {
-            continue;
-        }
-        allSucceeded = AnswerLine(evaluator, writer, line) && allSucceeded;
-    }
+    AnswerLines(reader, evaluator, writer, lineNumber, allSucceeded);
     if (reader.ReadError() != 0) {
         Complain(std::string("cannot read standard input: ") + std::strerror(reader.ReadError()));
         return false;
@@ -141,14 +132,24 @@ int main(int argc, char** argv) {
         return FinalStatus(writer, 0);
     }
     bool allSucceeded = true;
-    for (const auto& expression : options.expressions) {
+    // Each expression is one line of the run's input, and so is each line
+    // of standard input, in their order: --json numbers them so.
+    std::size_t lineNumber = 0;
+    for (const Operand& operand : options.operands) {
         if (writer.Failed()) {
             break;
         }
-        allSucceeded = AnswerLine(evaluator, writer, expression) && allSucceeded;
+        if (operand.standardInput) {
+            if (!AnswerStandardInput(evaluator, writer, lineNumber, allSucceeded)) {
+                return FinalStatus(writer, kExitInputOutput);
+            }
+            continue;
+        }
+        ++lineNumber;
+        allSucceeded = AnswerLine(evaluator, writer, operand.expression, lineNumber) && allSucceeded;
     }
 #if EVALCALC_WITH_TERMINAL
-    const bool interactive = options.interactive || (options.expressions.empty() &&
+    const bool interactive = options.interactive || (options.operands.empty() &&
                                                       ::isatty(STDIN_FILENO) &&
                                                       ::isatty(STDOUT_FILENO));
     if (interactive) {
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
         return FinalStatus(writer, 0);
     }
 #endif
-    if (options.expressions.empty() && !EvaluateInput(evaluator, writer, allSucceeded)) {
+    if (options.operands.empty() &&
+        !AnswerStandardInput(evaluator, writer, lineNumber, allSucceeded)) {
         return FinalStatus(writer, kExitInputOutput);
     }
     return FinalStatus(writer, allSucceeded ? 0 : 1);

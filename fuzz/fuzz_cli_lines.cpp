@@ -1,36 +1,49 @@
-// eval-cli's option parsing and line reading on arbitrary argument vectors
-// and input chunkings. The input is: a byte giving the number of arguments
-// (low three bits) and the seed of the chunk sizes, that many arguments
-// ended by NUL bytes, and then standard input, which is written into a pipe
-// in chunks of 1 to 64 bytes while the reader reads the other end.
+// eval-cli's option parsing, line reading and answering on arbitrary
+// argument vectors and input chunkings. The input is: a byte giving the
+// number of arguments (low three bits), the output format (next bit) and the
+// seed of the chunk sizes, that many arguments ended by NUL bytes, and then
+// standard input, which is written into a pipe in chunks of 1 to 64 bytes
+// while the reader reads the other end.
 // Invariants:
 // - Parsing ends in options or a complaint, never both nor neither; a given
-//   decimal separator is one character; the expressions are the arguments
-//   that are not options, in their order, and all arguments after "--".
+//   decimal separator is one character; the operands are the arguments that
+//   are not options, in their order ("-" standing for standard input), and
+//   all arguments after "--".
 // - Line N read is input line N: the input split at "\n", without one "\r"
 //   before it, the last line without a line end kept when not empty, however
 //   the input arrived in pieces.
+// - With machine output (--table or --json, in the parsed build and
+//   separator), output line N is the answer to input line N: the engine's
+//   answer to that line's text, evaluated in order by a context of its own,
+//   and in --json numbered N; blank and # lines included.
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <evalcalc/evalcalc.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "fuzz/FuzzCheck.h"
+#include "cli/Answers.h"
 #include "cli/CliOptions.h"
 #include "cli/LineReader.h"
 #include "cli/OutputChannel.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 
 using namespace evalcalc;
 using namespace evalcalc::cli;
 
-void CheckArguments(const std::vector<std::string>& arguments, std::string_view input) {
+// The options of a run, or nothing for a command line that is refused.
+std::optional<Options> CheckArguments(const std::vector<std::string>& arguments,
+                                      std::string_view input) {
     std::vector<char*> argv{const_cast<char*>("eval-cli")};
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -42,11 +55,11 @@ void CheckArguments(const std::vector<std::string>& arguments, std::string_view 
         ParseArguments(static_cast<int>(argv.size() - 1), argv.data(), options, problem);
     fuzz::Require(parsed == problem.empty(), "options or a complaint", input);
     if (!parsed) {
-        return;
+        return std::nullopt;
     }
     fuzz::Require(!options.decimalGiven || IsDecimalSeparator(options.decimal),
                   "a given decimal separator is a valid one", input);
-    // The expressions, in order, are a part of the arguments, and every
+    // The operands, in order, are a part of the arguments, and every
     // argument after the first "--" is one.
     std::size_t next = 0;
     bool ended = false;
@@ -55,14 +68,21 @@ void CheckArguments(const std::vector<std::string>& arguments, std::string_view 
         if (ended) {
             ++after;
         }
-        if (next < options.expressions.size() && options.expressions[next] == argument) {
-            ++next;
+        if (next < options.operands.size()) {
+            const Operand& operand = options.operands[next];
+            if (operand.standardInput ? argument == "-" : operand.expression == argument) {
+                ++next;
+            }
         }
         ended = ended || argument == "--";
     }
-    fuzz::Require(next == options.expressions.size(), "the expressions are arguments, in order",
-                  input);
-    fuzz::Require(options.expressions.size() >= after, "what follows -- is an expression", input);
+    fuzz::Require(next == options.operands.size(), "the operands are arguments, in order", input);
+    fuzz::Require(options.operands.size() >= after, "what follows -- is an operand", input);
+    for (const Operand& operand : options.operands) {
+        fuzz::Require(!operand.standardInput || operand.expression.empty(),
+                      "standard input carries no expression", input);
+    }
+    return options;
 }
 
 std::vector<std::string> ExpectedLines(std::string_view text) {
@@ -79,21 +99,27 @@ std::vector<std::string> ExpectedLines(std::string_view text) {
     return lines;
 }
 
-void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
-    int ends[2];
-    fuzz::Require(::pipe(ends) == 0, "a pipe", input);
-    std::thread writer([&] {
+// Writes text into fd in chunks of 1 to 64 bytes, their sizes drawn from
+// seed, and closes it.
+std::thread FeedInChunks(int fd, std::string_view text, unsigned seed, std::string_view input) {
+    return std::thread([=] {
         unsigned state = seed * 2654435761u + 1;
         for (std::size_t at = 0; at < text.size();) {
             state = state * 1103515245u + 12345u;
             const std::size_t chunk =
                 std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
-            fuzz::Require(WriteAll(ends[1], text.data() + at, chunk) == 0, "the pipe takes input",
+            fuzz::Require(WriteAll(fd, text.data() + at, chunk) == 0, "the pipe takes input",
                           input);
             at += chunk;
         }
-        ::close(ends[1]);
+        ::close(fd);
     });
+}
+
+void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
+    int ends[2];
+    fuzz::Require(::pipe(ends) == 0, "a pipe", input);
+    std::thread writer = FeedInChunks(ends[1], text, seed, input);
     std::vector<std::string> lines;
     {
         LineReader reader(ends[0]);
@@ -107,6 +133,109 @@ void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
     writer.join();
     ::close(ends[0]);
     fuzz::Require(lines == ExpectedLines(text), "line N read is input line N", input);
+}
+
+// What the answer to one line must be, written out here from the outcome
+// rather than by the answer writer.
+std::string ExpectedAnswer(OutputFormat format, const Outcome& outcome, std::size_t number) {
+    std::string boxes;
+    for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+        if (format == OutputFormat::Table) {
+            boxes += (i == 0 ? "" : "|") + outcome.boxes[i].text;
+        } else {
+            boxes += i == 0 ? "" : ",";
+            AppendJsonString(boxes, outcome.boxes[i].text);
+        }
+    }
+    const std::string fault = outcome.faultEscaped ? outcome.faultMessage : "";
+    if (format == OutputFormat::Table) {
+        return std::to_string(outcome.code) + "\t" + outcome.text + "\t" + boxes + "\t" + fault;
+    }
+    std::string text;
+    AppendJsonString(text, outcome.text);
+    std::string faultMember = "null";
+    if (outcome.faultEscaped) {
+        faultMember.clear();
+        AppendJsonString(faultMember, fault);
+    }
+    // The value's digits are read back and held to the outcome's value
+    // (Matches); the rest is held here as it stands.
+    return "{\"line\":" + std::to_string(number) + ",\"code\":" + std::to_string(outcome.code) +
+           ",\"text\":" + text + ",\"value\":\x01,\"boxes\":[" + boxes +
+           "],\"fault\":" + faultMember + "}";
+}
+
+// Whether line is the expected answer. A "\x01" in expected stands for the
+// JSON value of the outcome's number: digits that read back as it exactly,
+// or null when it is not finite.
+bool Matches(std::string_view line, std::string_view expected, double value) {
+    const std::size_t hole = expected.find('\x01');
+    if (hole == std::string_view::npos) {
+        return line == expected;
+    }
+    const std::string_view before = expected.substr(0, hole);
+    const std::string_view after = expected.substr(hole + 1);
+    if (line.size() < before.size() + after.size() || !line.starts_with(before) ||
+        !line.ends_with(after)) {
+        return false;
+    }
+    const std::string number(
+        line.substr(before.size(), line.size() - before.size() - after.size()));
+    if (!std::isfinite(value)) {
+        return number == "null";
+    }
+    char* end = nullptr;
+    const double read = std::strtod(number.c_str(), &end);
+    return !number.empty() && end == number.c_str() + number.size() &&
+           number.find_first_not_of("0123456789.-+e") == std::string::npos && read == value;
+}
+
+void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, const Options& options,
+                  std::string_view input) {
+    const std::string decimal = options.decimalGiven ? options.decimal : ".";
+    // The clock stands still, so that both evaluations of a line read the same time.
+    const ClockSource clock = [] { return LocalTime{2024, 2, 29, 13, 45, 30, 250}; };
+    int ends[2];
+    fuzz::Require(::pipe(ends) == 0, "a pipe", input);
+    std::thread feeder = FeedInChunks(ends[1], text, seed, input);
+    std::FILE* sink = std::tmpfile();
+    fuzz::Require(sink != nullptr, "a file for the output", input);
+    std::vector<char> storage(4096);
+    OutputChannel channel(::fileno(sink), storage.data(), storage.size());
+    std::size_t lineNumber = 0;
+    {
+        LineEvaluator evaluator(options.build, decimal, clock);
+        AnswerWriter writer(format, channel);
+        LineReader reader(ends[0]);
+        bool allSucceeded = true;
+        AnswerLines(reader, evaluator, writer, lineNumber, allSucceeded);
+        fuzz::Require(reader.ReadError() == 0, "no read error", input);
+        fuzz::Require(writer.WriteError() == 0, "the output is written", input);
+    }
+    feeder.join();
+    ::close(ends[0]);
+    std::string output;
+    std::rewind(sink);
+    char block[4096];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, sink)) > 0;) {
+        output.append(block, count);
+    }
+    std::fclose(sink);
+
+    const std::vector<std::string> lines = ExpectedLines(text);
+    fuzz::Require(lineNumber == lines.size(), "every input line is counted", input);
+    Context reference(Settings{options.build, decimal, {}, clock});
+    std::string_view rest = output;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t end = rest.find('\n');
+        fuzz::Require(end != std::string_view::npos, "an answer for every input line", input);
+        const Outcome outcome = reference.Evaluate(lines[i]);
+        fuzz::Require(Matches(rest.substr(0, end), ExpectedAnswer(format, outcome, i + 1),
+                              outcome.value),
+                      "output line N answers input line N", input);
+        rest.remove_prefix(end + 1);
+    }
+    fuzz::Require(rest.empty(), "no answer beyond the input lines", input);
 }
 
 }  // namespace
@@ -124,7 +253,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         arguments.emplace_back(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
-    CheckArguments(arguments, input);
-    CheckLines(rest, head >> 3, input);
+    const std::optional<Options> options = CheckArguments(arguments, input);
+    CheckLines(rest, head >> 4, input);
+    CheckAnswers(rest, head >> 4, (head & 8u) != 0 ? OutputFormat::Json : OutputFormat::Table,
+                 options.value_or(Options{}), input);
     return 0;
 }

@@ -4,6 +4,9 @@
 //   stays). Code 1 is set only to be replaced within the same factor, so it
 //   is never final.
 // - ErrorText() is the code's own message.
+// - A text whose first character other than a space is ":" ends with an
+//   error code, fault or not: eval-cli's prompt takes such a line for a
+//   command, which must never hide an expression.
 // - No state survives an evaluation: the same text gives the same code,
 //   bit-identical value and the same runtime-error reports in a fresh
 //   Evaluator, again in the same one, and in one that has evaluated other
@@ -98,6 +101,9 @@ Outcome Run(OwnedEvaluator& evaluator, std::string_view text, std::string_view i
             "final code is 0, 2, 4, 8 or 16", input);
     Require(evaluator.evaluator.ErrorText() == ExpectedErrorText(outcome.code),
             "ErrorText matches the code", input);
+    const std::size_t first = text.find_first_not_of(' ');
+    Require(first == std::string_view::npos || text[first] != ':' || outcome.code != errNone,
+            "a text that begins with ':' ends with an error code", input);
     if (outcome.faulted) {
         Require(Bits(evaluator.Value()) == Bits(before), "a fault keeps the previous value", input);
         return outcome;

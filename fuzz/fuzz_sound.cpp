@@ -17,16 +17,16 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFile.h"
-#include "platform/WaveFile.h"
-#include "platform/WaveOut.h"
+#include "sound/SoundFlags.h"
+#include "sound/WaveFile.h"
+#include "sound/WaveOut.h"
 
 namespace {
 
 using evalcalc::fuzz::Require;
 
-constexpr std::uint32_t kFileName = 0x20000;
-constexpr std::uint32_t kNoDefault = 0x2;
-constexpr std::uint32_t kAsynchronous = 0x1;
+constexpr std::uint32_t kCallersFlags =
+    evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT | evalcalc::SND_ASYNC;
 
 std::string soundFile;
 
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     evalcalc::fuzz::WriteScratchFile(soundFile, input);
-    const int started =
-        PlaySoundA(soundFile.c_str(), nullptr, kFileName | kNoDefault | kAsynchronous);
+    const int started = PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     if (started == 1) {
         // The longest sound is the size limit at the lowest rate and one

@@ -19,17 +19,17 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFile.h"
-#include "platform/WaveFile.h"
-#include "platform/WaveOut.h"
+#include "sound/SoundFlags.h"
+#include "sound/WaveFile.h"
+#include "sound/WaveOut.h"
 
 namespace {
 
 using evalcalc::fuzz::Require;
 namespace wave = evalcalc::wave;
 
-constexpr std::uint32_t kFileName = 0x20000;
-constexpr std::uint32_t kNoDefault = 0x2;
-constexpr std::uint32_t kAsynchronous = 0x1;
+constexpr std::uint32_t kCallersFlags =
+    evalcalc::SND_FILENAME | evalcalc::SND_NODEFAULT | evalcalc::SND_ASYNC;
 constexpr int kLeadIn = 50;
 constexpr int kShortest = 300;
 
@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::memcmp(stream.data() + leadIn, data + layout.dataOffset, layout.dataBytes) == 0,
                 "the stream holds the samples after the lead-in", input);
     }
-    const int started =
-        PlaySoundA(soundFile.c_str(), nullptr, kFileName | kNoDefault | kAsynchronous);
+    const int started = PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);
     PlaySoundA(nullptr, nullptr, 0);
     Require(WaveOutBusy() == 0, "a stopped sound leaves nothing playing", input);

@@ -21,4 +21,24 @@ void FreeLibraryFile(LibraryHandle library) {
     }
 }
 
+void* FindLibraryEntry(const std::string& libraryFile, const std::string& entryName,
+                       LibraryHandle* handle) {
+    if (handle != nullptr) {
+        *handle = nullptr;
+    }
+    LibraryHandle library = LoadLibraryFile(libraryFile);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    void* entry = FindLibrarySymbol(library, entryName);
+    if (entry == nullptr) {
+        FreeLibraryFile(library);
+        library = nullptr;
+    }
+    if (handle != nullptr) {
+        *handle = library;
+    }
+    return entry;
+}
+
 }  // namespace evalcalc

@@ -19,4 +19,10 @@ void* FindLibrarySymbol(LibraryHandle library, const std::string& entryName);
 // Gives one load back; the library is unloaded with its last load.
 void FreeLibraryFile(LibraryHandle library);
 
+// Loads a library by file name and looks an entry up by name. Clears
+// *handle first when given; a missing entry gives the load back again. Gives
+// the entry or nullptr, and stores the handle (nullptr on failure).
+void* FindLibraryEntry(const std::string& libraryFile, const std::string& entryName,
+                       LibraryHandle* handle = nullptr);
+
 }  // namespace evalcalc

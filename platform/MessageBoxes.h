@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -8,11 +9,20 @@
 
 namespace evalcalc {
 
-// Installs the QMessageBox-backed MessageBoxFunction (modal, one OK button,
-// owned by the active window). Application's constructor calls it; tests
+// Installs the QMessageBox-backed MessageBoxFunction (modal, one OK button
+// without a picture, owned by the active window, the icon drawn at the
+// screen's resolution: BoxIconPixmap). Application's constructor calls it; tests
 // replace it with a recorder through SetMessageBoxFunction. Without a
 // QApplication the box is written to standard error instead.
 void InstallMessageBoxes();
+
+// The size of a box's icon in logical pixels, as Qt's own pictures had it.
+inline constexpr int kBoxIconSize = 32;
+
+// A box's icon drawn from its vector picture for a screen of the given
+// device pixel ratio: kBoxIconSize logical pixels, kBoxIconSize times the
+// ratio device pixels. Null when it cannot be drawn.
+QPixmap BoxIconPixmap(BoxIcon icon, qreal devicePixelRatio);
 
 // The first builds' maths error box: the reporter's text ("sqrt: DOMAIN
 // error"), stop icon, the program's file name as caption. Installed as the

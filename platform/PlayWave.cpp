@@ -1,5 +1,6 @@
 #include "platform/PlayWave.h"
 
+#include "platform/LibraryLoading.h"
 #include "platform/ProgramFile.h"
 
 namespace evalcalc {
@@ -71,26 +72,6 @@ void LoadWaveFunctions() {
     functions.waveOutGetNumDevs =
         AsEntry<WaveOutGetNumDevsEntry>(FindLibraryEntry(library, "waveOutGetNumDevs"));
     SetWaveFunctions(functions);
-}
-
-void* FindLibraryEntry(const std::string& libraryFile, const std::string& entryName,
-                       LibraryHandle* handle) {
-    if (handle != nullptr) {
-        *handle = nullptr;
-    }
-    LibraryHandle library = LoadLibraryFile(libraryFile);
-    if (library == nullptr) {
-        return nullptr;
-    }
-    void* entry = FindLibrarySymbol(library, entryName);
-    if (entry == nullptr) {
-        FreeLibraryFile(library);
-        library = nullptr;
-    }
-    if (handle != nullptr) {
-        *handle = library;
-    }
-    return entry;
 }
 
 }  // namespace evalcalc

@@ -4,15 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/LibraryLoading.h"
+#include "sound/SoundFlags.h"
 
 // modPlayWave: short wave sounds played in the background through the wave
 // output library, and whether a wave output device exists at all.
 namespace evalcalc {
-
-inline constexpr std::uint32_t SND_ASYNC = 0x1;
-inline constexpr std::uint32_t SND_NODEFAULT = 0x2;
-inline constexpr std::uint32_t SND_FILENAME = 0x20000;
 
 inline constexpr char kWaveLibraryFile[] = "libwaveout.so";
 
@@ -57,11 +53,5 @@ std::string SoundPath(std::string_view relativeName);
 // reported. Each bound entry keeps one load of the library for good. When
 // the program's own file cannot be found, nothing is loaded.
 void LoadWaveFunctions();
-
-// Loads a library by file name and looks an entry up by name. Clears
-// *handle first when given; a missing entry gives the load back again. Gives
-// the entry or nullptr, and stores the handle (nullptr on failure).
-void* FindLibraryEntry(const std::string& libraryFile, const std::string& entryName,
-                       LibraryHandle* handle = nullptr);
 
 }  // namespace evalcalc

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/StartUp.h"
-#include "platform/WaveOut.h"
+#include "sound/WaveOut.h"
 #include "runtime/Build.h"
 #include "platform/PlayWave.h"
 #include "programs/EvalStartUp.h"

@@ -501,4 +501,20 @@ PYBIND11_MODULE(_evalcalc, module) {
     module.def(
         "error_text", [](int code) { return evalcalc::ErrorText(code); }, py::arg("code"),
         "The message shown for an error code; empty for 0, 16 and unknown codes.");
+    module.def(
+        "builtin_names", [] { return evalcalc::BuiltinNames(); },
+        "The built-in names (functions and constants) in their order of comparison, as a new\n"
+        "list: ['ABS', 'ATN', ..., 'ZERO'].");
+    // The package makes its named tuples of these rows (BuiltinDescription).
+    module.def(
+        "_builtin_descriptions",
+        [] {
+            py::list rows;
+            for (const evalcalc::BuiltinDescription& name : evalcalc::BuiltinDescriptions()) {
+                rows.append(py::make_tuple(name.name, name.argument, name.meaning, name.example));
+            }
+            return rows;
+        },
+        "(name, argument, meaning, example) of every built-in name, in the order of\n"
+        "builtin_names.");
 }

@@ -5,10 +5,12 @@
 # against a minimal Qt window, SpeedCrunch and xcalc (bench/startup.sh), and
 # pasting into the calculator (bench_calculator_paste).
 # The machine should be otherwise idle: every figure is a time.
+# Installs scripts/setup.sh's groups build, run, bench and peers; a new build
+# folder gets no tests (scripts/build.sh --lean).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/setup.sh" build run bench peers
+bash "$root/scripts/build.sh" --lean -DEVALCALC_WITH_BENCH=ON
 bin=${BUILD_DIR:-$root/build}/bin
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -15,7 +15,7 @@ if [ $# -ne 2 ] || { [ "$1" != arm64 ] && [ "$1" != wasm ]; }; then
   exit 2
 fi
 platform=$1 build=$2
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" build cross
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF
         -DEVALCALC_WITH_TERMINAL=OFF -DEVALCALC_WITH_PYTHON=OFF)
 case $platform in

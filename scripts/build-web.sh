@@ -7,7 +7,7 @@
 # writes DIR/evalcalc-VERSION.tgz (npm pack), DIR/page/ (open
 # DIR/page/index.html in a browser, from the file itself or a server) and
 # builds in DIR/wasm. Installs what it needs first: Debian's packages
-# (scripts/setup.sh) and the node modules of web/package-lock.json from the
+# (scripts/setup.sh build web) and the node modules of web/package-lock.json from the
 # npm registry (the tests' puppeteer-core and axe-core; the package itself
 # depends on nothing). Nothing is fetched afterwards. Exits non-zero when a
 # step fails.
@@ -20,7 +20,7 @@ fi
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 web=$root/web
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" build web
 if [ ! -d "$web/node_modules/puppeteer-core" ] || [ ! -d "$web/node_modules/axe-core" ] ||
    [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
   (cd "$web" && npm ci --no-audit --no-fund)
@@ -30,8 +30,10 @@ fi
 # through NODE_PATH when the node on the path is not Debian's own.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 build=$out/wasm
+# The package's module alone: no test programs (scripts/build-cross.sh wasm
+# builds and runs those).
 emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF -DEVALCALC_WITH_TERMINAL=OFF \
+  -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF -DEVALCALC_WITH_TESTS=OFF -DEVALCALC_WITH_TERMINAL=OFF \
   -DEVALCALC_WITH_PYTHON=OFF -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 cmake --build "$build" --target evalcalc_web_module evalcalc_web_script -j "$(nproc)"
 

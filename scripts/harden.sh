@@ -48,7 +48,8 @@ jobs=$(nproc)
 fuzz_workers=${FUZZ_WORKERS:-2}
 [ "$fuzz_workers" -le "$jobs" ] || fuzz_workers=$jobs
 
-bash "$root/scripts/setup.sh"
+# The whole test suite, built with clang's sanitizers and fuzzers.
+bash "$root/scripts/setup.sh" build run test python package harden
 
 # Leaks are reported at the exit of every test program; the suppressions
 # cover only libraries outside the project (see the file).
@@ -60,8 +61,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 echo "== harden: build ($build)"
+# The library in Debian's multiarch folder, so that the package test builds
+# and checks the Debian packages here too.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF >/dev/null
+  -DEVALCALC_SANITIZE=ON -DEVALCALC_FUZZ=ON -DEVALCALC_WITH_BENCH=OFF \
+  "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 status=0
@@ -80,17 +84,8 @@ fi
 
 # A private sound server with a null sink, the only output device that
 # fuzz_sound sees; stopped when the script ends.
-sound_server=
-start_sound_server() {
-  command -v pulseaudio >/dev/null || return 1
-  export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
-  pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=nullsink" 2>/dev/null || return 1
-  sound_server=1
-  for _ in $(seq 50); do pactl list short sinks 2>/dev/null | grep -q nullsink && return 0; sleep 0.1; done
-  return 1
-}
-trap '[ -n "$sound_server" ] && pulseaudio -k 2>/dev/null' EXIT
+source "$root/tests/support/null_sink.sh"
+trap stop_null_sink EXIT
 
 # A worker's runs: its final count, or its last progress line when it
 # stopped on a finding before printing one.
@@ -169,7 +164,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     mkdir -p "$logs"
     dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
-    if [ "$name" = sound ] && [ -z "$sound_server" ] && ! start_sound_server; then
+    if [ "$name" = sound ] && { [ -n "$(null_sink_missing)" ] || ! start_null_sink; }; then
+      stop_null_sink
       echo "fuzz $target: skipped, no PulseAudio to give it a null sink"
       table+=$(printf '\n%-20s %12s %10s %7s %8s %8s  %s' "$target" - - - - - "skipped: no sound server")
       continue
@@ -203,10 +199,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     elapsed=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
     # The sound server is fuzz_sound's alone: the reader's target runs
     # without a device.
-    if [ -n "$sound_server" ]; then
-      pulseaudio -k 2>/dev/null || true
-      sound_server=
-    fi
+    stop_null_sink
     runs=0 coverage= features=
     for log in "$logs"/fuzz-*.log; do
       [ -f "$log" ] || continue

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing (scripts/setup.sh's groups for the tests, the
+# Python package, the Debian packages, the benchmarks' programs, and the cross
+# and web builds unless they are left out), builds everything and runs every
+# test.
 # Exits non-zero when any step or any test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+groups=(build run test python package bench)
+[ "${EVALCALC_CROSS:-1}" != 1 ] || groups+=(cross)
+[ "${EVALCALC_WEB:-1}" != 1 ] || groups+=(web)
+[ "${EVALCALC_HARDEN:-0}" != 1 ] || groups+=(harden)
+bash "$root/scripts/setup.sh" "${groups[@]}"
 build=${BUILD_DIR:-$root/build}
 # eval-cli for arm64 and WebAssembly beside the native one: the native
 # tests then hold their answers against its own (tests/cross). EVALCALC_CROSS=0
@@ -46,8 +53,12 @@ if [ "${EVALCALC_WEB:-1}" = 1 ]; then
   echo "test: web built in $((SECONDS - started)) s"
 fi
 # No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
-# would let one differ on a fraction of them).
-bash "$root/scripts/build.sh" "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
+# would let one differ on a fraction of them). The tests and the benchmarks'
+# programs are built whatever the folder had before; the library goes into
+# Debian's multiarch folder, as in the Debian packages that deb_package checks.
+bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON -DEVALCALC_WITH_BENCH=ON \
+  "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" \
+  "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
   "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}" "-DEVALCALC_WEB_DIR=$web_dir"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -2,13 +2,16 @@
 # Builds the Debian packages, installs them on this machine with apt-get,
 # starts every launcher from /usr/bin under Xvfb (each works out 10.5 and
 # closes with exit code 0), checks eval-cli and its manual page, builds and
-# runs the library's examples against the installed development package and
-# imports the Python module, and removes the packages again (and purges their
-# records), even when a step fails. Run as root on a machine without evalcalc.
+# runs the development package's examples against it and runs the Python
+# example, and removes the packages again (and purges their records), even
+# when a step fails. Run as root on a machine without evalcalc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# The launchers' test needs the tests' X server and window closer, the
+# examples a C compiler (scripts/setup.sh's test group).
+bash "$root/scripts/setup.sh" build run test python package
+bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON \
+    "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 build=${BUILD_DIR:-$root/build}
 
 if dpkg-query -W -f='${Status}' evalcalc 2>/dev/null | grep -q 'install ok installed'; then
@@ -45,15 +48,16 @@ eval-cli '1+2+3+4+(1*2*3^(3-1)/18-1/2)'
 man -w eval-cli
 desktop-file-validate /usr/share/applications/evalcalc-eval.desktop \
     /usr/share/applications/evalcalc-calculator.desktop && echo "desktop entries valid"
-echo "== examples against the installed packages"
+echo "== the development package's examples against the installed packages"
+installed_examples=/usr/share/doc/libevalcalc-dev/examples
 examples=$work/examples
 for way in package pkg-config; do
     options=()
     [ "$way" = pkg-config ] && options=(-DWITH_PKG_CONFIG=ON)
-    cmake -S "$root/examples" -B "$examples-$way" "${options[@]}" >/dev/null
+    cmake -S "$installed_examples" -B "$examples-$way" "${options[@]}" >/dev/null
     cmake --build "$examples-$way" >/dev/null
     echo "-- $way"
     "$examples-$way/evaluate_c" '1+2+3+4+(1*2*3^(3-1)/18-1/2)' 'SQR(-1)' '2)' || true
     "$examples-$way/evaluate_cpp" '1/4' 'SQR(-1)' '10^308+10^308' || true
 done
-/usr/bin/python3 "$root/examples/evaluate.py" 'SQR(-1)' '1.5*2'
+/usr/bin/python3 "$installed_examples/evaluate.py" 'SQR(-1)' '1.5*2'

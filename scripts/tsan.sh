@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TSAN_BUILD_DIR:-$root/build-tsan}
-bash "$root/scripts/setup.sh"
+# No windows: the library's tests with clang's thread sanitizer.
+bash "$root/scripts/setup.sh" build test harden
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DEVALCALC_TSAN=ON -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target library_tests

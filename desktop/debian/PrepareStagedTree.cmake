@@ -1,14 +1,20 @@
 # Run by CPack on the staged installation of every package, after it is
 # installed and before it is packed (CPACK_PRE_BUILD_SCRIPTS).
 #
+# Each package gets its own documentation folder: the installation's
+# (share/doc/evalcalc, the library's examples) renamed after the package,
+# with Debian's copyright and changelog; and the programs' package its
+# lintian overrides. None of them is installed by cmake --install.
+#
 # CPack's own dependency scan (CPACK_DEBIAN_PACKAGE_SHLIBDEPS) also adds
 # ldconfig calls to the maintainer scripts for any shared object below
 # /usr/lib, the private sound library in /usr/lib/evalcalc included, which
 # the dynamic linker's cache never needs. So the work is done here instead:
 # - the binaries are stripped as Debian strips them (CPack's strip keeps the
 #   .comment and .note sections);
-# - a package with a public shared library (one in /usr/lib itself) gets its
-#   shlibs and symbols files and an ldconfig trigger, and no scripts;
+# - a package with a public shared library (one in the multiarch folder
+#   /usr/lib/<triplet> itself) gets its shlibs and symbols files and an
+#   ldconfig trigger, and no scripts;
 # - each package's dependencies on system libraries come from the same
 #   dpkg-shlibdeps; those between the project's packages are the exact
 #   versions that CPack adds (CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS).
@@ -17,6 +23,14 @@ set(staged "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 if(NOT IS_DIRECTORY "${staged}")
   message(FATAL_ERROR "no staged installation at '${staged}'")
 endif()
+# Multi-Arch: same needs every architecture's library in a folder of its own.
+set(multiarch_libdir "lib/${CPACK_EVALCALC_MULTIARCH}")
+if(NOT CPACK_EVALCALC_MULTIARCH OR NOT CPACK_EVALCALC_LIBDIR STREQUAL multiarch_libdir)
+  message(FATAL_ERROR "the Debian packages need the library in lib/<triplet>, not "
+    "'${CPACK_EVALCALC_LIBDIR}': configure with -DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture "
+    "-qDEB_HOST_MULTIARCH), as scripts/build-packages.sh does")
+endif()
+set(prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(work "${CPACK_TOPLEVEL_DIRECTORY}/prepare")
 file(REMOVE_RECURSE "${work}")
 # dpkg-shlibdeps and dpkg-gensymbols look for debian/control in their
@@ -61,7 +75,23 @@ foreach(component IN LISTS components)
   set(folder_${component} "${staged}/${component}")
   set(upper_${component} ${upper})
   set(package_${component} ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
-  list(APPEND library_dirs "-l${staged}/${component}/usr/lib" "-l${staged}/${component}/usr/lib/evalcalc")
+  list(APPEND library_dirs "-l${staged}/${component}${prefix}/${multiarch_libdir}"
+                           "-l${staged}/${component}${prefix}/lib/evalcalc")
+endforeach()
+
+foreach(component IN LISTS components)
+  set(package ${package_${component}})
+  set(documents "${folder_${component}}${prefix}/share/doc/${package}")
+  set(installed "${folder_${component}}${prefix}/${CPACK_EVALCALC_DOCDIR}")
+  if(IS_DIRECTORY "${installed}" AND NOT installed STREQUAL documents)
+    file(RENAME "${installed}" "${documents}")
+  endif()
+  file(COPY "${CPACK_EVALCALC_COPYRIGHT}" "${CPACK_EVALCALC_CHANGELOG}" DESTINATION "${documents}")
+  if(component STREQUAL programs)
+    set(overrides "${folder_${component}}${prefix}/share/lintian/overrides")
+    file(MAKE_DIRECTORY "${overrides}")
+    file(COPY_FILE "${CPACK_EVALCALC_LINTIAN_OVERRIDES}" "${overrides}/${package}")
+  endif()
 endforeach()
 
 foreach(component IN LISTS components)
@@ -77,10 +107,10 @@ foreach(component IN LISTS components)
   endforeach()
 endforeach()
 
-# Public libraries: lib<name>.so.<version> directly in /usr/lib.
+# Public libraries: lib<name>.so.<version> directly in /usr/lib/<triplet>.
 foreach(component IN LISTS components)
   set(package ${package_${component}})
-  file(GLOB libraries LIST_DIRECTORIES false "${folder_${component}}/usr/lib/lib*.so.*")
+  file(GLOB libraries LIST_DIRECTORIES false "${folder_${component}}${prefix}/${multiarch_libdir}/lib*.so.*")
   set(public)
   foreach(path IN LISTS libraries)
     if(NOT IS_SYMLINK "${path}")

@@ -9,8 +9,11 @@ maths reports as the programs, in both builds.
 
 An Evaluator may be shared by threads (its calls take turns); separate
 evaluators run in parallel. Evaluator.evaluate_many evaluates a whole column
-with the GIL released, optionally on several threads.
+with the GIL released, optionally on several threads. builtin_names and
+builtin_descriptions tell the names the engine knows and what each does.
 """
+
+from typing import List, NamedTuple
 
 from ._evalcalc import (
     BatchOutcome,
@@ -19,22 +22,42 @@ from ._evalcalc import (
     Evaluator,
     Outcome,
     __version__,
+    _builtin_descriptions,
+    builtin_names,
     error_text,
     format_number,
 )
 
 __all__ = [
     "BatchOutcome",
+    "BuiltinDescription",
     "Box",
     "Code",
     "EvaluationError",
     "Evaluator",
     "Outcome",
     "__version__",
+    "builtin_descriptions",
+    "builtin_names",
     "error_text",
     "evaluate",
     "format_number",
 ]
+
+
+class BuiltinDescription(NamedTuple):
+    """What a built-in name does, for people, from the engine's own table."""
+
+    name: str  # "SQR"
+    argument: str  # "x", or "ignored" (the constants, clock and random names: PI(0))
+    meaning: str  # "square root of x"
+    example: str  # a call to evaluate: "SQR(2)"
+
+
+def builtin_descriptions() -> List[BuiltinDescription]:
+    """One BuiltinDescription per built-in name, in the order of
+    builtin_names(), as a new list."""
+    return [BuiltinDescription(*row) for row in _builtin_descriptions()]
 
 
 class EvaluationError(ValueError):

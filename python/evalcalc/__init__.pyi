@@ -1,7 +1,7 @@
 """The expression engine of eval and eval-b."""
 
 import enum
-from typing import Iterable, List, Literal, Optional, Tuple
+from typing import Iterable, List, Literal, NamedTuple, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -74,3 +74,13 @@ class EvaluationError(ValueError):
 def evaluate(text: str, build: Literal["first", "second"] = "first", decimal: str = ".") -> float: ...
 def format_number(x: float, decimal: str = ".") -> str: ...
 def error_text(code: int) -> str: ...
+
+class BuiltinDescription(NamedTuple):
+    """What a built-in name does, for people."""
+    name: str
+    argument: str
+    meaning: str
+    example: str
+
+def builtin_names() -> List[str]: ...
+def builtin_descriptions() -> List[BuiltinDescription]: ...

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <map>
 
+#include "tests/support/WindowTest.h"
+
 namespace evalcalc::testing {
 
 namespace {
@@ -37,9 +39,7 @@ bool IsDigitRun(std::string_view step) {
 }  // namespace
 
 CalculatorDriver::CalculatorDriver(Build build) : window(build) {
-    window.show();
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(ShowActive(window)) << "the calculator did not become active";
 }
 
 void CalculatorDriver::Perform(std::string_view steps) {

@@ -26,6 +26,7 @@
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -55,6 +56,7 @@ struct PasteRow {
 
 // Rows that check what the clipboard holds after the steps.
 struct CopyRow {
+    int line;
     std::string steps;
     std::string copied;
 };
@@ -144,6 +146,9 @@ const std::vector<Row> kOperationRows = {
 // Typed keys, with the focus on "=" unless a step moves it.
 const std::vector<Row> kKeyboardRows = {
     ROW("type:12+3=", "15"),
+    ROW("type:8-2=", "6"),
+    ROW("type:9/4=", "2.25"),
+    ROW("type:1.5*4=", "6"),
     ROW("type:2+3=.", "0."),
     ROW("type:007", "7"),
     ROW("type:0.05", "0.05"),
@@ -197,9 +202,9 @@ const std::vector<PasteRow> kPasteRows = {
 };
 
 const std::vector<CopyRow> kCopyRows = {
-    {"1 2 3 <Ctrl+C>", "123"},       {kNinthSquaring + " <Ctrl+C>", "Error"},
-    {"type:a <Ctrl+C>", ""},         {"1 2 3 @display <Ctrl+C>", "123"},
-    {"1 / 4 = MS <Ctrl+C>", "0.25"},
+    ROW("1 2 3 <Ctrl+C>", "123"),       ROW(kNinthSquaring + " <Ctrl+C>", "Error"),
+    ROW("type:a <Ctrl+C>", ""),         ROW("1 2 3 @display <Ctrl+C>", "123"),
+    ROW("1 / 4 = MS <Ctrl+C>", "0.25"),
 };
 
 // With "," as the locale decimal separator. The calculator reads back the
@@ -229,20 +234,12 @@ const std::vector<Row> kSecondBuildRows = {
     ROW("5 +/- Sqrt", "-5", "", "Sqrt", {"Calculator|Invalid floating point operation."}),
 };
 
-class CalculatorWindowTest : public ::testing::Test {
+class CalculatorWindowTest : public WindowTest {
   protected:
-    void SetUp() override {
-        SetDecimalSeparator(".");
-    }
-
-    void TearDown() override {
-        SetDecimalSeparator(".");
-    }
-
     void Check(const Row& row, Build build, const std::string& clipboard = "") {
         TRACE_ROW(row);
         SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "] " + row.label);
-        recorder.boxes.clear();
+        boxes.boxes.clear();
         QGuiApplication::clipboard()->setText(QString::fromStdString(clipboard));
         CalculatorDriver calculator(build);
         calculator.Perform(row.steps);
@@ -279,14 +276,12 @@ class CalculatorWindowTest : public ::testing::Test {
     // The boxes shown so far as "caption|text"; every one is an error box.
     std::vector<std::string> Boxes() const {
         std::vector<std::string> shown;
-        for (const RecordedBox& box : recorder.boxes) {
+        for (const RecordedBox& box : boxes.boxes) {
             shown.push_back(box.caption + "|" + box.text);
             EXPECT_EQ(box.icon, BoxIcon::Error) << shown.back();
         }
         return shown;
     }
-
-    BoxRecorder recorder;
 };
 
 TEST_F(CalculatorWindowTest, NumberEntry) {
@@ -312,13 +307,14 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
         CalculatorDriver calculator(build);
         for (const auto* rows : {&kEntryRows, &kOperationRows}) {
             for (const Row& row : *rows) {
+                TRACE_ROW(row);
                 SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "]");
                 calculator.Perform("9 + 8 MS 7 * type:1/0=");
                 calculator.Window().StartOver();
                 EXPECT_EQ(calculator.Display(), "0");
                 EXPECT_EQ(calculator.Indicator(), "");
                 EXPECT_EQ(calculator.Focus(), "=");
-                recorder.boxes.clear();
+                boxes.boxes.clear();
                 calculator.Perform(row.steps);
                 EXPECT_EQ(calculator.Display(), row.display);
                 EXPECT_EQ(calculator.Indicator(), row.indicator);
@@ -331,6 +327,7 @@ TEST_F(CalculatorWindowTest, StartOverIsANewWindow) {
 
 TEST_F(CalculatorWindowTest, Copy) {
     for (const CopyRow& row : kCopyRows) {
+        TRACE_ROW(row);
         for (Build build : {Build::First, Build::Second}) {
             SCOPED_TRACE(std::string(BuildName(build)) + " steps [" + row.steps + "]");
             QGuiApplication::clipboard()->setText("stale");
@@ -355,6 +352,27 @@ TEST_F(CalculatorWindowTest, NegativeSquareRootDiffersByBuild) {
     }
 }
 
+// Typed characters press their buttons through a table of their own: what a
+// button's caption says plays no part.
+TEST_F(CalculatorWindowTest, TypedKeysDoNotReadTheCaptions) {
+    for (const Build build : {Build::First, Build::Second}) {
+        SCOPED_TRACE(BuildName(build));
+        CalculatorDriver calculator(build);
+        for (const char* name : {"operator_0", "operator_1", "operator_2", "operator_3", "numero_2",
+                                 "numero_3", "cmdDot"}) {
+            calculator.Window().findChild<QPushButton*>(name)->setText("?");
+        }
+        calculator.Perform("type:2+3=");
+        EXPECT_EQ(calculator.Display(), "5");
+        calculator.Perform("type:*2=");
+        EXPECT_EQ(calculator.Display(), "10");
+        calculator.Perform("type:-3=");
+        EXPECT_EQ(calculator.Display(), "7");
+        calculator.Perform("type:/2=");
+        EXPECT_EQ(calculator.Display(), "3.5");
+    }
+}
+
 // The fault is shown before it can unwind through Qt's click handling, so the
 // click ends as usual: whatever else listens to it still hears it.
 TEST_F(CalculatorWindowTest, AFaultLeavingAHandlerEndsTheClickNormally) {
@@ -372,27 +390,28 @@ TEST_F(CalculatorWindowTest, AFaultLeavingAHandlerEndsTheClickNormally) {
 // --- The window's description ----------------------------------------------
 
 struct Placement {
+    int line;
     const char* name;
     const char* caption;
     int x, y, width, height;  // design units, 120 pixels per inch
 };
 
 const Placement kPlacements[] = {
-    {"txtDisplay", "0", 8, 8, 236, 24},         {"lblMem", "", 8, 40, 33, 33},
-    {"cmdCancel_0", "Back", 49, 40, 66, 33},    {"cmdCancel_2", "CE", 121, 40, 58, 33},
-    {"cmdCancel_1", "C", 186, 40, 58, 33},      {"cmdMemory_0", "MC", 8, 81, 33, 33},
-    {"numero_7", "7", 49, 81, 33, 33},          {"numero_8", "8", 89, 81, 33, 33},
-    {"numero_9", "9", 129, 81, 33, 33},         {"operator_0", "/", 170, 81, 33, 33},
-    {"cmdFunction_3", "Sqrt", 210, 81, 33, 33}, {"cmdMemory_3", "MR", 8, 121, 33, 33},
-    {"numero_4", "4", 49, 121, 33, 33},         {"numero_5", "5", 89, 121, 33, 33},
-    {"numero_6", "6", 129, 121, 33, 33},        {"operator_3", "*", 170, 121, 33, 33},
-    {"cmdFunction_2", "%", 210, 121, 33, 33},   {"cmdMemory_2", "MS", 8, 162, 33, 33},
-    {"numero_1", "1", 49, 162, 33, 33},         {"numero_2", "2", 89, 162, 33, 33},
-    {"numero_3", "3", 129, 162, 33, 33},        {"operator_2", "-", 170, 162, 33, 33},
-    {"cmdFunction_1", "1/X", 210, 162, 33, 33}, {"cmdMemory_1", "M+", 8, 202, 33, 33},
-    {"numero_0", "0", 49, 202, 33, 33},         {"cmdDot", ".", 89, 202, 33, 33},
-    {"cmdFunction_0", "+/-", 129, 202, 33, 33}, {"operator_1", "+", 170, 202, 33, 33},
-    {"cmdEqual", "=", 210, 202, 33, 33},
+    ROW("txtDisplay", "0", 8, 8, 236, 24),         ROW("lblMem", "", 8, 40, 33, 33),
+    ROW("cmdCancel_0", "Back", 49, 40, 66, 33),    ROW("cmdCancel_2", "CE", 121, 40, 58, 33),
+    ROW("cmdCancel_1", "C", 186, 40, 58, 33),      ROW("cmdMemory_0", "MC", 8, 81, 33, 33),
+    ROW("numero_7", "7", 49, 81, 33, 33),          ROW("numero_8", "8", 89, 81, 33, 33),
+    ROW("numero_9", "9", 129, 81, 33, 33),         ROW("operator_0", "/", 170, 81, 33, 33),
+    ROW("cmdFunction_3", "Sqrt", 210, 81, 33, 33), ROW("cmdMemory_3", "MR", 8, 121, 33, 33),
+    ROW("numero_4", "4", 49, 121, 33, 33),         ROW("numero_5", "5", 89, 121, 33, 33),
+    ROW("numero_6", "6", 129, 121, 33, 33),        ROW("operator_3", "*", 170, 121, 33, 33),
+    ROW("cmdFunction_2", "%", 210, 121, 33, 33),   ROW("cmdMemory_2", "MS", 8, 162, 33, 33),
+    ROW("numero_1", "1", 49, 162, 33, 33),         ROW("numero_2", "2", 89, 162, 33, 33),
+    ROW("numero_3", "3", 129, 162, 33, 33),        ROW("operator_2", "-", 170, 162, 33, 33),
+    ROW("cmdFunction_1", "1/X", 210, 162, 33, 33), ROW("cmdMemory_1", "M+", 8, 202, 33, 33),
+    ROW("numero_0", "0", 49, 202, 33, 33),         ROW("cmdDot", ".", 89, 202, 33, 33),
+    ROW("cmdFunction_0", "+/-", 129, 202, 33, 33), ROW("operator_1", "+", 170, 202, 33, 33),
+    ROW("cmdEqual", "=", 210, 202, 33, 33),
 };
 
 bool Near(int actual, int designUnits) {
@@ -402,6 +421,7 @@ bool Near(int actual, int designUnits) {
 TEST_F(CalculatorWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     CalculatorDriver calculator(Build::First);
     for (const Placement& placement : kPlacements) {
+        TRACE_ROW(placement);
         SCOPED_TRACE(placement.name);
         const auto* control = calculator.Window().findChild<QWidget*>(placement.name);
         ASSERT_NE(control, nullptr);

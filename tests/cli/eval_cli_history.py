@@ -170,7 +170,7 @@ check("two sessions keep every line", read(history(state)) == COOKIE + b"1+1\n2+
 state = tempfile.mkdtemp()
 done = subprocess.run([CLI, "-i", "--quiet"], input=b"7*6\n", capture_output=True,
                       env=dict(os.environ, XDG_STATE_HOME=state))
-check("piped -i: answered", done.stdout == b"42\n", repr(done.stdout))
+check("piped -i: answered", done.stdout == PROMPT + b"42\n" + PROMPT + b"\n", repr(done.stdout))
 check("piped -i: no history written", not os.path.exists(folder(state)), repr(os.listdir(state)))
 
 report()

@@ -58,7 +58,7 @@ for locale, line, want in CASES:
     # -i on a pipe reads through the same decoding.
     done = subprocess.run([CLI, "-i", "--quiet", "--decimal=."], input=line + b"\n6*7\n",
                           capture_output=True, env=dict(os.environ, LC_ALL=locale, XDG_STATE_HOME=state))
-    want_out = (answer + b"\n" if want == SAME else b"") + b"42\n"
+    want_out = PROMPT + (answer + b"\n" if want == SAME else b"") + PROMPT + b"42\n" + PROMPT + b"\n"
     check(f"{name} with -i on a pipe: {want}", (done.stdout, REFUSED in done.stderr) ==
           (want_out, want == REFUSE), repr((done.stdout, done.stderr)))
 

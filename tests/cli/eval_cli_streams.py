@@ -40,20 +40,30 @@ OOM = "eval-cli: out of memory\n"
 # reader drops it up to its end.
 DEEP = "(" * 40_000_000
 LONG = "1+" * 50_000_000 + "1"
-JSON_MEMORY = '{"code":"memory","text":"","value":null,"boxes":[]}\n'
+# Memory running out answers with the library's status for it,
+# EVALCALC_ERROR_OUT_OF_MEMORY.
+TABLE_MEMORY = "-4\t\t\t\n"
+
+
+def json_answer(line, code, text, value):
+    return (f'{{"line":{line},"code":{code},"text":"{text}","value":{value},"boxes":[],'
+            f'"fault":null}}\n')
 # name, arguments, address space limit, lines, (stdout, stderr, status)
 MEMORY_CASES = [
     ("engine out of memory, plain", ["--decimal=."], 72 * MB, ["1+1", DEEP, "2+2"],
      ("2\n\n4\n", OOM, 1)),
     ("engine out of memory, --table", ["--table"], 72 * MB, ["1+1", DEEP, "2+2"],
-     ("0\t2\t\nmemory\t\t\n0\t4\t\n", OOM, 1)),
+     ("0\t2\t\t\n" + TABLE_MEMORY + "0\t4\t\t\n", OOM, 1)),
     ("engine out of memory, --json", ["--json"], 72 * MB, ["1+1", DEEP, DEEP, "2+2"],
-     ('{"code":0,"text":"2","value":2,"boxes":[]}\n' + JSON_MEMORY * 2 +
-      '{"code":0,"text":"4","value":4,"boxes":[]}\n', OOM * 2, 1)),
+     (json_answer(1, 0, "2", 2) + json_answer(2, -4, "", "null") + json_answer(3, -4, "", "null") +
+      json_answer(4, 0, "4", 4), OOM * 2, 1)),
     ("a line longer than memory, --table", ["--table"], 80 * MB, ["1+1", LONG, "2+2"],
-     ("0\t2\t\nmemory\t\t\n0\t4\t\n", OOM, 1)),
+     ("0\t2\t\t\n" + TABLE_MEMORY + "0\t4\t\t\n", OOM, 1)),
+    ("a line longer than memory, --json", ["--json"], 80 * MB, ["1+1", LONG, "", "2+2"],
+     (json_answer(1, 0, "2", 2) + json_answer(2, -4, "", "null") +
+      json_answer(3, 2, "Error: Wrong syntax!", "null") + json_answer(4, 0, "4", 4), OOM, 1)),
     ("a last line longer than memory, no line end", ["--table"], 80 * MB, ["1+1", LONG],
-     ("0\t2\t\nmemory\t\t\n", OOM, 1)),
+     ("0\t2\t\t\n" + TABLE_MEMORY, OOM, 1)),
 ]
 
 # AddressSanitizer reserves terabytes of address space at the start: under a
@@ -126,19 +136,19 @@ def run_non_blocking(args, data, input_non_blocking, output_non_blocking):
     return collected[0].decode(), error.decode(), process.returncode
 
 
-# name, arguments, lines, non-blocking input, non-blocking output, answer per line
+# name, arguments, lines, non-blocking input, non-blocking output, the
+# answer to line N, what follows the last answer
 STREAM_CASES = [
-    ("non-blocking output", [], 200_000, False, True, "2\n"),
-    ("non-blocking output, --table", ["--table"], 200_000, False, True, "0\t2\t\n"),
-    ("non-blocking output, --line-buffered", ["--line-buffered"], 50_000, False, True, "2\n"),
-    ("non-blocking input", [], 200_000, True, False, "2\n"),
-    ("non-blocking input and output", ["--json"], 200_000, True, True,
-     '{"code":0,"text":"2","value":2,"boxes":[]}\n'),
-    ("non-blocking input, -i", ["-i", "--quiet"], 20_000, True, True, "2\n"),
+    ("non-blocking output", [], 200_000, False, True, lambda n: "2\n", ""),
+    ("non-blocking output, --table", ["--table"], 200_000, False, True, lambda n: "0\t2\t\t\n", ""),
+    ("non-blocking output, --line-buffered", ["--line-buffered"], 50_000, False, True, lambda n: "2\n", ""),
+    ("non-blocking input", [], 200_000, True, False, lambda n: "2\n", ""),
+    ("non-blocking input and output", ["--json"], 200_000, True, True, lambda n: json_answer(n, 0, "2", 2), ""),
+    ("non-blocking input, -i", ["-i", "--quiet"], 20_000, True, True, lambda n: "eval> 2\n", "eval> \n"),
 ]
-for name, args, count, input_nb, output_nb, answer in STREAM_CASES:
+for name, args, count, input_nb, output_nb, answer, end in STREAM_CASES:
     got = run_non_blocking(args, b"1+1\n" * count, input_nb, output_nb)
-    check(name, (answer * count, "", 0), got)
+    check(name, ("".join(answer(n) for n in range(1, count + 1)) + end, "", 0), got)
 
 for failure in failures:
     print("FAIL", failure[:2000])

@@ -4,6 +4,7 @@ import fcntl
 import os
 import pty
 import select
+import signal
 import struct
 import sys
 import termios
@@ -33,16 +34,35 @@ def report():
 
 
 class Terminal:
-    def __init__(self, cli, *args, env=None):
+    """eval-cli at a pseudo-terminal of the given size. With job_control, a
+    small shell stands between: eval-cli runs in a process group of its own
+    in the terminal's foreground, as a shell starts a job, so that it can
+    be stopped (a stop signal is not delivered to a process group without a
+    parent in its session); self.program is then eval-cli's process id."""
+
+    def __init__(self, cli, *args, env=None, rows=30, columns=100, job_control=False):
         environment = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8")
         environment.update(env or {})
         environment.pop("EDITRC", None)
+        reading, writing = os.pipe()
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
+            os.close(reading)
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+            if job_control:
+                _shell(cli, args, environment, writing)
+            os.close(writing)
             os.execve(cli, [cli, *args], environment)
+        os.close(writing)
+        with os.fdopen(reading, "rb") as told:
+            self.program = int(told.read() or self.pid)
         self.seen = b""
         self.mark = 0
+
+    def state(self):
+        """The program's state letter in /proc (R, S, T, ...)."""
+        with open(f"/proc/{self.program}/stat", "rb") as stat:
+            return stat.read().rsplit(b")", 1)[1].split()[0].decode()
 
     def read(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
@@ -82,3 +102,23 @@ class Terminal:
         os.kill(self.pid, 9)
         os.waitpid(self.pid, 0)
         return "still running"
+
+
+def _shell(cli, args, environment, told):
+    """Starts eval-cli as a job in the foreground, tells its process id, and
+    waits for it as a shell does (through its stops) to end with its status."""
+    child = os.fork()
+    if child == 0:
+        os.close(told)
+        os.setpgid(0, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+        os.tcsetpgrp(0, os.getpgrp())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execve(cli, [cli, *args], environment)
+    os.write(told, str(child).encode())
+    os.close(told)
+    while True:
+        _, status = os.waitpid(child, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            code = os.waitstatus_to_exitcode(status)
+            os._exit(code if code >= 0 else 128 - code)

@@ -181,11 +181,16 @@ TEST_F(BuiltinsTest, SineOfTheShortPiIsNotZero) {
 
 TEST_F(BuiltinsTest, ConstantsAreTheFifteenDigitDecimals) {
     struct Row {
+        int line;
         std::string_view text;
         std::uint64_t bits;
     };
-    constexpr Row kRows[] = {{"PI(0)", 0x400921FB54442D11}, {"E(0)", 0x4005BF0A8B145774}};
+    constexpr Row kRows[] = {
+        ROW("PI(0)", 0x400921FB54442D11),
+        ROW("E(0)", 0x4005BF0A8B145774),
+    };
     for (const Row& row : kRows) {
+        TRACE_ROW(row);
         for (const Build build : {Build::First, Build::Second}) {
             EXPECT_EQ(Bits(Run(build, row.text).value), row.bits)
                 << row.text << " in the " << BuildName(build);
@@ -296,22 +301,20 @@ TEST_F(BuiltinsTest, CodesValuesAndReportsOfBothBuilds) {
 // argument leaves the sequence where it was.
 TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
     struct Row {
+        int line;
         Build build;
         std::vector<std::string_view> texts;
         std::vector<double> values;
         std::vector<int> codes;
     };
     const Row rows[] = {
-        {Build::First,
-         {"RND(10^39)", "RND(0)", "RND(7)"},
-         {0, 346.0 / 32767, 130.0 / 32767},
-         {16, 0, 0}},
-        {Build::Second,
-         {"RND(10^39)", "RND(0)", "RND(-(10^300))"},
-         {0, static_cast<double>(0.031f), static_cast<double>(0.861f)},
-         {0, 0, 0}},
+        ROW(Build::First, {"RND(10^39)", "RND(0)", "RND(7)"}, {0, 346.0 / 32767, 130.0 / 32767},
+            {16, 0, 0}),
+        ROW(Build::Second, {"RND(10^39)", "RND(0)", "RND(-(10^300))"},
+            {0, static_cast<double>(0.031f), static_cast<double>(0.861f)}, {0, 0, 0}),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
             const Outcome outcome = Run(row.build, row.texts[i]);
             EXPECT_EQ(outcome.value, row.values[i])
@@ -324,25 +327,27 @@ TEST_F(BuiltinsTest, RandomRowDrawsFromTheBuildsSequence) {
 
 TEST_F(BuiltinsTest, ClockRowsAtAFixedInstant) {
     struct Row {
+        int line;
         LocalTime instant;
         std::string_view text;
         double value;
     };
     constexpr Row kRows[] = {
-        {{2024, 6, 2, 10, 30, 45, 250}, "WEEKDAY(0)", 1},  // a Sunday
-        {{2024, 6, 1, 23, 59, 59, 999}, "WEEKDAY(0)", 7},  // a Saturday
-        {{2024, 2, 29, 23, 59, 59, 999}, "YEAR(0)", 2024},
-        {{2024, 2, 29, 23, 59, 59, 999}, "MONTH(0)", 2},
-        {{2024, 2, 29, 23, 59, 59, 999}, "DAY(0)", 29},
-        {{2024, 2, 29, 23, 59, 59, 999}, "HOUR(0)", 23},
-        {{2024, 2, 29, 23, 59, 59, 999}, "MINUTE(0)", 59},
-        {{2024, 2, 29, 23, 59, 59, 999}, "SECOND(0)", 59},
-        {{1999, 12, 31, 0, 0, 0, 0}, "TIMER(0)", 0},
-        {{1999, 12, 31, 0, 0, 0, 0}, "HOUR(0)+MINUTE(0)+SECOND(0)", 0},
-        {{1999, 12, 31, 23, 59, 59, 997}, "TIMER(0)", 86400},
-        {{1999, 12, 31, 9, 6, 8, 2}, "TIMER(0)", 32768 + 1.0 / 256},
+        ROW({2024, 6, 2, 10, 30, 45, 250}, "WEEKDAY(0)", 1),  // a Sunday
+        ROW({2024, 6, 1, 23, 59, 59, 999}, "WEEKDAY(0)", 7),  // a Saturday
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "YEAR(0)", 2024),
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "MONTH(0)", 2),
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "DAY(0)", 29),
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "HOUR(0)", 23),
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "MINUTE(0)", 59),
+        ROW({2024, 2, 29, 23, 59, 59, 999}, "SECOND(0)", 59),
+        ROW({1999, 12, 31, 0, 0, 0, 0}, "TIMER(0)", 0),
+        ROW({1999, 12, 31, 0, 0, 0, 0}, "HOUR(0)+MINUTE(0)+SECOND(0)", 0),
+        ROW({1999, 12, 31, 23, 59, 59, 997}, "TIMER(0)", 86400),
+        ROW({1999, 12, 31, 9, 6, 8, 2}, "TIMER(0)", 32768 + 1.0 / 256),
     };
     for (const Row& row : kRows) {
+        TRACE_ROW(row);
         clock = [instant = row.instant] { return instant; };
         for (const Build build : {Build::First, Build::Second}) {
             const Outcome outcome = Run(build, row.text);

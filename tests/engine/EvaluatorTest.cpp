@@ -147,6 +147,7 @@ TEST(ReductionTest, FinalCodesOfMalformedTexts) {
 
 TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
     struct PowerRow {
+        int line;
         std::string text;
         int firstCode;
         double firstValue;
@@ -156,21 +157,23 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
     const double infinity = std::numeric_limits<double>::infinity();
     const std::string kInfiniteLiteral(400, '9');
     const PowerRow rows[] = {
-        {"10^400", 0, infinity, "pow: OVERFLOW error", errFault},
-        {"0^0", 0, 1, "pow: DOMAIN error", 0},
-        {"0^(0-1)", 0, infinity, "pow: DOMAIN error", errFault},
-        {"(0-2)^0.5", 0, std::numeric_limits<double>::quiet_NaN(), "pow: DOMAIN error", errFault},
-        {"10^(0-400)", 0, 0, nullptr, 0},
-        {"(10^400-10^400)", errFault, 0, "pow: OVERFLOW error|pow: OVERFLOW error", errFault},
+        ROW("10^400", 0, infinity, "pow: OVERFLOW error", errFault),
+        ROW("0^0", 0, 1, "pow: DOMAIN error", 0),
+        ROW("0^(0-1)", 0, infinity, "pow: DOMAIN error", errFault),
+        ROW("(0-2)^0.5", 0, std::numeric_limits<double>::quiet_NaN(), "pow: DOMAIN error",
+            errFault),
+        ROW("10^(0-400)", 0, 0, nullptr, 0),
+        ROW("(10^400-10^400)", errFault, 0, "pow: OVERFLOW error|pow: OVERFLOW error", errFault),
         // A literal of more than 309 digits reads as infinity, where IEEE's
         // pow answers quietly; both builds still refuse these powers.
-        {"(0-" + kInfiniteLiteral + ")^0.5", 0, std::numeric_limits<double>::quiet_NaN(),
-         "pow: DOMAIN error", errFault},
-        {"(0-" + kInfiniteLiteral + ")^(0-0.5)", 0, std::numeric_limits<double>::quiet_NaN(),
-         "pow: DOMAIN error", errFault},
-        {"0^(0-" + kInfiniteLiteral + ")", 0, infinity, "pow: DOMAIN error", errFault},
+        ROW("(0-" + kInfiniteLiteral + ")^0.5", 0, std::numeric_limits<double>::quiet_NaN(),
+            "pow: DOMAIN error", errFault),
+        ROW("(0-" + kInfiniteLiteral + ")^(0-0.5)", 0, std::numeric_limits<double>::quiet_NaN(),
+            "pow: DOMAIN error", errFault),
+        ROW("0^(0-" + kInfiniteLiteral + ")", 0, infinity, "pow: DOMAIN error", errFault),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.text);
         {
             testing::OwnedEvaluator evaluator(Build::First);
@@ -192,6 +195,31 @@ TEST(ReductionTest, PowerEdgesDifferBetweenTheBuilds) {
             evaluator.Evaluate(row.text);
             EXPECT_EQ(evaluator.ErrorCode(), row.secondCode);
             EXPECT_TRUE(evaluator.reports.empty());
+        }
+    }
+}
+
+// eval-cli's prompt takes a line that begins with ":" for a command of its
+// own; no such text may be an expression, whatever follows the colon.
+TEST(ReductionTest, ATextThatBeginsWithAColonIsNeverANumber) {
+    struct ColonRow {
+        int line;
+        const char* text;
+    };
+    const std::vector<ColonRow> rows = {
+        ROW(":"), ROW(":help"), ROW(":HELP SQR"), ROW("  :1"), ROW(":1+1"), ROW(":(1)"),
+        ROW(":(10^308)+10^308+10^308"), ROW(":+10^308+10^308"), ROW(":-1"), ROW(":2^"),
+        ROW(":PI(0)"), ROW(":RND(0)"), ROW(":SQR(-1)"), ROW(":1/0"), ROW(":10^400"),
+        ROW(":)"), ROW(":(1"), ROW(":,5"), ROW(":.5"), ROW(": 1"), ROW(":\t1"),
+    };
+    for (const Build build : kBothBuilds) {
+        for (const ColonRow& row : rows) {
+            TRACE_ROW(row);
+            SCOPED_TRACE(std::string("text \"") + row.text + "\", " + BuildName(build));
+            Context context(build);
+            const Outcome outcome = context.Evaluate(row.text);
+            EXPECT_NE(outcome.code, errNone);
+            EXPECT_TRUE(std::isnan(outcome.value));
         }
     }
 }

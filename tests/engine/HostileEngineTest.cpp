@@ -19,6 +19,7 @@
 #include "runtime/Faults.h"
 #include "tests/support/OwnedEvaluator.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -56,6 +57,7 @@ std::string RandomText(std::size_t size, std::string_view alphabet, std::uint32_
 // off standard error.
 
 struct HostileRow {
+    int line;
     const char* what;
     std::function<std::string()> text;
     int code;
@@ -66,6 +68,7 @@ struct HostileRow {
 // reports into the outcome.
 void CheckRows(const std::vector<HostileRow>& rows) {
     for (const HostileRow& row : rows) {
+        TRACE_ROW(row);
         const std::string text = row.text();
         for (const Build build : kBothBuilds) {
             SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build));
@@ -88,23 +91,29 @@ TEST(HostileInputTest, SixteenMegabyteFlatSum) {
     // "1" and 8,388,607 times "+1": 16 MB exactly.
     const std::size_t terms = kSixteenMegabytes / 2;
     CheckRows({
-        {"flat sum of ones", [&] { return "1" + Repeated("+1", terms - 1); }, 0,
-         static_cast<double>(terms)},
+        ROW(
+            "flat sum of ones", [&] { return "1" + Repeated("+1", terms - 1); }, 0,
+            static_cast<double>(terms)),
     });
 }
 
 TEST(HostileInputTest, SixteenMegabyteTexts) {
     const double infinity = std::numeric_limits<double>::infinity();
     CheckRows({
-        {"one number of 16 MB digits reads beyond the range",
-         [] { return std::string(kSixteenMegabytes, '7'); }, 0, infinity},
-        {"one name of 16 MB", [] { return std::string(kSixteenMegabytes, 'A') + "(1)"; }, errSyntax,
-         0},
-        {"spaces only", [] { return std::string(kSixteenMegabytes, ' '); }, errSyntax, 0},
-        {"unclosed brackets only", [] { return std::string(kSixteenMegabytes, '('); }, errSyntax,
-         0},
-        {"closing brackets only", [] { return std::string(kSixteenMegabytes, ')'); }, errBracket,
-         0},
+        ROW(
+            "one number of 16 MB digits reads beyond the range",
+            [] { return std::string(kSixteenMegabytes, '7'); }, 0, infinity),
+        ROW(
+            "one name of 16 MB", [] { return std::string(kSixteenMegabytes, 'A') + "(1)"; },
+            errSyntax, 0),
+        ROW(
+            "spaces only", [] { return std::string(kSixteenMegabytes, ' '); }, errSyntax, 0),
+        ROW(
+            "unclosed brackets only", [] { return std::string(kSixteenMegabytes, '('); }, errSyntax,
+            0),
+        ROW(
+            "closing brackets only", [] { return std::string(kSixteenMegabytes, ')'); }, errBracket,
+            0),
     });
 }
 
@@ -116,27 +125,44 @@ TEST(HostileInputTest, SixteenMegabyteTexts) {
 TEST(HostileInputTest, LinesOfOnlyOperators) {
     const std::size_t length = 1u << 20;
     CheckRows({
-        {"+", [&] { return std::string(length, '+'); }, errSyntax, 0},
-        {"-", [&] { return std::string(length, '-'); }, errSyntax, 0},
-        {"*", [&] { return std::string(length, '*'); }, errSyntax, 0},
-        {"/", [&] { return std::string(length, '/'); }, errFault, 0},
-        {"^", [&] { return std::string(length, '^'); }, errSyntax, 1},
-        {"+-*/^ repeated", [&] { return Repeated("+-*/^", length / 5); }, errSyntax, 0},
-        {"^*/-+ repeated", [&] { return Repeated("^*/-+", length / 5); }, errSyntax, 1},
+        ROW(
+            "+", [&] { return std::string(length, '+'); }, errSyntax, 0),
+        ROW(
+            "-", [&] { return std::string(length, '-'); }, errSyntax, 0),
+        ROW(
+            "*", [&] { return std::string(length, '*'); }, errSyntax, 0),
+        ROW(
+            "/", [&] { return std::string(length, '/'); }, errFault, 0),
+        ROW(
+            "^", [&] { return std::string(length, '^'); }, errSyntax, 1),
+        ROW(
+            "+-*/^ repeated", [&] { return Repeated("+-*/^", length / 5); }, errSyntax, 0),
+        ROW(
+            "^*/-+ repeated", [&] { return Repeated("^*/-+", length / 5); }, errSyntax, 1),
     });
 }
 
 TEST(HostileInputTest, DeepNestingStopsWithASyntaxError) {
     const std::size_t depth = 100'000;
     CheckRows({
-        {"brackets", [&] { return Nested("(", "1", depth); }, errSyntax, 0},
-        {"calls of a known name", [&] { return Nested("ABS(", "1", depth); }, errSyntax, 0},
-        {"calls of an unknown name", [&] { return Nested("FOO(", "1", depth); }, errSyntax, 0},
-        {"signed brackets", [&] { return Nested("-(", "1", depth); }, errSyntax, 0},
-        {"brackets and calls", [&] { return Nested("(ABS(", "1", depth / 2) + ")"; }, errSyntax, 0},
-        {"products of brackets", [&] { return Nested("2*(", "1", depth); }, errSyntax, 0},
-        {"unclosed calls", [&] { return Repeated("ABS(", depth) + "1"; }, errSyntax, 0},
-        {"deep brackets then a term", [&] { return Nested("(", "1", depth) + "+1"; }, errSyntax, 0},
+        ROW(
+            "brackets", [&] { return Nested("(", "1", depth); }, errSyntax, 0),
+        ROW(
+            "calls of a known name", [&] { return Nested("ABS(", "1", depth); }, errSyntax, 0),
+        ROW(
+            "calls of an unknown name", [&] { return Nested("FOO(", "1", depth); }, errSyntax, 0),
+        ROW(
+            "signed brackets", [&] { return Nested("-(", "1", depth); }, errSyntax, 0),
+        ROW(
+            "brackets and calls", [&] { return Nested("(ABS(", "1", depth / 2) + ")"; }, errSyntax,
+            0),
+        ROW(
+            "products of brackets", [&] { return Nested("2*(", "1", depth); }, errSyntax, 0),
+        ROW(
+            "unclosed calls", [&] { return Repeated("ABS(", depth) + "1"; }, errSyntax, 0),
+        ROW(
+            "deep brackets then a term", [&] { return Nested("(", "1", depth) + "+1"; }, errSyntax,
+            0),
     });
 }
 
@@ -168,27 +194,40 @@ TEST(HostileInputTest, PowersAboveTheNestingLimitStillRun) {
 TEST(HostileInputTest, NulAndEightBitCharacters) {
     using namespace std::string_literals;
     CheckRows({
-        {"NUL alone", [] { return "\0"s; }, errSignOrBracket, 0},
-        {"NUL after a number", [] { return "1\0"s; }, errSignOrBracket, 0},
-        {"NUL as the last term", [] { return "1+\0"s; }, errSignOrBracket, 1},
-        {"NUL before a term", [] { return "\0+1"s; }, errSignOrBracket, 0},
-        {"NUL inside a number", [] { return "1\0002"s; }, errSignOrBracket, 0},
-        {"NUL inside a name", [] { return "AB\0S(1)"s; }, errSyntax, 0},
-        {"NUL before the bracket of a name", [] { return "ABS\0(1)"s; }, errSyntax, 0},
-        {"NUL inside a bracket", [] { return "(\0)"s; }, errSignOrBracket, 0},
-        {"1 MB of NUL", [] { return std::string(1u << 20, '\0'); }, errSyntax, 0},
-        {"a Latin-1 letter as a name", [] { return "\xE9(1)"s; }, errSyntax, 0},
-        {"y with diaeresis, not upper-cased", [] { return "\xFF"s; }, errSignOrBracket, 0},
-        {"8-bit bytes after a number", [] { return "2\x80\x81"s; }, errSyntax, 0},
-        {"every byte from 128 to 255",
-         [] {
-             std::string text;
-             for (int code = 128; code < 256; ++code) {
-                 text.push_back(static_cast<char>(code));
-             }
-             return text;
-         },
-         errSyntax, 0},
+        ROW(
+            "NUL alone", [] { return "\0"s; }, errSignOrBracket, 0),
+        ROW(
+            "NUL after a number", [] { return "1\0"s; }, errSignOrBracket, 0),
+        ROW(
+            "NUL as the last term", [] { return "1+\0"s; }, errSignOrBracket, 1),
+        ROW(
+            "NUL before a term", [] { return "\0+1"s; }, errSignOrBracket, 0),
+        ROW(
+            "NUL inside a number", [] { return "1\0002"s; }, errSignOrBracket, 0),
+        ROW(
+            "NUL inside a name", [] { return "AB\0S(1)"s; }, errSyntax, 0),
+        ROW(
+            "NUL before the bracket of a name", [] { return "ABS\0(1)"s; }, errSyntax, 0),
+        ROW(
+            "NUL inside a bracket", [] { return "(\0)"s; }, errSignOrBracket, 0),
+        ROW(
+            "1 MB of NUL", [] { return std::string(1u << 20, '\0'); }, errSyntax, 0),
+        ROW(
+            "a Latin-1 letter as a name", [] { return "\xE9(1)"s; }, errSyntax, 0),
+        ROW(
+            "y with diaeresis, not upper-cased", [] { return "\xFF"s; }, errSignOrBracket, 0),
+        ROW(
+            "8-bit bytes after a number", [] { return "2\x80\x81"s; }, errSyntax, 0),
+        ROW(
+            "every byte from 128 to 255",
+            [] {
+                std::string text;
+                for (int code = 128; code < 256; ++code) {
+                    text.push_back(static_cast<char>(code));
+                }
+                return text;
+            },
+            errSyntax, 0),
     });
 }
 
@@ -202,14 +241,21 @@ std::uint64_t Bits(double value) {
 // with one of the codes, or with a fault of the platform's error family, and
 // evaluating the same text again must give the same.
 TEST(HostileInputTest, SixteenMegabytesOfRandomBytes) {
-    const std::vector<std::pair<const char*, std::string>> blobs = {
-        {"any byte", RandomText(kSixteenMegabytes, "", 20240601)},
-        {"the characters of expressions",
-         RandomText(kSixteenMegabytes, "0123456789.,+-*/^()ABSINPE ", 20240602)},
+    struct Blob {
+        int line;
+        const char* what;
+        std::string text;
     };
-    for (const auto& [what, text] : blobs) {
+    const std::vector<Blob> blobs = {
+        ROW("any byte", RandomText(kSixteenMegabytes, "", 20240601)),
+        ROW("the characters of expressions",
+            RandomText(kSixteenMegabytes, "0123456789.,+-*/^()ABSINPE ", 20240602)),
+    };
+    for (const Blob& blob : blobs) {
+        TRACE_ROW(blob);
+        const std::string& text = blob.text;
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(what) + ", " + BuildName(build));
+            SCOPED_TRACE(std::string(blob.what) + ", " + BuildName(build));
             testing::OwnedEvaluator evaluator(build);
             struct Outcome {
                 bool faulted = false;

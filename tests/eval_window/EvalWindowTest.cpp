@@ -25,13 +25,14 @@
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
+#include "tests/support/WindowTest.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
 
-using testing::BoxRecorder;
+using testing::OpenWindow;
 using testing::RecordedBox;
-using testing::ReporterGuard;
 using testing::SoundRecorder;
 
 // The icon that eval's start-up gives every window of the program.
@@ -45,23 +46,15 @@ constexpr std::uint32_t kCallersFlags = SND_FILENAME | SND_NODEFAULT | SND_ASYNC
 // The real window, shown and active on the offscreen platform, with boxes
 // and sounds recorded. The program's start-up steps that the window relies
 // on are repeated here: the title and, in the first build, the maths box.
-class EvalWindowTest : public ::testing::TestWithParam<Build> {
+class EvalWindowTest : public testing::WindowTestWithParam<Build> {
   protected:
     void SetUp() override {
-        SetDecimalSeparator(".");
         static_cast<Application*>(QCoreApplication::instance())->SetTitle("Eval");
         if (GetParam() == Build::First) {
             InstallRuntimeErrorBox();
         }
-        window = std::make_unique<TfrmEval>(GetParam());
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    void TearDown() override {
-        window.reset();
-        SetDecimalSeparator(".");
+        window = OpenWindow<TfrmEval>(GetParam());
+        ASSERT_TRUE(window->isActiveWindow());
     }
 
     void ClickEvaluate() { QTest::mouseClick(window->cmdEval, Qt::LeftButton); }
@@ -77,8 +70,6 @@ class EvalWindowTest : public ::testing::TestWithParam<Build> {
         QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, text, modifiers);
     }
 
-    ReporterGuard keepReporter;
-    BoxRecorder boxes;
     SoundRecorder sounds;
     std::unique_ptr<TfrmEval> window;
 };
@@ -90,20 +81,22 @@ INSTANTIATE_TEST_SUITE_P(BothBuilds, EvalWindowTest, ::testing::Values(Build::Fi
 
 TEST_P(EvalWindowTest, EvaluateShowsTheOutcomeInTheResultField) {
     const struct {
+        int line;
         const char* text;
         const char* separator;
         const char* shown;
     } rows[] = {
-        {kDefaultText, ".", "10.5"},
-        {kDefaultText, ",", "10,5"},
-        {"5+5", ",", "10"},
-        {"1/2", ",", "0,5"},
-        {"1/0", ".", ""},
-        {"2+", ".", "Error: Wrong syntax!"},
-        {"(1", ".", "Error: Wrong sign or bracket placement!"},
-        {"1)", ".", "Error: Wrong bracket placement!"},
+        ROW(kDefaultText, ".", "10.5"),
+        ROW(kDefaultText, ",", "10,5"),
+        ROW("5+5", ",", "10"),
+        ROW("1/2", ",", "0,5"),
+        ROW("1/0", ".", ""),
+        ROW("2+", ".", "Error: Wrong syntax!"),
+        ROW("(1", ".", "Error: Wrong sign or bracket placement!"),
+        ROW("1)", ".", "Error: Wrong bracket placement!"),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(::testing::Message() << row.text << " with separator " << row.separator);
         SetDecimalSeparator(row.separator);
         window->txtResult->setText("typed by the user");
@@ -187,32 +180,34 @@ TEST_P(EvalWindowTest, EvaluatePlaysItsSoundBeforeEvaluating) {
 
 TEST_P(EvalWindowTest, EveryCharacterTypedIntoText1PlaysTheKeySound) {
     const struct {
+        int line;
         const char* label;
         Qt::Key key;
         const char* text;
         Qt::KeyboardModifiers modifiers;
         int sounds;
     } rows[] = {
-        {"letter", Qt::Key_A, "a", Qt::NoModifier, 1},
-        {"digit", Qt::Key_5, "5", Qt::NoModifier, 1},
-        {"sign", Qt::Key_Plus, "+", Qt::ShiftModifier, 1},
-        {"Space", Qt::Key_Space, " ", Qt::NoModifier, 1},
-        {"Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 1},
-        {"Enter", Qt::Key_Return, "\r", Qt::NoModifier, 1},
-        {"keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, 1},
-        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 1},
-        {"Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 1},
-        {"Ctrl+V", Qt::Key_V, "\x16", Qt::ControlModifier, 1},
-        {"Ctrl+X", Qt::Key_X, "\x18", Qt::ControlModifier, 1},
-        {"Left", Qt::Key_Left, "", Qt::NoModifier, 0},
-        {"Home", Qt::Key_Home, "", Qt::NoModifier, 0},
-        {"End", Qt::Key_End, "", Qt::NoModifier, 0},
-        {"Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier, 0},
-        {"Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 0},
-        {"F1", Qt::Key_F1, "", Qt::NoModifier, 0},
-        {"Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 0},
+        ROW("letter", Qt::Key_A, "a", Qt::NoModifier, 1),
+        ROW("digit", Qt::Key_5, "5", Qt::NoModifier, 1),
+        ROW("sign", Qt::Key_Plus, "+", Qt::ShiftModifier, 1),
+        ROW("Space", Qt::Key_Space, " ", Qt::NoModifier, 1),
+        ROW("Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 1),
+        ROW("Enter", Qt::Key_Return, "\r", Qt::NoModifier, 1),
+        ROW("keypad Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, 1),
+        ROW("Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 1),
+        ROW("Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 1),
+        ROW("Ctrl+V", Qt::Key_V, "\x16", Qt::ControlModifier, 1),
+        ROW("Ctrl+X", Qt::Key_X, "\x18", Qt::ControlModifier, 1),
+        ROW("Left", Qt::Key_Left, "", Qt::NoModifier, 0),
+        ROW("Home", Qt::Key_Home, "", Qt::NoModifier, 0),
+        ROW("End", Qt::Key_End, "", Qt::NoModifier, 0),
+        ROW("Delete", Qt::Key_Delete, "\x7f", Qt::NoModifier, 0),
+        ROW("Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 0),
+        ROW("F1", Qt::Key_F1, "", Qt::NoModifier, 0),
+        ROW("Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 0),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.label);
         window->Text1->setFocus();
         window->Text1->setText("1+2");
@@ -313,15 +308,17 @@ TEST_P(EvalWindowTest, WindowDescription) {
 
     // Design units of 120 dpi times 0.8.
     const struct {
+        int line;
         const char* name;
         QWidget* control;
         QRect designed;
     } rows[] = {
-        {"cmdEval", window->cmdEval, QRect(154, 57, 219, 41)},
-        {"Text1", window->Text1, QRect(8, 8, 511, 40)},
-        {"txtResult", window->txtResult, QRect(8, 113, 511, 40)},
+        ROW("cmdEval", window->cmdEval, QRect(154, 57, 219, 41)),
+        ROW("Text1", window->Text1, QRect(8, 8, 511, 40)),
+        ROW("txtResult", window->txtResult, QRect(8, 113, 511, 40)),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.name);
         const QRect& actual = row.control->geometry();
         EXPECT_NEAR(actual.x(), row.designed.x() * 0.8, 1);

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/TableRow.h"
+
 namespace {
 
 struct ContextDeleter {
@@ -61,98 +63,131 @@ TEST(CInterfaceTest, BadArgumentsGiveTheirStatus) {
     char buffer[64];
 
     struct Row {
+        int line;
         const char* call;
         std::function<int()> run;
         int status;
     };
     const std::vector<Row> rows = {
-        {"evaluate: null context", [&] { return evalcalc_evaluate(nullptr, "1", 1, &out); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"evaluate: null text with a length", [&] { return evalcalc_evaluate(c, nullptr, 3, &out); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"evaluate: null outcome", [&] { return evalcalc_evaluate(c, "1", 1, nullptr); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"evaluate_showing: null context",
-         [&] { return evalcalc_evaluate_showing(nullptr, "1", 1, &out); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"set_decimal_separator: null context",
-         [&] { return evalcalc_set_decimal_separator(nullptr, ",", 1); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"set_decimal_separator: null text with a length",
-         [&] { return evalcalc_set_decimal_separator(c, nullptr, 1); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_code: null outcome", [&] { return evalcalc_outcome_code(nullptr, &number); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_code: null code", [&] { return evalcalc_outcome_code(o, nullptr); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_text: null outcome",
-         [&] { return evalcalc_outcome_text(nullptr, &text, &length); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_text: null length", [&] { return evalcalc_outcome_text(o, &text, nullptr); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_value: null value", [&] { return evalcalc_outcome_value(o, nullptr); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_value: null outcome", [&] { return evalcalc_outcome_value(nullptr, &value); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_box_count: null count", [&] { return evalcalc_outcome_box_count(o, nullptr); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_box: index beyond the boxes",
-         [&] { return evalcalc_outcome_box(o, 1, &number, &text, &length); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"outcome_box: null text",
-         [&] { return evalcalc_outcome_box(o, 0, &number, nullptr, &length); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"outcome_fault: null escaped",
-         [&] { return evalcalc_outcome_fault(o, nullptr, &text, &length); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"format_number: null separator with a length",
-         [&] { return evalcalc_format_number(1, nullptr, 1, buffer, sizeof buffer, &length); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"format_number: null buffer with a size",
-         [&] { return evalcalc_format_number(1, ".", 1, nullptr, 8, &length); },
-         EVALCALC_ERROR_NULL_ARGUMENT},
-        {"format_number: buffer one short",
-         [&] { return evalcalc_format_number(1.5, ".", 1, buffer, 3, &length); },
-         EVALCALC_ERROR_BUFFER_TOO_SMALL},
+        ROW(
+            "evaluate: null context", [&] { return evalcalc_evaluate(nullptr, "1", 1, &out); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "evaluate: null text with a length",
+            [&] { return evalcalc_evaluate(c, nullptr, 3, &out); }, EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "evaluate: null outcome", [&] { return evalcalc_evaluate(c, "1", 1, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "evaluate_showing: null context",
+            [&] { return evalcalc_evaluate_showing(nullptr, "1", 1, &out); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "set_decimal_separator: null context",
+            [&] { return evalcalc_set_decimal_separator(nullptr, ",", 1); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "set_decimal_separator: null text with a length",
+            [&] { return evalcalc_set_decimal_separator(c, nullptr, 1); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_code: null outcome", [&] { return evalcalc_outcome_code(nullptr, &number); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_code: null code", [&] { return evalcalc_outcome_code(o, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_text: null outcome",
+            [&] { return evalcalc_outcome_text(nullptr, &text, &length); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_text: null length", [&] { return evalcalc_outcome_text(o, &text, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_value: null value", [&] { return evalcalc_outcome_value(o, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_value: null outcome", [&] { return evalcalc_outcome_value(nullptr, &value); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_box_count: null count", [&] { return evalcalc_outcome_box_count(o, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_box: index beyond the boxes",
+            [&] { return evalcalc_outcome_box(o, 1, &number, &text, &length); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "outcome_box: null text",
+            [&] { return evalcalc_outcome_box(o, 0, &number, nullptr, &length); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_fault: null escaped",
+            [&] { return evalcalc_outcome_fault(o, nullptr, &text, &length); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "format_number: null separator with a length",
+            [&] { return evalcalc_format_number(1, nullptr, 1, buffer, sizeof buffer, &length); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "format_number: null buffer with a size",
+            [&] { return evalcalc_format_number(1, ".", 1, nullptr, 8, &length); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "format_number: buffer one short",
+            [&] { return evalcalc_format_number(1.5, ".", 1, buffer, 3, &length); },
+            EVALCALC_ERROR_BUFFER_TOO_SMALL),
         // (size_t)-1 means "up to the NUL" to some C libraries; no text here
         // is that long.
-        {"evaluate: a length beyond PTRDIFF_MAX",
-         [&] { return evalcalc_evaluate(c, "1", static_cast<size_t>(-1), &out); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"evaluate_showing: a length beyond PTRDIFF_MAX",
-         [&] {
-             return evalcalc_evaluate_showing(c, "1", static_cast<size_t>(PTRDIFF_MAX) + 1, &out);
-         },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"set_decimal_separator: a length beyond PTRDIFF_MAX",
-         [&] { return evalcalc_set_decimal_separator(c, ",", static_cast<size_t>(-1)); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"format_number: a length beyond PTRDIFF_MAX",
-         [&] {
-             return evalcalc_format_number(1, ".", static_cast<size_t>(-1), buffer, sizeof buffer,
-                                           &length);
-         },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
+        ROW(
+            "evaluate: a length beyond PTRDIFF_MAX",
+            [&] { return evalcalc_evaluate(c, "1", static_cast<size_t>(-1), &out); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "evaluate_showing: a length beyond PTRDIFF_MAX",
+            [&] {
+                return evalcalc_evaluate_showing(c, "1", static_cast<size_t>(PTRDIFF_MAX) + 1,
+                                                 &out);
+            },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "set_decimal_separator: a length beyond PTRDIFF_MAX",
+            [&] { return evalcalc_set_decimal_separator(c, ",", static_cast<size_t>(-1)); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "format_number: a length beyond PTRDIFF_MAX",
+            [&] {
+                return evalcalc_format_number(1, ".", static_cast<size_t>(-1), buffer,
+                                              sizeof buffer, &length);
+            },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
         // A separator is exactly one character, and no control character.
-        {"set_decimal_separator: two characters",
-         [&] { return evalcalc_set_decimal_separator(c, "ab", 2); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"set_decimal_separator: empty", [&] { return evalcalc_set_decimal_separator(c, "", 0); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"set_decimal_separator: a line break",
-         [&] { return evalcalc_set_decimal_separator(c, "\n", 1); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"set_decimal_separator: a broken UTF-8 character",
-         [&] { return evalcalc_set_decimal_separator(c, "\xC2", 1); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"format_number: a tab as separator",
-         [&] { return evalcalc_format_number(1.5, "\t", 1, buffer, sizeof buffer, &length); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
-        {"format_number: an empty separator",
-         [&] { return evalcalc_format_number(1.5, "", 0, buffer, sizeof buffer, &length); },
-         EVALCALC_ERROR_INVALID_ARGUMENT},
+        ROW(
+            "set_decimal_separator: two characters",
+            [&] { return evalcalc_set_decimal_separator(c, "ab", 2); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "set_decimal_separator: empty",
+            [&] { return evalcalc_set_decimal_separator(c, "", 0); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "set_decimal_separator: a line break",
+            [&] { return evalcalc_set_decimal_separator(c, "\n", 1); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "set_decimal_separator: a broken UTF-8 character",
+            [&] { return evalcalc_set_decimal_separator(c, "\xC2", 1); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "format_number: a tab as separator",
+            [&] { return evalcalc_format_number(1.5, "\t", 1, buffer, sizeof buffer, &length); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(
+            "format_number: an empty separator",
+            [&] { return evalcalc_format_number(1.5, "", 0, buffer, sizeof buffer, &length); },
+            EVALCALC_ERROR_INVALID_ARGUMENT),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         out = reinterpret_cast<evalcalc_outcome*>(&number);  // must come back null
         EXPECT_EQ(row.run(), row.status) << row.call;
         const std::string_view call = row.call;
@@ -291,15 +326,20 @@ TEST(CInterfaceTest, OutcomeCarriesCodeTextValueBoxesAndFault) {
 
 TEST(CInterfaceTest, FormatNumberWritesTheShownText) {
     struct Row {
+        int line;
         double value;
         std::string_view separator;
         const char* text;
     };
     const Row rows[] = {
-        {1.5, ",", "1,5"},  {1.5, ".", "1.5"},     {1e15, ".", "1E15"},
-        {-0.0, ".", "0"},   {1.0 / 3, "·", "0·333333333333333"},
+        ROW(1.5, ",", "1,5"),
+        ROW(1.5, ".", "1.5"),
+        ROW(1e15, ".", "1E15"),
+        ROW(-0.0, ".", "0"),
+        ROW(1.0 / 3, "·", "0·333333333333333"),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         char buffer[64];
         size_t length = 0;
         ASSERT_EQ(evalcalc_format_number(row.value, row.separator.data(), row.separator.size(),

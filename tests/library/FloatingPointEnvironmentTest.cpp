@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TableRow.h"
+
 namespace {
 
 using evalcalc::Build;
@@ -46,6 +48,7 @@ void SetMxcsr(unsigned value) { asm volatile("ldmxcsr %0" : : "m"(value)); }
 #endif
 
 struct Environment {
+    int line;
     const char* name;
     std::function<void()> set;
 };
@@ -55,23 +58,25 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
     ASSERT_EQ(std::fegetenv(&standard), 0);
     const std::vector<std::string> expected[] = {Answers(Build::First), Answers(Build::Second)};
     const std::vector<Environment> environments = {
-        {"rounding upward", [] { std::fesetround(FE_UPWARD); }},
-        {"rounding downward", [] { std::fesetround(FE_DOWNWARD); }},
-        {"rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
+        ROW("rounding upward", [] { std::fesetround(FE_UPWARD); }),
+        ROW("rounding downward", [] { std::fesetround(FE_DOWNWARD); }),
+        ROW("rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }),
 #if defined(__GLIBC__) && defined(FE_DIVBYZERO)
-        {"traps on division by zero, invalid operation and overflow",
-         [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }},
+        ROW("traps on division by zero, invalid operation and overflow",
+            [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
 #endif
 #if defined(__x86_64__)
-        {"flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }},
-        {"all of them", [] {
-             std::fesetround(FE_TOWARDZERO);
-             feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-             SetMxcsr(Mxcsr() | 0x8040u);
-         }},
+        ROW("flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }),
+        ROW("all of them",
+            [] {
+                std::fesetround(FE_TOWARDZERO);
+                feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+                SetMxcsr(Mxcsr() | 0x8040u);
+            }),
 #endif
     };
     for (const Environment& environment : environments) {
+        TRACE_ROW(environment);
         SCOPED_TRACE(environment.name);
         environment.set();
         std::fenv_t before;

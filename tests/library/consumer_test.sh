@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Installs the library, its development files and its Python module (and
-# nothing else) into a fresh prefix, builds the C and C++ examples against
-# that prefix through the CMake package and through pkg-config, runs them,
-# and runs the Python example with the prefix on PYTHONPATH.
+# nothing else) into a fresh prefix, builds the C and C++ examples installed
+# there (the source tree's, EXAMPLES_DIR) against that prefix through the
+# CMake package and through pkg-config, runs them, and runs the Python
+# example with the prefix on PYTHONPATH.
 #   consumer_test.sh BUILD_DIR EXAMPLES_DIR WORK_DIR [PYTHON PROJECT_VERSION]
+# Environment: EVALCALC_LIBDIR, EVALCALC_DOCDIR and EVALCALC_PYTHON_DIR, the
+# build's library, documentation and Python folders below the prefix.
 set -euo pipefail
-build=$1 examples=$2 work=$3 python=${4:-} version=${5:-}
+build=$1 source_examples=$2 work=$3 python=${4:-} version=${5:-}
+libdir=${EVALCALC_LIBDIR:?} docdir=${EVALCALC_DOCDIR:?}
 rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
 for component in library development python; do
     cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
 done
+examples=$prefix/$docdir/examples
+diff -r -x __pycache__ "$source_examples" "$examples" || { echo "FAIL the installed examples differ from $source_examples"; exit 1; }
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -31,7 +37,7 @@ for way in package pkg-config; do
     out=$work/examples-$way
     options=(-DCMAKE_PREFIX_PATH="$prefix")
     [ "$way" = pkg-config ] && options=(-DWITH_PKG_CONFIG=ON)
-    PKG_CONFIG_PATH=$prefix/share/pkgconfig cmake -S "$examples" -B "$out" "${options[@]}" \
+    PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig cmake -S "$examples" -B "$out" "${options[@]}" \
         >"$out.log" 2>&1 || { cat "$out.log"; fail "$way: configure"; continue; }
     cmake --build "$out" >>"$out.log" 2>&1 || { cat "$out.log"; fail "$way: build"; continue; }
     echo "== $way: C example"
@@ -41,13 +47,13 @@ for way in package pkg-config; do
     # The programs found the installed library, not the build tree's.
     # grep -q would stop reading early and, under pipefail, fail ldd with SIGPIPE.
     loads=$(ldd "$out/evaluate_c")
-    grep -q "$prefix/lib/libevalcalc.so.1" <<<"$loads" ||
+    grep -q "$prefix/$libdir/libevalcalc.so.1" <<<"$loads" ||
         fail "$way: evaluate_c does not load the installed library: $(grep evalcalc <<<"$loads")"
 done
 
 if [ -n "$python" ]; then
     echo "== Python example"
-    site=$prefix/lib/python3/dist-packages
+    site=$prefix/${EVALCALC_PYTHON_DIR:?}
     PYTHONPATH=$site "$python" -c 'import evalcalc' || fail "python: import evalcalc"
     expected_py='first  SQR(-1) -> NAN (code 0) sqrt: DOMAIN error
 second SQR(-1) ->  (code 16)

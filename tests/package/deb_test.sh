@@ -6,13 +6,21 @@
 # together, against the same list as an installation under /usr.
 # And what Debian's own checks (lintian, pedantic, with information and
 # experimental tags) say of each: nothing beyond its overrides.
-# Skipped (77) where the package tools are missing.
+# Skipped (77) where the package tools are missing, and where the build does
+# not put the library in Debian's multiarch folder (EVALCALC_LIBDIR, the
+# build's CMAKE_INSTALL_LIBDIR; scripts/build-packages.sh configures it).
 #   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
 set -euo pipefail
 build=$1 expected=$2 work=$3
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
 done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+if [ "${EVALCALC_LIBDIR:?}" != "lib/$multiarch" ]; then
+    echo "SKIP: the build's library folder is $EVALCALC_LIBDIR, the packages need lib/$multiarch" \
+         "(cmake -DCMAKE_INSTALL_LIBDIR=lib/$multiarch, as scripts/build-packages.sh configures it)"
+    exit 77
+fi
 rm -rf "$work"
 mkdir -p "$work"
 cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
@@ -45,6 +53,15 @@ check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
 check_package python3-evalcalc libevalcalc1 python3 python3-numpy
+# The library's packages install beside another architecture's; the
+# development package is its architecture's (its link, evalcalc.pc and CMake
+# package name the architecture's library).
+for package in libevalcalc1 libevalcalc-dev; do
+    deb=$(ls "$work/${package}_${EVALCALC_VERSION}"_*.deb)
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$package: Multi-Arch '$(dpkg-deb -f "$deb" Multi-Arch)'"
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
+        fail "$package: Architecture '$(dpkg-deb -f "$deb" Architecture)'"
+done
 # The engine library is the library package's alone: its versioned file and
 # SONAME link there, the unversioned link in the development package.
 contents() { dpkg-deb -c "$(ls "$work/${1}_${EVALCALC_VERSION}"_*.deb)"; }
@@ -75,5 +92,7 @@ else
 fi
 
 [ "$(ls "$work/unpacked")" = usr ] || fail "files outside /usr: $(ls "$work/unpacked")"
-bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" || failures=$((failures + 1))
+EVALCALC_INSTALL_PREFIX=/usr bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" deb ||
+    failures=$((failures + 1))
+bash "$(dirname "$0")/runpath_test.sh" --installed "$work/unpacked/usr" || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

@@ -2,9 +2,10 @@
 # Every example of the documentation works as written:
 # - each "$ command" of a manual page's EXAMPLES section, run with the built
 #   programs first on the PATH, prints exactly the lines that follow it;
-# - each expression that the prose of the README, the manual pages, the
-#   package description and the AppStream metainfo shows (a balanced run of
-#   numbers, operators, brackets and NAME( calls) evaluates without error.
+# - each expression that the prose of the README (outside its console
+#   session), the manual pages, the package description and the AppStream
+#   metainfo shows (a balanced run of numbers, operators, brackets and NAME(
+#   calls) evaluates without error.
 #   doc_examples_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1 build=$2
@@ -67,7 +68,8 @@ balanced() {
 }
 expression_pattern='([0-9][0-9.]*|[A-Z]+\(|\()([0-9.]|[A-Z]+\(?|[-+*/^()])*'
 documents() {
-    cat "$source_dir/README.md"
+    # The README's console session, errors included, is the README test's.
+    sed '/^```console$/,/^```$/d' "$source_dir/README.md"
     plain "${manuals[@]}"
     sed -n '/^set(CPACK_PACKAGE_DESCRIPTION "/,/")$/p' "$build/CPackConfig.cmake"
     cat "$build"/desktop/metainfo/*.metainfo.xml

@@ -5,16 +5,31 @@
 # library;
 # desktop entries name a launcher and an icon of the tree.
 # Manual pages, metainfo and the package's documents are checked by the tools
-# that read them.
-#   layout_check.sh ROOT EXPECTED_FILES
-# EVALCALC_APPSTREAM_PREFIX replaces @APPSTREAM_PREFIX@ in EXPECTED_FILES.
+# that read them. Every ELF file of the tree is one of the listed programs and
+# libraries, each checked with readelf.
+#   layout_check.sh ROOT EXPECTED_FILES install|deb
+# install: a cmake --install tree; deb: the Debian packages unpacked (their
+# /usr), with the entries marked deb: and the examples in the development
+# package's documentation folder.
+# Environment: EVALCALC_APPSTREAM_PREFIX replaces @APPSTREAM_PREFIX@ in
+# EXPECTED_FILES, EVALCALC_LIBDIR @LIBDIR@; EVALCALC_DOCDIR is the
+# installation's documentation folder; EVALCALC_INSTALL_PREFIX the prefix the
+# tree was installed for, which evalcalc.pc must name; EVALCALC_SOURCE_DIR
+# the source tree, whose examples the installed ones must equal.
 set -u
-root=$1
+root=$1 mode=$3
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 expected=$(mktemp)
 trap 'rm -f "$expected" "$expected.changelog"' EXIT
-sed "s/@APPSTREAM_PREFIX@/${EVALCALC_APPSTREAM_PREFIX:?}/" "$2" >"$expected"
+libdir=${EVALCALC_LIBDIR:?}
+case $mode in
+    install) examples=${EVALCALC_DOCDIR:?}/examples only='s/^deb:.*//' ;;
+    deb) examples=share/doc/libevalcalc-dev/examples only='s/^deb://' ;;
+    *) echo "layout_check.sh: mode '$mode' is neither install nor deb" >&2; exit 2 ;;
+esac
+sed -e "$only" -e "s|@APPSTREAM_PREFIX@|${EVALCALC_APPSTREAM_PREFIX:?}|" -e "s|@LIBDIR@|$libdir|" \
+    -e "s|@EXAMPLES@|$examples|" "$2" >"$expected"
 theme_sizes=$(sed -n 's|^share/icons/hicolor/\([0-9]*x[0-9]*\)/apps/.*|\1|p' "$expected" | sort -u)
 
 listed=$(grep -v '^#' "$expected" | awk 'NF { print $1 }' | sort)
@@ -34,12 +49,16 @@ check_elf() {
     local unresolved
     unresolved=$(ldd "$file" | grep 'not found')
     [ -z "$unresolved" ] || fail "$path: $unresolved"
-    if ldd "$file" | grep -q 'libwaveout.so'; then
-        local found
-        found=$(ldd "$file" | sed -n 's/.*libwaveout.so => \(.*\) (0x.*/\1/p')
-        [ "$(realpath "$found")" = "$(realpath "$root/lib/evalcalc/libwaveout.so")" ] ||
-            fail "$path: libwaveout.so resolves to '$found', not the tree's"
-    fi
+    # The tree's own libraries are found in the tree, through the run path,
+    # even where the system has others of their names.
+    local library found
+    for library in lib/evalcalc/libwaveout.so "$libdir/libevalcalc.so.1"; do
+        ldd "$file" | grep -q "$(basename "$library") =>" || continue
+        found=$(ldd "$file" | sed -n "s/.*$(basename "$library") => \\(.*\\) (0x.*/\\1/p")
+        # Not found at all is reported above.
+        [ -z "$found" ] || [ "$(realpath "$found")" = "$(realpath "$root/$library")" ] ||
+            fail "$path: $(basename "$library") resolves to '$found', not the tree's"
+    done
 }
 
 check_desktop_entry() {
@@ -134,7 +153,16 @@ while read -r path kind argument; do
         header) grep -q 'evalcalc' "$file" || fail "$path: not one of the library's headers" ;;
         pkgconfig)
             grep -q '^Libs: .*-levalcalc' "$file" || fail "$path: no Libs line for -levalcalc"
-            grep -q '^Cflags: ' "$file" || fail "$path: no Cflags line" ;;
+            grep -q '^Cflags: ' "$file" || fail "$path: no Cflags line"
+            # The prefix once, every folder below it.
+            grep -qxF "prefix=${EVALCALC_INSTALL_PREFIX:?}" "$file" ||
+                fail "$path: $(grep '^prefix=' "$file"), expected prefix=$EVALCALC_INSTALL_PREFIX"
+            grep -qxF "libdir=\${prefix}/$libdir" "$file" || fail "$path: $(grep '^libdir=' "$file")"
+            grep -qxF 'includedir=${prefix}/include' "$file" || fail "$path: $(grep '^includedir=' "$file")"
+            ! grep -q 'pcfiledir\|\.\./' "$file" || fail "$path: a path relative to the file's folder" ;;
+        example)
+            cmp -s "$file" "${EVALCALC_SOURCE_DIR:?}/examples/$(basename "$path")" ||
+                fail "$path: not the source tree's examples/$(basename "$path")" ;;
         cmake) grep -q 'evalcalc\|PACKAGE_VERSION' "$file" || fail "$path: not the library's CMake package" ;;
         python)
             file -bL "$file" | grep -q 'shared object' || fail "$path: not a shared object"
@@ -159,5 +187,14 @@ while read -r path kind argument; do
     esac
 done <"$expected"
 
-echo "$(grep -cv '^#' "$expected") entries checked in $root, $failures failures"
+# Every ELF file is listed as a program or library, whose run path and
+# libraries check_elf has checked.
+elf_listed=$(awk '$2 == "program" || $2 == "library" || $2 == "python" { print $1 }' "$expected" | sort)
+elf_present=$(cd "$root" && find . -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print |
+              sed 's|^\./||' | sort)
+while read -r path; do
+    [ -n "$path" ] && fail "$path: an ELF file not listed as a program or library"
+done < <(comm -13 <(echo "$elf_listed") <(echo "$elf_present"))
+
+echo "$(grep -c '^[^#]' "$expected") entries checked in $root ($mode), $failures failures"
 [ "$failures" -eq 0 ]

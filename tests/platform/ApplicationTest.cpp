@@ -19,6 +19,7 @@
 #include "platform/LocaleSettings.h"
 #include "tests/support/QtUnwindLeaks.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -58,6 +59,7 @@ class ThrowingObject : public QObject {
 };
 
 struct EscapingErrorRow {
+    int line;
     const char* label;
     std::function<void()> thrower;
     RecordedBox expected;
@@ -66,21 +68,18 @@ struct EscapingErrorRow {
 TEST(ApplicationTest, ErrorEscapingAHandlerIsShownAndTheProgramCarriesOn) {
     App().SetTitle("Eval");
     const EscapingErrorRow rows[] = {
-        {"overflow",
-         [] { throw FloatOverflowError(); },
-         {"Eval", "Floating point overflow.", BoxIcon::Error}},
-        {"message ending in !",
-         [] { throw PlatformError("Done!"); },
-         {"Eval", "Done!", BoxIcon::Error}},
-        {"empty message", [] { throw PlatformError(""); }, {"Eval", "", BoxIcon::Error}},
-        {"outside the family",
-         [] { throw std::runtime_error("boom"); },
-         {"Application Error", LastChanceFor("std::runtime_error", "boom."), BoxIcon::Error}},
-        {"not an exception class",
-         [] { throw 7; },
-         {"Application Error", LastChanceFor("int", ""), BoxIcon::Error}},
+        ROW("overflow", [] { throw FloatOverflowError(); },
+            {"Eval", "Floating point overflow.", BoxIcon::Error}),
+        ROW("message ending in !", [] { throw PlatformError("Done!"); },
+            {"Eval", "Done!", BoxIcon::Error}),
+        ROW("empty message", [] { throw PlatformError(""); }, {"Eval", "", BoxIcon::Error}),
+        ROW("outside the family", [] { throw std::runtime_error("boom"); },
+            {"Application Error", LastChanceFor("std::runtime_error", "boom."), BoxIcon::Error}),
+        ROW("not an exception class", [] { throw 7; },
+            {"Application Error", LastChanceFor("int", ""), BoxIcon::Error}),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.label);
         BoxRecorder recorder;
         ThrowingObject target(row.thrower);
@@ -128,22 +127,25 @@ TEST(ApplicationTest, LocaleChangeReadsTheDecimalSeparatorAgain) {
 
 TEST(ApplicationTest, DefaultTitleFollowsTheProgramFileName) {
     const struct {
+        int line;
         const char* file;
         const char* title;
     } rows[] = {
-        {"CALC", "Calc"},
-        {"/usr/bin/CALCULATOR.bin", "Calculator"},
-        {"calculator-b", "calculator-b"},
-        {"Eval.tar.gz", "Eval"},
-        {"/opt/x.y/PROG", "Prog"},
-        {"", ""},
+        ROW("CALC", "Calc"),
+        ROW("/usr/bin/CALCULATOR.bin", "Calculator"),
+        ROW("calculator-b", "calculator-b"),
+        ROW("Eval.tar.gz", "Eval"),
+        ROW("/opt/x.y/PROG", "Prog"),
+        ROW("", ""),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         EXPECT_EQ(DefaultTitle(row.file), row.title) << "file " << row.file;
     }
 }
 
 struct StartUpRow {
+    int line;
     const char* label;
     std::function<int(const std::function<int()>&)> handler;
     std::function<int()> startUp;
@@ -154,32 +156,24 @@ struct StartUpRow {
 TEST(StartUpTest, ErrorsEscapingTheStartUpReachTheBuildsHandler) {
     App().SetTitle("Eval");
     const StartUpRow rows[] = {
-        {"first build, normal close", RunGuardedStartUp, [] { return 0; }, 0, {}},
-        {"first build, platform error",
-         RunGuardedStartUp,
-         []() -> int { throw FloatOverflowError(); },
-         0,
-         {{"Eval", "Floating point overflow.", BoxIcon::Error}}},
-        {"first build, other error: empty message",
-         RunGuardedStartUp,
-         []() -> int { throw std::logic_error("hidden"); },
-         0,
-         {{"Eval", "", BoxIcon::Error}}},
-        {"second build, normal close", RunWithLastChance, [] { return 0; }, 0, {}},
-        {"second build, platform error",
-         RunWithLastChance,
-         []() -> int { throw FloatOverflowError(); },
-         1,
-         {{"Application Error",
-           LastChanceFor("evalcalc::FloatOverflowError", "Floating point overflow."),
-           BoxIcon::Error}}},
-        {"second build, message already ending with a full stop",
-         RunWithLastChance,
-         []() -> int { throw std::runtime_error("Stop."); },
-         1,
-         {{"Application Error", LastChanceFor("std::runtime_error", "Stop."), BoxIcon::Error}}},
+        ROW("first build, normal close", RunGuardedStartUp, [] { return 0; }, 0, {}),
+        ROW("first build, platform error", RunGuardedStartUp,
+            []() -> int { throw FloatOverflowError(); }, 0,
+            {{"Eval", "Floating point overflow.", BoxIcon::Error}}),
+        ROW("first build, other error: empty message", RunGuardedStartUp,
+            []() -> int { throw std::logic_error("hidden"); }, 0, {{"Eval", "", BoxIcon::Error}}),
+        ROW("second build, normal close", RunWithLastChance, [] { return 0; }, 0, {}),
+        ROW("second build, platform error", RunWithLastChance,
+            []() -> int { throw FloatOverflowError(); }, 1,
+            {{"Application Error",
+              LastChanceFor("evalcalc::FloatOverflowError", "Floating point overflow."),
+              BoxIcon::Error}}),
+        ROW("second build, message already ending with a full stop", RunWithLastChance,
+            []() -> int { throw std::runtime_error("Stop."); }, 1,
+            {{"Application Error", LastChanceFor("std::runtime_error", "Stop."), BoxIcon::Error}}),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.label);
         BoxRecorder recorder;
         EXPECT_EQ(row.handler(row.startUp), row.exitCode);
@@ -199,12 +193,14 @@ TEST(MessageBoxTest, RuntimeErrorBoxIsCaptionedWithTheProgramFile) {
 
 TEST(MessageBoxTest, InstalledBoxIsAModalQMessageBox) {
     const struct {
+        int line;
         BoxIcon icon;
         QMessageBox::Icon shown;
-    } rows[] = {{BoxIcon::Error, QMessageBox::Critical},
-                {BoxIcon::Warning, QMessageBox::Warning},
-                {BoxIcon::Information, QMessageBox::Information}};
+    } rows[] = {ROW(BoxIcon::Error, QMessageBox::Critical),
+                ROW(BoxIcon::Warning, QMessageBox::Warning),
+                ROW(BoxIcon::Information, QMessageBox::Information)};
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         InstallMessageBoxes();
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -229,18 +225,19 @@ TEST(MessageBoxTest, InstalledBoxIsAModalQMessageBox) {
 
 TEST(ButtonsTest, EnterPressesTheFocusedButtonOnlyWithoutShiftCtrlAlt) {
     const struct {
+        int line;
         const char* label;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         int clicks;
     } rows[] = {
-        {"Return", Qt::Key_Return, Qt::NoModifier, 1},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
-        {"Space", Qt::Key_Space, Qt::NoModifier, 1},
-        {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, 0},
-        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 0},
-        {"Alt+Return", Qt::Key_Return, Qt::AltModifier, 0},
-        {"a letter", Qt::Key_A, Qt::NoModifier, 0},
+        ROW("Return", Qt::Key_Return, Qt::NoModifier, 1),
+        ROW("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1),
+        ROW("Space", Qt::Key_Space, Qt::NoModifier, 1),
+        ROW("Shift+Return", Qt::Key_Return, Qt::ShiftModifier, 0),
+        ROW("Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 0),
+        ROW("Alt+Return", Qt::Key_Return, Qt::AltModifier, 0),
+        ROW("a letter", Qt::Key_A, Qt::NoModifier, 0),
     };
     QPushButton button("Evaluate");
     PressOnEnter(&button);
@@ -251,6 +248,7 @@ TEST(ButtonsTest, EnterPressesTheFocusedButtonOnlyWithoutShiftCtrlAlt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
     button.setFocus();
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         clicks = 0;
         QTest::keyClick(button.windowHandle(), row.key, row.modifiers);
         EXPECT_EQ(clicks, row.clicks) << row.label;

@@ -15,6 +15,7 @@
 #include "platform/DecimalSeparator.h"
 #include "platform/ProgramFile.h"
 #include "platform/LocaleSettings.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -63,31 +64,33 @@ const std::string kArabicDecimalSeparator = "\xD9\xAB";  // U+066B, two bytes
 
 TEST(DecimalSeparatorTest, OfLocaleNames) {
     const struct {
+        int line;
         const char* locale;
         std::string separator;
     } rows[] = {
-        {"de_DE.UTF-8", ","},
-        {"de_DE", ","},
-        {"de-AT", ","},
-        {"de_CH.UTF-8", "."},
-        {"de_US", ","},  // a territory the data lacks: the language's own
-        {"en_US.UTF-8", "."},
-        {"en_DE", ","},
-        {"fr_FR.ISO-8859-1@euro", ","},
-        {"sr_RS@latin", ","},
-        {"fa_IR.UTF-8", kArabicDecimalSeparator},
-        {"ar_EG", kArabicDecimalSeparator},
-        {"ar_MA", ","},
-        {"uz_AF", kArabicDecimalSeparator},
-        {"C", "."},
-        {"C.UTF-8", "."},
-        {"POSIX", "."},
-        {"", "."},
-        {"xx_YY", "."},
-        {"_DE", "."},
-        {"1_2", "."},
+        ROW("de_DE.UTF-8", ","),
+        ROW("de_DE", ","),
+        ROW("de-AT", ","),
+        ROW("de_CH.UTF-8", "."),
+        ROW("de_US", ","),  // a territory the data lacks: the language's own
+        ROW("en_US.UTF-8", "."),
+        ROW("en_DE", ","),
+        ROW("fr_FR.ISO-8859-1@euro", ","),
+        ROW("sr_RS@latin", ","),
+        ROW("fa_IR.UTF-8", kArabicDecimalSeparator),
+        ROW("ar_EG", kArabicDecimalSeparator),
+        ROW("ar_MA", ","),
+        ROW("uz_AF", kArabicDecimalSeparator),
+        ROW("C", "."),
+        ROW("C.UTF-8", "."),
+        ROW("POSIX", "."),
+        ROW("", "."),
+        ROW("xx_YY", "."),
+        ROW("_DE", "."),
+        ROW("1_2", "."),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         EXPECT_EQ(DecimalSeparatorOfLocale(row.locale), row.separator) << row.locale;
     }
 }
@@ -115,18 +118,20 @@ TEST(DecimalSeparatorTest, AgreesWithTheToolkitForEveryLocale) {
 
 TEST(DecimalSeparatorTest, EnvironmentOrder) {
     const struct {
+        int line;
         const char* all;
         const char* numeric;
         const char* lang;
         const char* locale;
     } rows[] = {
-        {"de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"},
-        {"", "de_DE.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"},
-        {nullptr, "", "fa_IR.UTF-8", "fa_IR.UTF-8"},
-        {nullptr, nullptr, nullptr, "C"},
-        {"", "", "", "C"},
+        ROW("de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"),
+        ROW("", "de_DE.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"),
+        ROW(nullptr, "", "fa_IR.UTF-8", "fa_IR.UTF-8"),
+        ROW(nullptr, nullptr, nullptr, "C"),
+        ROW("", "", "", "C"),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         LocaleEnvironment environment(row.all, row.numeric, row.lang);
         EXPECT_EQ(NumericLocaleName(), row.locale);
         EXPECT_EQ(UserDecimalSeparator(), DecimalSeparatorOfLocale(row.locale)) << row.locale;
@@ -140,15 +145,17 @@ TEST(DecimalSeparatorTest, EvalCliAndTheWindowsAgree) {
     const std::string cli =
         std::filesystem::path(ProgramFilePath()).parent_path().string() + "/eval-cli";
     const struct {
+        int line;
         const char* locale;
         std::string separator;
     } rows[] = {
-        {"de_DE.UTF-8", ","},
-        {"fa_IR.UTF-8", kArabicDecimalSeparator},
-        {"de_CH.UTF-8", "."},
-        {"C.UTF-8", "."},
+        ROW("de_DE.UTF-8", ","),
+        ROW("fa_IR.UTF-8", kArabicDecimalSeparator),
+        ROW("de_CH.UTF-8", "."),
+        ROW("C.UTF-8", "."),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.locale);
         if (CLibraryHasLocale(row.locale)) {
             std::cout << row.locale << ": the C library has this locale here\n";

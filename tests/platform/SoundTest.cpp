@@ -3,19 +3,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "platform/LibraryLoading.h"
 #include "platform/ProgramFile.h"
-#include "platform/WaveFile.h"
-#include "platform/WaveOut.h"
 #include "platform/PlayWave.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -28,20 +24,22 @@ std::string BinFolder() {
 
 TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
     const struct {
+        int line;
         const char* program;
         const char* sound;
         const char* path;
     } rows[] = {
-        {"/usr/bin/eval", "Sounds/flip.wav", "/usr/bin/Sounds/flip.wav"},
-        {"/eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
-        {"/opt/a b/eval-b", "Sounds/pff.Wav", "/opt/a b/Sounds/pff.Wav"},
-        {"/opt/x.y/eval", "Sounds/pff.Wav", "/opt/x.y/Sounds/pff.Wav"},
-        {"//eval", "Sounds/flip.wav", "//Sounds/flip.wav"},
-        {"/tools//eval", "Sounds/flip.wav", "/tools//Sounds/flip.wav"},
-        {"eval", "Sounds/flip.wav", "/Sounds/flip.wav"},
-        {"", "Sounds/flip.wav", "/Sounds/flip.wav"},
+        ROW("/usr/bin/eval", "Sounds/flip.wav", "/usr/bin/Sounds/flip.wav"),
+        ROW("/eval", "Sounds/flip.wav", "/Sounds/flip.wav"),
+        ROW("/opt/a b/eval-b", "Sounds/pff.Wav", "/opt/a b/Sounds/pff.Wav"),
+        ROW("/opt/x.y/eval", "Sounds/pff.Wav", "/opt/x.y/Sounds/pff.Wav"),
+        ROW("//eval", "Sounds/flip.wav", "//Sounds/flip.wav"),
+        ROW("/tools//eval", "Sounds/flip.wav", "/tools//Sounds/flip.wav"),
+        ROW("eval", "Sounds/flip.wav", "/Sounds/flip.wav"),
+        ROW("", "Sounds/flip.wav", "/Sounds/flip.wav"),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         EXPECT_EQ(PathBesideProgram(row.program, row.sound), row.path) << "program " << row.program;
     }
     EXPECT_EQ(SoundPath("Sounds/flip.wav"), BinFolder() + "/Sounds/flip.wav");
@@ -49,6 +47,7 @@ TEST(SoundPathTest, FolderOfTheProgramThenTheRelativeName) {
 
 TEST(PlayWaveTest, FlagsAndAnswer) {
     const struct {
+        int line;
         bool asynchronous;
         std::uint32_t flags;
         std::uint16_t extra;
@@ -56,13 +55,14 @@ TEST(PlayWaveTest, FlagsAndAnswer) {
         std::uint32_t passed;
         bool result;
     } rows[] = {
-        {true, SND_FILENAME, 0, 1, 0x20003, true},
-        {false, SND_FILENAME, 0, 1, 0x20002, true},
-        {true, 0, 0x10, 1, 0x13, true},
-        {true, SND_FILENAME, 0, 0, 0x20003, false},
-        {true, SND_FILENAME, 0, 7, 0x20003, true},
+        ROW(true, SND_FILENAME, 0, 1, 0x20003, true),
+        ROW(false, SND_FILENAME, 0, 1, 0x20002, true),
+        ROW(true, 0, 0x10, 1, 0x13, true),
+        ROW(true, SND_FILENAME, 0, 0, 0x20003, false),
+        ROW(true, SND_FILENAME, 0, 7, 0x20003, true),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(::testing::Message() << "async " << row.asynchronous << " flags " << row.flags
                                           << " extra " << row.extra << " answer " << row.answer);
         SoundRecorder recorder;
@@ -89,43 +89,21 @@ TEST(PlayWaveTest, EmptyEntriesAreNeverCalled) {
     SoundRecorder recorder;
     const WaveFunctions fake = BoundWaveFunctions();
     const struct {
+        int line;
         const char* label;
         WaveFunctions entries;
     } rows[] = {
-        {"both empty", {}},
-        {"device count empty", {fake.playSound, nullptr}},
+        ROW("both empty", {}),
+        ROW("device count empty", {fake.playSound, nullptr}),
     };
     for (const auto& row : rows) {
+        TRACE_ROW(row);
         SetWaveFunctions(row.entries);
         EXPECT_FALSE(CanPlayWave()) << row.label;
     }
     SetWaveFunctions({nullptr, fake.waveOutGetNumDevs});
     EXPECT_FALSE(PlayWave("/x/Sounds/flip.wav", true, SND_FILENAME, 0));
     EXPECT_TRUE(recorder.sounds.empty());
-}
-
-TEST(LibraryTest, FindLibraryEntry) {
-    const std::string library = BinFolder() + "/" + kWaveLibraryFile;
-    const struct {
-        std::string file;
-        const char* entry;
-        bool found;
-    } rows[] = {
-        {library, "PlaySoundA", true},
-        {library, "waveOutGetNumDevs", true},
-        {library, "NoSuchEntry", false},
-        {BinFolder() + "/no-such-library.so", "PlaySoundA", false},
-        {BinFolder() + "/Sounds/pff.Wav", "PlaySoundA", false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file + " " + row.entry);
-        LibraryHandle handle = &handle;
-        void* entry = FindLibraryEntry(row.file, row.entry, &handle);
-        EXPECT_EQ(entry != nullptr, row.found);
-        EXPECT_EQ(handle != nullptr, row.found);
-        EXPECT_EQ(FindLibraryEntry(row.file, row.entry) != nullptr, row.found);
-        FreeLibraryFile(handle);
-    }
 }
 
 TEST(LibraryTest, LoadWaveFunctionsBindsTheLibraryBesideTheProgram) {
@@ -141,208 +119,6 @@ TEST(LibraryTest, LoadWaveFunctionsBindsTheLibraryBesideTheProgram) {
     EXPECT_EQ(reinterpret_cast<void*>(bound.waveOutGetNumDevs),
               FindLibrarySymbol(library, "waveOutGetNumDevs"));
     FreeLibraryFile(library);
-}
-
-// A readable wave file starts playing only where an output device exists
-// (the end-to-end sound tests provide one); the rest never starts.
-TEST(WaveOutTest, PlaySoundAnswersWhetherASoundStarted) {
-    const bool device = waveOutGetNumDevs() > 0;
-    const std::string sounds = BinFolder() + "/Sounds/";
-    const struct {
-        std::string name;
-        std::uint32_t flags;
-        bool playable;
-    } rows[] = {
-        {sounds + "pff.Wav", 0x20003, true},
-        {sounds + "flip.wav", 0x20003, true},
-        {sounds + "missing.wav", 0x20003, false},
-        {sounds + "PFF.WAV", 0x20003, false},
-        {BinFolder() + "/libwaveout.so", 0x20003, false},
-        {sounds + "flip.wav", 0x3, false},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(PlaySoundA(row.name.c_str(), nullptr, row.flags) != 0, row.playable && device)
-            << row.name << " flags " << row.flags << (device ? " with" : " without") << " device";
-    }
-    EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0) << "a null name stops the sound";
-}
-
-// A canonical 44-byte header before `dataBytes` bytes of samples.
-std::vector<unsigned char> CanonicalWave(std::uint16_t encoding, std::uint16_t channels,
-                                         std::uint32_t rate, std::uint16_t bits,
-                                         std::uint32_t dataBytes) {
-    std::vector<unsigned char> bytes;
-    const auto put = [&bytes](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-        }
-    };
-    const auto text = [&bytes](std::string_view four) {
-        for (const char c : four) {
-            bytes.push_back(static_cast<unsigned char>(c));
-        }
-    };
-    const std::uint32_t frame = channels * bits / 8u;
-    text("RIFF");
-    put(36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    put(16, 4);
-    put(encoding, 2);
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * frame, 4);
-    put(frame, 2);
-    put(bits, 2);
-    text("data");
-    put(dataBytes, 4);
-    bytes.resize(bytes.size() + dataBytes, 0x40);
-    return bytes;
-}
-
-// Only what a sound server plays safely is accepted. Each refused row is a
-// file that crashed or leaked inside the audio stack once it was passed on.
-TEST(WaveFileTest, AcceptsOnlyFormatsThatPlaySafely) {
-    using wave::Verdict;
-    const struct {
-        const char* what;
-        std::uint16_t encoding, channels;
-        std::uint32_t rate;
-        std::uint16_t bits;
-        Verdict verdict;
-    } rows[] = {
-        {"16-bit mono at 22050 Hz", 1, 1, 22050, 16, Verdict::Playable},
-        {"8-bit stereo at 8000 Hz", 1, 2, 8000, 8, Verdict::Playable},
-        {"float stereo at 48000 Hz", 3, 2, 48000, 32, Verdict::Playable},
-        {"the lowest rate, 4000 Hz", 1, 1, 4000, 16, Verdict::Playable},
-        {"the highest rate, 192000 Hz", 1, 1, 192000, 16, Verdict::Playable},
-        {"10 Hz: the sink's period rounds to 0 bytes (SIGFPE)", 1, 1, 10, 16,
-         Verdict::UnsupportedFormat},
-        {"1 Hz", 1, 1, 1, 16, Verdict::UnsupportedFormat},
-        {"20 Hz", 1, 2, 20, 16, Verdict::UnsupportedFormat},
-        {"3999 Hz", 1, 1, 3999, 16, Verdict::UnsupportedFormat},
-        {"192001 Hz", 1, 1, 192001, 16, Verdict::UnsupportedFormat},
-        {"28 channels of 8 bits: leaks in the sound library", 1, 28, 8000, 8,
-         Verdict::UnsupportedFormat},
-        {"3 channels", 1, 3, 22050, 16, Verdict::UnsupportedFormat},
-        {"no channels", 1, 0, 22050, 16, Verdict::UnsupportedFormat},
-        {"32-bit integers", 1, 1, 22050, 32, Verdict::UnsupportedFormat},
-        {"24-bit integers", 1, 1, 22050, 24, Verdict::UnsupportedFormat},
-        {"64-bit float", 3, 1, 22050, 64, Verdict::UnsupportedFormat},
-        {"A-law", 6, 1, 8000, 8, Verdict::UnsupportedFormat},
-    };
-    for (const auto& row : rows) {
-        const auto bytes = CanonicalWave(row.encoding, row.channels, row.rate, row.bits, 400);
-        const wave::Header header = wave::ParseHeader(bytes.data(), bytes.size());
-        EXPECT_EQ(header.verdict, row.verdict) << row.what;
-        if (row.verdict == Verdict::Playable) {
-            EXPECT_EQ(header.layout.dataOffset, 44u) << row.what;
-            EXPECT_EQ(header.layout.format.channels, row.channels) << row.what;
-            EXPECT_EQ(header.layout.format.rate, row.rate) << row.what;
-            EXPECT_EQ(header.layout.dataBytes % header.layout.format.BytesPerFrame(), 0u)
-                << row.what;
-        }
-    }
-}
-
-TEST(WaveFileTest, LargerFilesThanTheLimitAreNotRead) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::string path = folder.path().toStdString() + "/big.wav";
-    const struct {
-        std::uint64_t size;
-        wave::Verdict verdict;
-    } rows[] = {
-        {wave::kLargestFile, wave::Verdict::Playable},
-        {wave::kLargestFile + 1, wave::Verdict::TooLarge},
-        {std::uint64_t{1} << 30, wave::Verdict::TooLarge},
-    };
-    for (const auto& row : rows) {
-        // The header promises samples up to the end of a sparse file.
-        auto bytes = CanonicalWave(1, 1, 22050, 16, 0);
-        const auto dataBytes = static_cast<std::uint32_t>(row.size - bytes.size());
-        for (int i = 0; i < 4; ++i) {
-            bytes[40 + i] = static_cast<unsigned char>(dataBytes >> (8 * i));
-        }
-        {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        }
-        std::filesystem::resize_file(path, row.size);
-        EXPECT_EQ(wave::ReadHeader(path).verdict, row.verdict) << row.size;
-    }
-}
-
-// The samples come with silence around them; the stream is whole frames.
-TEST(WaveFileTest, ReadStreamPutsSilenceAround) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::string path = folder.path().toStdString() + "/click.wav";
-    const auto bytes = CanonicalWave(1, 1, 8000, 8, 4000);
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    const wave::Header header = wave::ReadHeader(path);
-    ASSERT_EQ(header.verdict, wave::Verdict::Playable);
-    const std::vector<char> stream = wave::ReadStream(path, header.layout, 50, 1000);
-    ASSERT_EQ(stream.size(), 8000u) << "1 s of 8-bit mono at 8000 Hz";
-    EXPECT_EQ(stream[0], '\x80') << "unsigned silence";
-    EXPECT_EQ(stream[400], '\x40') << "the samples after 50 ms";
-    EXPECT_EQ(stream[4399], '\x40');
-    EXPECT_EQ(stream[4400], '\x80');
-}
-
-struct WaveHeader {
-    std::uint16_t format = 0, channels = 0, bitsPerSample = 0;
-    std::uint32_t sampleRate = 0, dataBytes = 0;
-    std::int16_t peak = 0;
-};
-
-WaveHeader ReadWave(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    WaveHeader header;
-    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVEfmt ", 8) != 0 ||
-        std::memcmp(bytes.data() + 36, "data", 4) != 0) {
-        return header;
-    }
-    std::memcpy(&header.format, bytes.data() + 20, 2);
-    std::memcpy(&header.channels, bytes.data() + 22, 2);
-    std::memcpy(&header.sampleRate, bytes.data() + 24, 4);
-    std::memcpy(&header.bitsPerSample, bytes.data() + 34, 2);
-    std::memcpy(&header.dataBytes, bytes.data() + 40, 4);
-    if (bytes.size() != 44 + header.dataBytes) {
-        header.dataBytes = 0;
-    }
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-        std::int16_t sample;
-        std::memcpy(&sample, bytes.data() + i, 2);
-        header.peak =
-            std::max<std::int16_t>(header.peak, static_cast<std::int16_t>(std::abs(sample)));
-    }
-    return header;
-}
-
-TEST(WaveOutTest, GeneratedSoundsArePcmWavesOfTheirLength) {
-    const struct {
-        const char* file;
-        double seconds;
-    } rows[] = {{"pff.Wav", 0.2}, {"flip.wav", 0.05}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file);
-        const WaveHeader wave = ReadWave(BinFolder() + "/Sounds/" + row.file);
-        EXPECT_EQ(wave.format, 1);
-        EXPECT_EQ(wave.channels, 1);
-        EXPECT_EQ(wave.bitsPerSample, 16);
-        ASSERT_GT(wave.sampleRate, 0u);
-        const double seconds = wave.dataBytes / 2.0 / wave.sampleRate;
-        EXPECT_NEAR(seconds, row.seconds, 0.005);
-        EXPECT_GT(wave.peak, 3000) << "audible";
-    }
 }
 
 TEST(ProgramFileTest, LinksAreResolvedToTheRealProgram) {

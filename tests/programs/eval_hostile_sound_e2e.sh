@@ -9,17 +9,16 @@
 #   eval_hostile_sound_e2e.sh PROGRAM CLOSE_WINDOW LIBRARY...
 set -euo pipefail
 source "$(dirname "$0")/../support/x11_session.sh"
+source "$(dirname "$0")/../support/null_sink.sh"
 program=$1 closer=$2
 shift 2
 
-command -v pulseaudio >/dev/null || {
-    echo "SKIP: pulseaudio missing"
+missing=$(null_sink_missing)
+[ -z "$missing" ] || {
+    echo "SKIP: $missing missing"
     exit 77
 }
 
-export XDG_RUNTIME_DIR=$(mktemp -d)
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
 folder=$XDG_RUNTIME_DIR/program
 mkdir -p "$folder/Sounds"
 cp "$program" "$@" "$folder/"
@@ -28,7 +27,7 @@ pid=
 
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    pulseaudio -k 2>/dev/null || true
+    stop_null_sink
     rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
@@ -56,9 +55,7 @@ huge() {
 
 peak_rss_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$pid/status"; }
 
-pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=nullsink" 2>/dev/null || fail "no sound server"
-wait_for_output pactl list short sinks >/dev/null || fail "sound server does not answer"
+start_null_sink || fail "no sound server with a null sink"
 
 start_program "$program"
 wid=$(find_window '^Expression evaluator$') || fail "no window"

@@ -7,21 +7,22 @@
 #   eval_sound_e2e.sh PROGRAM CLOSE_WINDOW
 set -euo pipefail
 source "$(dirname "$0")/../support/x11_session.sh"
+source "$(dirname "$0")/../support/null_sink.sh"
 program=$1 closer=$2
 
-command -v pulseaudio >/dev/null && command -v parec >/dev/null || {
-    echo "SKIP: pulseaudio or parec missing"
+missing=$(null_sink_missing parec)
+[ -z "$missing" ] || {
+    echo "SKIP: $missing missing"
     exit 77
 }
 
-export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
 recording=$XDG_RUNTIME_DIR/recording.raw
 recorder=
 
 cleanup() {
     [ -n "$recorder" ] && kill "$recorder" 2>/dev/null || true
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    pulseaudio -k 2>/dev/null || true
+    stop_null_sink
 }
 trap cleanup EXIT
 
@@ -43,9 +44,7 @@ wait_until_loud_since() {
 
 recorded_bytes() { stat -c %s "$recording"; }
 
-pulseaudio -D -n --exit-idle-time=-1 --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=nullsink" 2>/dev/null || fail "no sound server"
-wait_for_output pactl list short sinks >/dev/null || fail "sound server does not answer"
+start_null_sink || fail "no sound server with a null sink"
 
 parec -d nullsink.monitor --raw --format=s16le --channels=1 --rate=44100 \
     --latency-msec=20 >"$recording" &

@@ -1,16 +1,19 @@
 """The Python package evalcalc as Python code expects it: codes as an enum,
 outcomes that compare, pickle and show their fields, one-character
 separators, one version with the C library, refused half-made objects, an
-evaluator shared by threads, and evaluate_many against a loop of evaluate.
+evaluator shared by threads, evaluate_many against a loop of evaluate, and
+the built-in names and their descriptions.
 
 Run with the package on PYTHONPATH; EVALCALC_LIBRARY names the engine
 library whose C version the package must report, EVALCALC_PROJECT_VERSION
-the project's version."""
+the project's version, EVALCALC_CLI (optional) the eval-cli whose list of
+names the package's must be."""
 
 import ctypes
 import math
 import os
 import pickle
+import subprocess
 import threading
 import unittest
 
@@ -285,6 +288,59 @@ class BatchTest(unittest.TestCase):
             evaluator.evaluate_many(["1"], 2)  # threads is keyword-only
         self.assertEqual(len(evaluator.evaluate_many([])), 0)
         self.assertEqual(list(evaluator.evaluate_many(x for x in ["1", "2)"]).codes), [0, 8])
+
+
+
+class NamesTest(unittest.TestCase):
+    def test_names_are_the_engines(self):
+        names = evalcalc.builtin_names()
+        self.assertEqual(len(names), 43)
+        self.assertEqual(len(set(names)), 43)
+        self.assertEqual((names[0], names[-1]), ("ABS", "ZERO"))
+        # Each is a name the engine knows (code 0, a number or a maths
+        # report), and a name beside them is not.
+        evaluator = evalcalc.Evaluator()
+        for name in names:
+            with self.subTest(name=name):
+                self.assertTrue(name.isalpha() and name.isupper())
+                self.assertNotEqual(evaluator.evaluate(name + "(1)").code, Code.SYNTAX)
+        for unknown in ("SQRT", "LN", "PIE", "ABSS"):
+            with self.subTest(unknown=unknown):
+                self.assertEqual(evaluator.evaluate(unknown + "(1)").code, Code.SYNTAX)
+        # A new list at each call: what a caller does to one stays there.
+        names.clear()
+        self.assertEqual(len(evalcalc.builtin_names()), 43)
+
+    def test_descriptions_follow_the_names(self):
+        descriptions = evalcalc.builtin_descriptions()
+        self.assertEqual([d.name for d in descriptions], evalcalc.builtin_names())
+        rows = [  # name, argument, meaning, example, its answer in the first build
+            ("SQR", "x", "square root of x", "SQR(2)", "1.4142135623731"),
+            ("PI", "ignored", "pi to 15 digits", "PI(0)", "3.14159265358979"),
+            ("FIX", "x", "whole part of x, toward zero", "FIX(-2.5)", "-2"),
+            ("HARCCOTAN", "x", "inverse hyperbolic cotangent of x", "HARCCOTAN(2)", "0.549306144334055"),
+        ]
+        by_name = {d.name: d for d in descriptions}
+        for name, argument, meaning, example, answer in rows:
+            with self.subTest(name=name):
+                described = by_name[name]
+                self.assertIsInstance(described, evalcalc.BuiltinDescription)
+                self.assertEqual(tuple(described), (name, argument, meaning, example))
+                self.assertEqual(evalcalc.Evaluator().evaluate(example).text, answer)
+        for described in descriptions:
+            with self.subTest(name=described.name):
+                self.assertIn(described.argument, ("x", "ignored"))
+                self.assertTrue(described.meaning)
+                self.assertTrue(described.example.startswith(described.name + "("))
+                self.assertEqual(evalcalc.Evaluator().evaluate(described.example).code, Code.NONE)
+        self.assertEqual(pickle.loads(pickle.dumps(descriptions)), descriptions)
+
+    @unittest.skipUnless(os.environ.get("EVALCALC_CLI"), "EVALCALC_CLI names no eval-cli")
+    def test_descriptions_are_eval_clis_list(self):
+        listed = subprocess.run([os.environ["EVALCALC_CLI"], "--list-names", "--table"],
+                                capture_output=True, text=True, check=True).stdout.splitlines()
+        self.assertEqual([tuple(row.split("\t")[:4]) for row in listed],
+                         [tuple(d) for d in evalcalc.builtin_descriptions()])
 
 
 if __name__ == "__main__":

@@ -32,6 +32,11 @@ try:
 except evalcalc.EvaluationError as error:
     print(error.code.name, error.text)
 
+names: List[str] = evalcalc.builtin_names()
+described: evalcalc.BuiltinDescription = evalcalc.builtin_descriptions()[0]
+meaning: str = described.meaning
+print(names[0], described.name, described.argument, meaning, described.example)
+
 sure: float = outcome.value  # type error: assignment
 evaluator.evaluate(12)  # type error: arg-type
 Evaluator(build="third")  # type error: arg-type
@@ -39,3 +44,5 @@ evaluator.evaluate_many(["1"], 2)  # type error: misc
 evaluator.build = "first"  # type error: misc
 label: int = evalcalc.format_number(1.5)  # type error: assignment
 outcome.colour  # type error: attr-defined
+described.colour  # type error: attr-defined
+count: str = len(evalcalc.builtin_names())  # type error: assignment

@@ -7,6 +7,7 @@
 
 #include "runtime/Maths.h"
 #include "runtime/SoftMaths.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -16,47 +17,51 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(MathsTest, SignOf) {
     struct Row {
+        int line;
         double x;
         int sign;
     };
     constexpr Row kRows[] = {
-        {0, 0},
-        {-0.0, 0},
-        {-1e-300, -1},
-        {1e-300, 1},
-        {5, 1},
-        {-3, -1},
-        {kInfinity, 1},
-        {-kInfinity, -1},
-        {4.9e-324, 1},
+        ROW(0, 0),
+        ROW(-0.0, 0),
+        ROW(-1e-300, -1),
+        ROW(1e-300, 1),
+        ROW(5, 1),
+        ROW(-3, -1),
+        ROW(kInfinity, 1),
+        ROW(-kInfinity, -1),
+        ROW(4.9e-324, 1),
         // Not-a-number is neither above nor equal to 0.
-        {kNaN, -1},
+        ROW(kNaN, -1),
     };
     for (const Row& row : kRows) {
+        TRACE_ROW(row);
         EXPECT_EQ(SignOf(row.x), row.sign) << row.x;
     }
 }
 
 TEST(MathsTest, WholePartsAreExact) {
     struct Row {
+        int line;
         double x;
         double towardZero;
         double floor;
     };
     constexpr Row kRows[] = {
-        {2.7, 2, 2},
-        {-2.7, -2, -3},
-        {-3, -3, -3},
-        {-0.5, 0, -1},
-        {0.5, 0, 0},
-        {3e9, 3e9, 3e9},
-        {-1e20, -1e20, -1e20},
-        {-4294967296.5, -4294967296, -4294967297},
-        {9.3e18, 9.3e18, 9.3e18},
-        {kInfinity, kInfinity, kInfinity},
-        {-kInfinity, -kInfinity, -kInfinity},
+        ROW(2.7, 2, 2),
+        ROW(-2.7, -2, -3),
+        ROW(-3, -3, -3),
+        ROW(-0.5, 0, -1),
+        ROW(0.5, 0, 0),
+        ROW(3e9, 3e9, 3e9),
+        ROW(-1e20, -1e20, -1e20),
+        ROW(-4294967296.5, -4294967296, -4294967297),
+        ROW(9.3e18, 9.3e18, 9.3e18),
+        ROW(kInfinity, kInfinity, kInfinity),
+        ROW(-kInfinity, -kInfinity, -kInfinity),
     };
     for (const Row& row : kRows) {
+        TRACE_ROW(row);
         EXPECT_EQ(WholePartTowardZero(row.x), row.towardZero) << row.x;
         EXPECT_EQ(WholePartFloor(row.x), row.floor) << row.x;
     }

@@ -15,11 +15,13 @@
 #include "runtime/NumberFormat.h"
 #include "tests/support/ExtendedValues.h"
 #include "runtime/NumberText.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
 
 struct FormatRow {
+    int line;
     long double value;
     std::string separator;
     std::string expected;
@@ -32,49 +34,50 @@ constexpr long double kTwoThirds = 2.0 / 3.0;
 TEST(FormatNumberTest, Table) {
     const double denormal = 1e-320;
     const std::vector<FormatRow> rows = {
-        {1e15L, ".", "1E15"},
-        {999999999999999.0L, ".", "999999999999999"},
-        {1e16L, ".", "1E16"},
-        {100.0L, ".", "100"},
-        {10.0L, ".", "10"},
-        {10.5L, ".", "10.5"},
-        {10.5L, ",", "10,5"},
-        {-2.5L, ",", "-2,5"},
-        {10.5L, "\xD9\xAB",
-         "10\xD9\xAB"
-         "5",
-         "a separator of more than one byte"},
-        {0.05L, ".", "0.05"},
-        {0.001L, ".", "0.001"},
-        {0.0001L, ".", "0.0001"},
-        {0.00012345L, ".", "0.00012345"},
-        {0.00001L, ".", "1E-5"},
-        {-0.00001L, ".", "-1E-5"},
-        {1.5e-7L, ".", "1.5E-7"},
-        {1.5e-7L, ",", "1,5E-7"},
-        {1e100L, ".", "1E100"},
-        {static_cast<double>(0.1), ".", "0.1", "the double nearest 0.1"},
-        {kOneThird, ".", "0.333333333333333"},
-        {kTwoThirds, ".", "0.666666666666667"},
-        {kTwoThirds, ",", "0,666666666666667"},
-        {0.0L, ".", "0"},
-        {-0.0L, ".", "0"},
-        {std::numeric_limits<long double>::quiet_NaN(), ".", "NAN"},
-        {-std::numeric_limits<long double>::quiet_NaN(), ".", "NAN", "never signed"},
-        {std::numeric_limits<long double>::infinity(), ".", "INF"},
-        {-std::numeric_limits<long double>::infinity(), ".", "-INF"},
-        {9999999999999995.0L, ".", "1E16", "fifteen nines and a 5 carry"},
-        {999999999999999.5L, ".", "1E15", "the carry moves into the exponent form"},
-        {99999.99999999995L, ".", "100000", "the carry stays in the plain form"},
-        {1234567890123456.0L, ".", "1.23456789012346E15"},
-        {123456789012345678.0L, ".", "1.23456789012346E17"},
-        {denormal, ".", "9.99988867182683E-321", "the double nearest 1E-320, a denormal"},
-        {std::numeric_limits<double>::max(), ".", "1.79769313486232E308"},
-        {-std::numeric_limits<double>::max(), ".", "-1.79769313486232E308"},
-        {1.0L / static_cast<long double>(denormal), ".", "1.00001113294126E320",
-         "1/X of 1E-320 in 80 bits: beyond the double range"},
+        ROW(1e15L, ".", "1E15"),
+        ROW(999999999999999.0L, ".", "999999999999999"),
+        ROW(1e16L, ".", "1E16"),
+        ROW(100.0L, ".", "100"),
+        ROW(10.0L, ".", "10"),
+        ROW(10.5L, ".", "10.5"),
+        ROW(10.5L, ",", "10,5"),
+        ROW(-2.5L, ",", "-2,5"),
+        ROW(10.5L, "\xD9\xAB",
+            "10\xD9\xAB"
+            "5",
+            "a separator of more than one byte"),
+        ROW(0.05L, ".", "0.05"),
+        ROW(0.001L, ".", "0.001"),
+        ROW(0.0001L, ".", "0.0001"),
+        ROW(0.00012345L, ".", "0.00012345"),
+        ROW(0.00001L, ".", "1E-5"),
+        ROW(-0.00001L, ".", "-1E-5"),
+        ROW(1.5e-7L, ".", "1.5E-7"),
+        ROW(1.5e-7L, ",", "1,5E-7"),
+        ROW(1e100L, ".", "1E100"),
+        ROW(static_cast<double>(0.1), ".", "0.1", "the double nearest 0.1"),
+        ROW(kOneThird, ".", "0.333333333333333"),
+        ROW(kTwoThirds, ".", "0.666666666666667"),
+        ROW(kTwoThirds, ",", "0,666666666666667"),
+        ROW(0.0L, ".", "0"),
+        ROW(-0.0L, ".", "0"),
+        ROW(std::numeric_limits<long double>::quiet_NaN(), ".", "NAN"),
+        ROW(-std::numeric_limits<long double>::quiet_NaN(), ".", "NAN", "never signed"),
+        ROW(std::numeric_limits<long double>::infinity(), ".", "INF"),
+        ROW(-std::numeric_limits<long double>::infinity(), ".", "-INF"),
+        ROW(9999999999999995.0L, ".", "1E16", "fifteen nines and a 5 carry"),
+        ROW(999999999999999.5L, ".", "1E15", "the carry moves into the exponent form"),
+        ROW(99999.99999999995L, ".", "100000", "the carry stays in the plain form"),
+        ROW(1234567890123456.0L, ".", "1.23456789012346E15"),
+        ROW(123456789012345678.0L, ".", "1.23456789012346E17"),
+        ROW(denormal, ".", "9.99988867182683E-321", "the double nearest 1E-320, a denormal"),
+        ROW(std::numeric_limits<double>::max(), ".", "1.79769313486232E308"),
+        ROW(-std::numeric_limits<double>::max(), ".", "-1.79769313486232E308"),
+        ROW(1.0L / static_cast<long double>(denormal), ".", "1.00001113294126E320",
+            "1/X of 1E-320 in 80 bits: beyond the double range"),
     };
     for (const FormatRow& row : rows) {
+        TRACE_ROW(row);
         char exact[64];
         const auto end =
             std::to_chars(exact, exact + sizeof exact, row.value, std::chars_format::scientific, 20)

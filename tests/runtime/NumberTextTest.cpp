@@ -13,6 +13,7 @@
 
 #include "runtime/Faults.h"
 #include "runtime/NumberText.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -21,6 +22,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const std::vector<std::string> kLocaleSeparators = {".", ","};
 
 struct TextValueRow {
+    int line;
     std::string text;
     double first;
     double second;
@@ -30,59 +32,60 @@ struct TextValueRow {
 // The second builds' result is the same with either locale separator for
 // every row here.
 const std::vector<TextValueRow> kTextValueRows = {
-    {"12.5", 12.5, 12.5},
-    {"5.", 5, 5},
-    {".5", 0.5, 0.5},
-    {"1,5", 1, 1.5},
-    {"  7", 7, 7},
-    {"\t 7", 7, 7},
-    {"1.5x", 1.5, 1.5},
-    {"1e3", 1000, 1000},
-    {"2.5E-2", 0.025, 0.025},
-    {"1-2", 1, 0},
-    {"+-2", 0, 0},
-    {"1,234.5", 1, 0},
-    {"Error", 0, 0},
-    {"abc", 0, 0},
-    {"", 0, 0},
-    {".", 0, 0},
-    {"-3.25", -3.25, -3.25},
-    {"0,5", 0, 0.5, "a result shown with a comma locale separator"},
-    {"1e", 1, 0},
-    {"1e+x", 1, 0},
-    {"&HFF", 255, 255},
-    {"&hff", 255, 255},
-    {"&HFFFFFFFF", -1, -1},
-    {"&O17", 15, 15},
-    {"&o17", 15, 15},
-    {"&17", 15, 15},
-    {"&O9", 0, 0},
-    {"&H1G", 1, 1},
-    {"&H", 0, 0},
-    {"&", 0, 0},
-    {"  &H10", 16, 16},
+    ROW("12.5", 12.5, 12.5),
+    ROW("5.", 5, 5),
+    ROW(".5", 0.5, 0.5),
+    ROW("1,5", 1, 1.5),
+    ROW("  7", 7, 7),
+    ROW("\t 7", 7, 7),
+    ROW("1.5x", 1.5, 1.5),
+    ROW("1e3", 1000, 1000),
+    ROW("2.5E-2", 0.025, 0.025),
+    ROW("1-2", 1, 0),
+    ROW("+-2", 0, 0),
+    ROW("1,234.5", 1, 0),
+    ROW("Error", 0, 0),
+    ROW("abc", 0, 0),
+    ROW("", 0, 0),
+    ROW(".", 0, 0),
+    ROW("-3.25", -3.25, -3.25),
+    ROW("0,5", 0, 0.5, "a result shown with a comma locale separator"),
+    ROW("1e", 1, 0),
+    ROW("1e+x", 1, 0),
+    ROW("&HFF", 255, 255),
+    ROW("&hff", 255, 255),
+    ROW("&HFFFFFFFF", -1, -1),
+    ROW("&O17", 15, 15),
+    ROW("&o17", 15, 15),
+    ROW("&17", 15, 15),
+    ROW("&O9", 0, 0),
+    ROW("&H1G", 1, 1),
+    ROW("&H", 0, 0),
+    ROW("&", 0, 0),
+    ROW("  &H10", 16, 16),
     // Texts where the two builds read differently, each as its own scan does.
-    {"&H-1", -1, 0, "sign after &H: scanned by the first build"},
-    {"&H 1F", 31, 0, "space after &H: skipped by the first build's scan"},
-    {"&H123456789", static_cast<double>(0x23456789), static_cast<double>(0x12345678),
-     "the first build keeps the low 32 bits, the second stops before the carry"},
-    {"&O40000000001", 1, 1, "octal wraps in 32 bits"},
-    {"1e400", kInfinity, kInfinity, "overflow"},
-    {"-1e400", -kInfinity, -kInfinity, "overflow"},
-    {"1e-400", 0, 0, "underflow"},
-    {"1.7976931348623158e308", std::numeric_limits<double>::max(),
-     std::numeric_limits<double>::max(), "rounds down to the largest double"},
-    {"1.7976931348623159e308", kInfinity, kInfinity, "rounds up beyond the range"},
-    {"3e-324", std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min(),
-     "rounds to the smallest denormal"},
-    {"2e-324", 0, 0, "rounds to zero"},
-    {"1e-310", 1e-310, 1e-310, "denormal"},
-    {"123E99999999999999999999", kInfinity, kInfinity, "huge exponent"},
-    {"0.0001e-99999999999999999999", 0, 0, "huge negative exponent"},
+    ROW("&H-1", -1, 0, "sign after &H: scanned by the first build"),
+    ROW("&H 1F", 31, 0, "space after &H: skipped by the first build's scan"),
+    ROW("&H123456789", static_cast<double>(0x23456789), static_cast<double>(0x12345678),
+        "the first build keeps the low 32 bits, the second stops before the carry"),
+    ROW("&O40000000001", 1, 1, "octal wraps in 32 bits"),
+    ROW("1e400", kInfinity, kInfinity, "overflow"),
+    ROW("-1e400", -kInfinity, -kInfinity, "overflow"),
+    ROW("1e-400", 0, 0, "underflow"),
+    ROW("1.7976931348623158e308", std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::max(), "rounds down to the largest double"),
+    ROW("1.7976931348623159e308", kInfinity, kInfinity, "rounds up beyond the range"),
+    ROW("3e-324", std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::denorm_min(), "rounds to the smallest denormal"),
+    ROW("2e-324", 0, 0, "rounds to zero"),
+    ROW("1e-310", 1e-310, 1e-310, "denormal"),
+    ROW("123E99999999999999999999", kInfinity, kInfinity, "huge exponent"),
+    ROW("0.0001e-99999999999999999999", 0, 0, "huge negative exponent"),
 };
 
 TEST(TextValueTest, TableInBothBuildsAndLocales) {
     for (const TextValueRow& row : kTextValueRows) {
+        TRACE_ROW(row);
         for (const std::string& separator : kLocaleSeparators) {
             SCOPED_TRACE("text \"" + row.text + "\", locale separator \"" + separator + "\" " +
                          row.note);
@@ -96,15 +99,17 @@ TEST(TextValueTest, TableInBothBuildsAndLocales) {
 
 TEST(TextValueTest, OnlyTheFirstOtherSeparatorIsReplaced) {
     struct Row {
+        int line;
         std::string text;
         std::string separator;
         double second;
     };
     const std::vector<Row> rows = {
-        {"0.5", ",", 0.5},     {"0,5", ".", 0.5},   {"1.5,", ",", 0}, {"1,5.", ".", 0},
-        {"1.5e-1", ",", 0.15}, {"2,5E+1", ".", 25}, {"1.5", ";", 0},  {"1;5", ";", 1},
+        ROW("0.5", ",", 0.5),     ROW("0,5", ".", 0.5),   ROW("1.5,", ",", 0), ROW("1,5.", ".", 0),
+        ROW("1.5e-1", ",", 0.15), ROW("2,5E+1", ".", 25), ROW("1.5", ";", 0),  ROW("1;5", ";", 1),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE("text \"" + row.text + "\", locale separator \"" + row.separator + "\"");
         EXPECT_EQ(TextValue(row.text, Build::Second, row.separator), row.second);
     }
@@ -116,23 +121,25 @@ TEST(TextValueTest, VeryLongDigitStrings) {
     constexpr std::size_t kLength = 16u << 20;
     const std::string zeros(kLength, '0');
     struct Row {
+        int line;
         std::string label;
         std::string text;
         double expected;
     };
     const std::vector<Row> rows = {
-        {"0.333…", "0." + std::string(kLength, '3'), 1.0 / 3},
-        {"1 and 16M zeros", "1" + zeros, kInfinity},
-        {"-1 and 16M zeros", "-1" + zeros, -kInfinity},
-        {"0.000…1", "0." + zeros + "1", 0},
-        {"0.000…1E16777217", "0." + zeros + "1E16777217", 1},
-        {"1 and 16M zeros E-16777216", "1" + zeros + "E-16777216", 1},
+        ROW("0.333…", "0." + std::string(kLength, '3'), 1.0 / 3),
+        ROW("1 and 16M zeros", "1" + zeros, kInfinity),
+        ROW("-1 and 16M zeros", "-1" + zeros, -kInfinity),
+        ROW("0.000…1", "0." + zeros + "1", 0),
+        ROW("0.000…1E16777217", "0." + zeros + "1E16777217", 1),
+        ROW("1 and 16M zeros E-16777216", "1" + zeros + "E-16777216", 1),
         // 2^53 + 1 lies halfway between two doubles: ties go to the even one,
         // and a far 1 tips the balance upward.
-        {"2^53+1 exactly", "9007199254740993." + zeros, 9007199254740992.0},
-        {"2^53+1 and a far 1", "9007199254740993." + zeros + "1", 9007199254740994.0},
+        ROW("2^53+1 exactly", "9007199254740993." + zeros, 9007199254740992.0),
+        ROW("2^53+1 and a far 1", "9007199254740993." + zeros + "1", 9007199254740994.0),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         for (const std::string& separator : kLocaleSeparators) {
             SCOPED_TRACE(row.label + ", locale separator \"" + separator + "\"");
             EXPECT_EQ(TextValue(row.text, Build::First, separator), row.expected);
@@ -143,15 +150,24 @@ TEST(TextValueTest, VeryLongDigitStrings) {
 
 TEST(OctalDigitsValueTest, Table) {
     struct Row {
+        int line;
         std::string text;
         int32_t expected;
     };
     const std::vector<Row> rows = {
-        {"", 0},       {"17", 15},          {"9", 0},           {"0777", 511},
-        {"123x7", 83}, {"37777777777", -1}, {"40000000000", 0}, {"20000000000", -2147483647 - 1},
-        {" 7", 0},     {"-7", 0},
+        ROW("", 0),
+        ROW("17", 15),
+        ROW("9", 0),
+        ROW("0777", 511),
+        ROW("123x7", 83),
+        ROW("37777777777", -1),
+        ROW("40000000000", 0),
+        ROW("20000000000", -2147483647 - 1),
+        ROW(" 7", 0),
+        ROW("-7", 0),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE("text \"" + row.text + "\"");
         EXPECT_EQ(OctalDigitsValue(row.text), row.expected);
     }
@@ -159,47 +175,49 @@ TEST(OctalDigitsValueTest, Table) {
 
 TEST(StrictTextToNumberTest, Table) {
     struct Row {
+        int line;
         std::string text;
         std::string separator;
         std::optional<long double> expected;
     };
     const std::optional<long double> refused;
     const std::vector<Row> rows = {
-        {"12.5", ".", 12.5L},
-        {"12,5", ",", 12.5L},
-        {"12,5", ".", refused},
-        {"12.5", ",", refused},
-        {"-1.5e3", ".", -1500.0L},
-        {"+.5", ".", 0.5L},
-        {"5.", ".", 5.0L},
-        {"1E+2", ".", 100.0L},
-        {"1e-2", ".", static_cast<long double>(0.01)},
-        {"007", ".", 7.0L},
-        {"1\xD9\xAB"
-         "5",
-         "\xD9\xAB", 1.5L},
-        {"", ".", refused},
-        {".", ".", refused},
-        {"+", ".", refused},
-        {"E", ".", refused},
-        {"E5", ".", refused},
-        {"1E", ".", refused},
-        {"1e+", ".", refused},
-        {"1.2.3", ".", refused},
-        {"+-2", ".", refused},
-        {"1-2", ".", refused},
-        {"1,234.5", ".", refused},
-        {" 1", ".", refused},
-        {"1 ", ".", refused},
-        {"0x10", ".", refused},
-        {"inf", ".", refused},
-        {"1e400", ".", refused},
-        {"-1e400", ".", refused},
-        {"1e-400", ".", 0.0L},
-        {"1e-310", ".", static_cast<long double>(1e-310)},
-        {"0.1", ".", static_cast<long double>(0.1)},
+        ROW("12.5", ".", 12.5L),
+        ROW("12,5", ",", 12.5L),
+        ROW("12,5", ".", refused),
+        ROW("12.5", ",", refused),
+        ROW("-1.5e3", ".", -1500.0L),
+        ROW("+.5", ".", 0.5L),
+        ROW("5.", ".", 5.0L),
+        ROW("1E+2", ".", 100.0L),
+        ROW("1e-2", ".", static_cast<long double>(0.01)),
+        ROW("007", ".", 7.0L),
+        ROW("1\xD9\xAB"
+            "5",
+            "\xD9\xAB", 1.5L),
+        ROW("", ".", refused),
+        ROW(".", ".", refused),
+        ROW("+", ".", refused),
+        ROW("E", ".", refused),
+        ROW("E5", ".", refused),
+        ROW("1E", ".", refused),
+        ROW("1e+", ".", refused),
+        ROW("1.2.3", ".", refused),
+        ROW("+-2", ".", refused),
+        ROW("1-2", ".", refused),
+        ROW("1,234.5", ".", refused),
+        ROW(" 1", ".", refused),
+        ROW("1 ", ".", refused),
+        ROW("0x10", ".", refused),
+        ROW("inf", ".", refused),
+        ROW("1e400", ".", refused),
+        ROW("-1e400", ".", refused),
+        ROW("1e-400", ".", 0.0L),
+        ROW("1e-310", ".", static_cast<long double>(1e-310)),
+        ROW("0.1", ".", static_cast<long double>(0.1)),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE("text \"" + row.text + "\", separator \"" + row.separator + "\"");
         EXPECT_EQ(StrictTextToNumber(row.text, row.separator), row.expected);
     }

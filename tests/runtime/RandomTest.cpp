@@ -4,6 +4,7 @@
 
 #include "runtime/Random.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
@@ -17,14 +18,16 @@ class RandomTest : public ::testing::Test {
 
 TEST_F(RandomTest, FirstThreeValuesOfEachBuild) {
     struct Row {
+        int line;
         Build build;
         double values[3];
     };
     const Row rows[] = {
-        {Build::First, {346.0 / 32767, 130.0 / 32767, 10982.0 / 32767}},
-        {Build::Second, {0, static_cast<double>(0.031f), static_cast<double>(0.861f)}},
+        ROW(Build::First, {346.0 / 32767, 130.0 / 32767, 10982.0 / 32767}),
+        ROW(Build::Second, {0, static_cast<double>(0.031f), static_cast<double>(0.861f)}),
     };
     for (const Row& row : rows) {
+        TRACE_ROW(row);
         state = RandomState{};
         for (const double expected : row.values) {
             EXPECT_EQ(Draw(row.build), expected)

@@ -164,24 +164,33 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
     };
     // Unary functions take x alone; y is unused there.
     const Row kUnary[] = {
-        ROW("sin", 0.0, 0, 0.0),           ROW("sin", -0.0, 0, -0.0),
+        ROW("sin", 0.0, 0, 0.0),
+        ROW("sin", -0.0, 0, -0.0),
         ROW("sin", kInfinity, 0, kDefaultNaNDouble),
         ROW("sin", kSignalling, 0, kQuieted),
         ROW("sin", 4.9e-324, 0, 4.9e-324),
-        ROW("cos", -0.0, 0, 1.0),           ROW("cos", -kInfinity, 0, kDefaultNaNDouble),
-        ROW("tan", -0.0, 0, -0.0),          ROW("tan", kInfinity, 0, kDefaultNaNDouble),
+        ROW("cos", -0.0, 0, 1.0),
+        ROW("cos", -kInfinity, 0, kDefaultNaNDouble),
+        ROW("tan", -0.0, 0, -0.0),
+        ROW("tan", kInfinity, 0, kDefaultNaNDouble),
         ROW("atan", kInfinity, 0, 1.5707963267948966),
         ROW("atan", -kInfinity, 0, -1.5707963267948966),
-        ROW("atan", -0.0, 0, -0.0),         ROW("atan", 1.0, 0, 0.78539816339744828),
-        ROW("log", 1.0, 0, 0.0),            ROW("log", 0.0, 0, -kInfinity),
-        ROW("log", -0.0, 0, -kInfinity),    ROW("log", -1.0, 0, kDefaultNaNDouble),
+        ROW("atan", -0.0, 0, -0.0),
+        ROW("atan", 1.0, 0, 0.78539816339744828),
+        ROW("log", 1.0, 0, 0.0),
+        ROW("log", 0.0, 0, -kInfinity),
+        ROW("log", -0.0, 0, -kInfinity),
+        ROW("log", -1.0, 0, kDefaultNaNDouble),
         ROW("log", -kInfinity, 0, kDefaultNaNDouble),
         ROW("log", kInfinity, 0, kInfinity),
         ROW("log", kSignalling, 0, kQuieted),
-        ROW("exp", 0.0, 0, 1.0),            ROW("exp", -kInfinity, 0, 0.0),
+        ROW("exp", 0.0, 0, 1.0),
+        ROW("exp", -kInfinity, 0, 0.0),
         ROW("exp", kInfinity, 0, kInfinity),
-        ROW("exp", 709.8, 0, kInfinity),    ROW("exp", -745.2, 0, 0.0),
-        ROW("exp", -745.1, 0, 4.9e-324),    ROW("exp", 1.0, 0, 2.7182818284590451),
+        ROW("exp", 709.8, 0, kInfinity),
+        ROW("exp", -745.2, 0, 0.0),
+        ROW("exp", -745.1, 0, 4.9e-324),
+        ROW("exp", 1.0, 0, 2.7182818284590451),
         ROW("exp", kSignalling, 0, kQuieted),
     };
     for (const Row& row : kUnary) {
@@ -271,14 +280,18 @@ TEST(SoftMathsTest, SpecialCasesAreGlibcs) {
                                      kMinusInfinity, kSignallingNaN,    kNegativeQuietNaN,
                                      kSmallestDenormal, kUnnormal};
     struct Pair {
+        int line;
         const char* name;
         ExtendedFunction soft;
         long double (*glibc)(long double);
     };
-    const Pair kPairs[] = {{"sin", SinExtended, sinl}, {"cos", CosExtended, cosl},
-                           {"tan", TanExtended, tanl}, {"atan", AtanExtended, atanl},
-                           {"log", LogExtended, logl}, {"exp", ExpExtended, expl}};
+    const Pair kPairs[] = {
+        ROW("sin", SinExtended, sinl), ROW("cos", CosExtended, cosl),
+        ROW("tan", TanExtended, tanl), ROW("atan", AtanExtended, atanl),
+        ROW("log", LogExtended, logl), ROW("exp", ExpExtended, expl),
+    };
     for (const Pair& pair : kPairs) {
+        TRACE_ROW(pair);
         for (const Extended80 argument : kArguments) {
             EXPECT_EQ(Hex(pair.soft(argument)), Hex(ExtendedOf(pair.glibc(LongDoubleOf(argument)))))
                 << pair.name << " " << Hex(argument);
@@ -433,6 +446,7 @@ struct Tally {
 // twice those rates.
 TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
     struct Case {
+        int line;
         const char* name;
         ExtendedFunction soft;
         long double (*glibc)(long double);
@@ -440,15 +454,16 @@ TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
         double budget;  // mismatches per call
     };
     const Case kCases[] = {
-        {"sin", SinExtended, sinl, &Arguments::Trigonometric, 0.04},
-        {"cos", CosExtended, cosl, &Arguments::Trigonometric, 0.04},
-        {"tan", TanExtended, tanl, &Arguments::Trigonometric, 0.2},
-        {"atan", AtanExtended, atanl, &Arguments::Atan, 0.03},
-        {"log", LogExtended, logl, &Arguments::Log, 0.04},
-        {"exp", ExpExtended, expl, &Arguments::Exp, 0.12},
+        ROW("sin", SinExtended, sinl, &Arguments::Trigonometric, 0.04),
+        ROW("cos", CosExtended, cosl, &Arguments::Trigonometric, 0.04),
+        ROW("tan", TanExtended, tanl, &Arguments::Trigonometric, 0.2),
+        ROW("atan", AtanExtended, atanl, &Arguments::Atan, 0.03),
+        ROW("log", LogExtended, logl, &Arguments::Log, 0.04),
+        ROW("exp", ExpExtended, expl, &Arguments::Exp, 0.12),
     };
     const long samples = SampleCount();
     for (const Case& c : kCases) {
+        TRACE_ROW(c);
         Arguments arguments(12345);
         Tally tally;
         for (long i = 0; i < samples; ++i) {
@@ -476,6 +491,7 @@ TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
 // which glibc does not round to even). The budgets are twice those rates.
 TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
     struct Case {
+        int line;
         const char* name;
         DoubleFunction soft;
         DoubleFunction glibc;
@@ -483,15 +499,26 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
         double budget;
     };
     const Case kCases[] = {
-        {"sin", SinDouble, [](double x) { return std::sin(x); }, &Arguments::DoubleTrigonometric, 0.003},
-        {"cos", CosDouble, [](double x) { return std::cos(x); }, &Arguments::DoubleTrigonometric, 0.002},
-        {"tan", TanDouble, [](double x) { return std::tan(x); }, &Arguments::DoubleTrigonometric, 0.004},
-        {"atan", AtanDouble, [](double x) { return std::atan(x); }, &Arguments::DoubleAtan, 0.001},
-        {"log", LogDouble, [](double x) { return std::log(x); }, &Arguments::DoubleLog, 0.0002},
-        {"exp", ExpDouble, [](double x) { return std::exp(x); }, &Arguments::DoubleExp, 0.001},
+        ROW(
+            "sin", SinDouble, [](double x) { return std::sin(x); }, &Arguments::DoubleTrigonometric,
+            0.003),
+        ROW(
+            "cos", CosDouble, [](double x) { return std::cos(x); }, &Arguments::DoubleTrigonometric,
+            0.002),
+        ROW(
+            "tan", TanDouble, [](double x) { return std::tan(x); }, &Arguments::DoubleTrigonometric,
+            0.004),
+        ROW(
+            "atan", AtanDouble, [](double x) { return std::atan(x); }, &Arguments::DoubleAtan,
+            0.001),
+        ROW(
+            "log", LogDouble, [](double x) { return std::log(x); }, &Arguments::DoubleLog, 0.0002),
+        ROW(
+            "exp", ExpDouble, [](double x) { return std::exp(x); }, &Arguments::DoubleExp, 0.001),
     };
     const long samples = SampleCount();
     for (const Case& c : kCases) {
+        TRACE_ROW(c);
         Arguments arguments(54321);
         Tally tally;
         for (long i = 0; i < samples; ++i) {

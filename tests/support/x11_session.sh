@@ -42,26 +42,26 @@ wait_for_output() {
     return 1
 }
 
-# Starts a window program in the background and keeps its id in $pid. Now
-# and then a just-started X server refuses a connection (the program then
-# says at once that it cannot open the display, and ends): such a start is
-# made again, up to three times. Any other early end is the caller's to see.
+# Starts a window program in the background and keeps its id in $pid. What
+# it writes to standard error goes on to the script's, and is kept in the
+# file $program_errors too. Now and then a just-started X server refuses a
+# connection (the program then says at once that it cannot open the display,
+# and ends): such a start is made again, up to three times. Any other early
+# end is the caller's to see.
 #   start_program COMMAND [ARGUMENT ...]
 start_program() {
-    local errors
-    errors=$(mktemp)
+    program_errors=$(mktemp -p "$XDG_RUNTIME_DIR" program-errors.XXXXXX)
     for _ in 1 2 3; do
-        "$@" 2> >(tee "$errors" >&2) &
+        "$@" 2> >(tee "$program_errors" >&2) &
         pid=$!
         sleep 0.3
-        if kill -0 "$pid" 2>/dev/null || ! grep -q 'cannot open display' "$errors"; then
+        if kill -0 "$pid" 2>/dev/null || ! grep -q 'cannot open display' "$program_errors"; then
             break
         fi
         wait "$pid" 2>/dev/null || true
         pid=
         echo "note: the X server refused the connection; starting again" >&2
     done
-    rm -f "$errors"
 }
 
 # Fails when the program started last has a library whose path matches the

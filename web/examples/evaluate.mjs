@@ -1,6 +1,6 @@
 // Evaluates each argument as the evaluator window would and prints one line
-// per argument: the code, what the result field shows (or the escaped
-// fault's message) and the boxes raised.
+// per argument, as eval-cli --table does: the code, what the result field
+// shows, the boxes raised and the escaped fault's message (empty for none).
 //
 //   node evaluate.mjs [--second] [--decimal=,] EXPRESSION ...
 import { createEvaluator } from "evalcalc";
@@ -16,6 +16,5 @@ for (const arg of args) {
 const evaluator = await createEvaluator(options);
 for (const expression of expressions) {
   const { code, text, boxes, fault } = evaluator.evaluate(expression);
-  const shown = fault ?? text;
-  console.log([fault !== null ? "fault" : code, shown, boxes.map((box) => box.text).join("|")].join("\t"));
+  console.log([code, text, boxes.map((box) => box.text).join("|"), fault ?? ""].join("\t"));
 }

@@ -20,8 +20,8 @@ export function evalCli() {
   return cli;
 }
 
-// One row per expression: code ("fault" or the number), the shown text (or
-// the fault's message) and the boxes' texts joined by "|", as --table has them.
+// One row per expression: the code, the shown text, the boxes' texts joined
+// by "|" and the escaped fault's message (empty for none), as --table has them.
 export function nativeAnswers({ build, decimal }, expressions = EXPRESSIONS) {
   const args = ["--table", `--decimal=${decimal}`];
   if (build === "second") args.push("--second-build");
@@ -38,16 +38,17 @@ export function nativeAnswers({ build, decimal }, expressions = EXPRESSIONS) {
     throw new Error(`eval-cli answered ${lines.length} lines for ${expressions.length} expressions`);
   }
   return lines.map((line) => {
-    const [code, text, boxes] = line.split("\t");
-    return { code, text, boxes };
+    const [code, text, boxes, fault] = line.split("\t");
+    return { code, text, boxes, fault };
   });
 }
 
 // The same row from the package's outcome.
 export function row(outcome) {
   return {
-    code: outcome.fault !== null ? "fault" : String(outcome.code),
-    text: outcome.fault !== null ? outcome.fault : outcome.text,
+    code: String(outcome.code),
+    text: outcome.text,
     boxes: outcome.boxes.map((box) => box.text).join("|"),
+    fault: outcome.fault ?? "",
   };
 }

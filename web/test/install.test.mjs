@@ -27,7 +27,8 @@ test("the packed tarball installs offline and its example answers as eval-cli", 
   for (const combination of COMBINATIONS) {
     const args = [`--decimal=${combination.decimal}`, ...(combination.build === "second" ? ["--second"] : [])];
     const out = execFileSync("node", ["evaluate.mjs", ...args, ...EXPRESSIONS], { cwd: project, encoding: "utf8" });
-    const want = nativeAnswers(combination).map(({ code, text, boxes }) => `${code}\t${text}\t${boxes}\n`).join("");
+    const want = nativeAnswers(combination)
+      .map(({ code, text, boxes, fault }) => `${code}\t${text}\t${boxes}\t${fault}\n`).join("");
     assert.equal(out, want, `${combination.build} build, "${combination.decimal}"`);
   }
 });

@@ -72,7 +72,7 @@ for (const combination of COMBINATIONS) {
     for (const [i, expression] of EXPRESSIONS.entries()) {
       const shown = await enter(page, expression);
       // An escaped fault shows its message as the window's error box does.
-      const expected = want[i].code === "fault" ? `${want[i].text}.` : want[i].text;
+      const expected = want[i].fault ? `${want[i].fault}.` : want[i].text;
       assert.equal(shown, expected, `expression ${JSON.stringify(expression)}`);
       const boxes = await page.$$eval("#boxes li", (items) => items.map((item) => item.textContent).join("|"));
       assert.equal(boxes, want[i].boxes, `messages of ${JSON.stringify(expression)}`);

@@ -40,6 +40,8 @@
 #include "platform/LocaleSettings.h"
 #include "platform/PlayWave.h"
 #include "tests/support/Recorders.h"
+#include "tests/support/WindowTest.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -68,22 +70,12 @@ QByteArray RandomBytes(qsizetype size, std::uint32_t seed) {
     return bytes;
 }
 
-class HostileWindowTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        SetDecimalSeparator(".");
-    }
-    void TearDown() override {
-        SetDecimalSeparator(".");
-    }
-
-    ReporterGuard keepReporter;
-    BoxRecorder boxes;
-};
+class HostileWindowTest : public WindowTest {};
 
 // --- A megabyte of clipboard ------------------------------------------------
 
 struct PasteRow {
+    int line;
     const char* what;
     std::function<QString()> clipboard;
     std::function<std::string()> display;
@@ -94,21 +86,27 @@ struct PasteRow {
 // every time.
 TEST_F(HostileWindowTest, AMegabyteOfTextPastedIntoTheCalculator) {
     const std::vector<PasteRow> rows = {
-        {"one digit", [] { return QString(kMegabyte, QChar('7')); },
-         [] { return std::string(kMegabyte, '7'); }},
-        {"digits, then as many operators",
-         [] {
-             return QString(kMegabyte / 2, QChar('7')) + QString("+-*/").repeated(kMegabyte / 8);
-         },
-         [] { return std::string(kMegabyte / 2, '7'); }},
-        {"1+ over and over, then =", [] { return QString("1+").repeated(kMegabyte / 2) + "="; },
-         [] { return std::string("2"); }},
-        {"spaces only", [] { return QString(kMegabyte, QChar(' ')); },
-         [] { return std::string("0"); }},
-        {"NUL characters, each empties the display \"0\"",
-         [] { return QString(kMegabyte, QChar(u'\0')); }, [] { return std::string(); }},
+        ROW(
+            "one digit", [] { return QString(kMegabyte, QChar('7')); },
+            [] { return std::string(kMegabyte, '7'); }),
+        ROW(
+            "digits, then as many operators",
+            [] {
+                return QString(kMegabyte / 2, QChar('7')) + QString("+-*/").repeated(kMegabyte / 8);
+            },
+            [] { return std::string(kMegabyte / 2, '7'); }),
+        ROW(
+            "1+ over and over, then =", [] { return QString("1+").repeated(kMegabyte / 2) + "="; },
+            [] { return std::string("2"); }),
+        ROW(
+            "spaces only", [] { return QString(kMegabyte, QChar(' ')); },
+            [] { return std::string("0"); }),
+        ROW(
+            "NUL characters, each empties the display \"0\"",
+            [] { return QString(kMegabyte, QChar(u'\0')); }, [] { return std::string(); }),
     };
     for (const PasteRow& row : rows) {
+        TRACE_ROW(row);
         const QString clipboard = row.clipboard();
         for (const Build build : kBothBuilds) {
             SCOPED_TRACE(std::string(row.what) + ", " + BuildName(build));
@@ -131,17 +129,19 @@ TEST_F(HostileWindowTest, AMegabyteOfTextPastedIntoTheCalculator) {
 TEST_F(HostileWindowTest, AMegabyteOfBinaryPastedIntoTheCalculator) {
     const QByteArray bytes = RandomBytes(kMegabyte, 20240603);
     const struct {
+        int line;
         const char* what;
         QString text;
     } clipboards[] = {
-        {"bytes as Latin-1 text", QString::fromLatin1(bytes)},
-        {"bytes as UTF-8 text", QString::fromUtf8(bytes)},
+        ROW("bytes as Latin-1 text", QString::fromLatin1(bytes)),
+        ROW("bytes as UTF-8 text", QString::fromUtf8(bytes)),
     };
-    for (const auto& [what, text] : clipboards) {
+    for (const auto& clipboard : clipboards) {
+        TRACE_ROW(clipboard);
         for (const Build build : kBothBuilds) {
-            SCOPED_TRACE(std::string(what) + ", " + BuildName(build));
+            SCOPED_TRACE(std::string(clipboard.what) + ", " + BuildName(build));
             boxes.boxes.clear();
-            QGuiApplication::clipboard()->setText(text);
+            QGuiApplication::clipboard()->setText(clipboard.text);
             fuzz::CalculatorModel model(build);
             model.Pasted(QGuiApplication::clipboard()->text());
             CalculatorDriver calculator(build);
@@ -188,29 +188,24 @@ void PutLibraryBeside() {
 class EvaluatorSoundTest : public HostileWindowTest {
   protected:
     void SetUp() override {
-        HostileWindowTest::SetUp();
         fs::remove_all(SoundsFolder());
         SetWaveFunctions({});
     }
     void TearDown() override {
         SetWaveFunctions({});
         fs::remove_all(SoundsFolder());
-        HostileWindowTest::TearDown();
     }
 
     // Types into Text1 (each key plays the typing sound) and evaluates.
     std::string TypeAndEvaluate(const char* text) {
-        TfrmEval window(Build::First);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.Text1->setText("");
-        window.Text1->setFocus();
+        const auto window = OpenWindow<TfrmEval>(Build::First);
+        window->Text1->setText("");
+        window->Text1->setFocus();
         for (const char c : std::string(text)) {
-            QTest::keyClick(window.windowHandle(), c);
+            QTest::keyClick(window->windowHandle(), c);
         }
-        QTest::mouseClick(window.cmdEval, Qt::LeftButton);
-        return window.txtResult->text().toStdString();
+        QTest::mouseClick(window->cmdEval, Qt::LeftButton);
+        return window->txtResult->text().toStdString();
     }
 
     // What the library's play entry answers for the evaluator's sound, called
@@ -272,6 +267,7 @@ QByteArray Wave(std::uint16_t encoding, std::uint16_t channels, std::uint16_t bi
 }
 
 struct SoundFileRow {
+    int line;
     const char* what;
     std::function<void(const fs::path& file)> make;
 };
@@ -280,35 +276,37 @@ struct SoundFileRow {
 // the evaluator goes on as if the file were missing.
 TEST_F(EvaluatorSoundTest, SoundFilesThatAreNoWavesAreSilence) {
     const std::vector<SoundFileRow> rows = {
-        {"an empty file", [](const fs::path& file) { WriteFile(file, {}); }},
-        {"a text file", [](const fs::path& file) { WriteFile(file, "not a wave\n"); }},
-        {"a megabyte of random bytes",
-         [](const fs::path& file) { WriteFile(file, RandomBytes(kMegabyte, 20240604)); }},
-        {"a RIFF header alone", [](const fs::path& file) { WriteFile(file, "RIFF"); }},
-        {"RIFF WAVE without chunks",
-         [](const fs::path& file) { WriteFile(file, "RIFF" + LittleEndian32(4) + "WAVE"); }},
-        {"a chunk that claims 4 GB",
-         [](const fs::path& file) {
-             WriteFile(file, "RIFF" + LittleEndian32(0xFFFFFFFF) + "WAVEfmt " +
-                                 LittleEndian32(0xFFFFFFFF) + "0123456789abcdef");
-         }},
-        {"an encoding other than PCM (ADPCM)",
-         [](const fs::path& file) { WriteFile(file, Wave(2, 1, 4, QByteArray(800, '\x11'))); }},
-        {"no channels",
-         [](const fs::path& file) { WriteFile(file, Wave(1, 0, 16, QByteArray(800, '\0'))); }},
-        {"24-bit samples",
-         [](const fs::path& file) { WriteFile(file, Wave(1, 1, 24, QByteArray(801, '\0'))); }},
-        {"a folder in the file's place", [](const fs::path& file) { fs::create_directory(file); }},
-        {"a link to nowhere",
-         [](const fs::path& file) { fs::create_symlink(SoundsFolder() / "missing", file); }},
-        {"a named pipe, which would block a reader",
-         [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
-        {"a link to an endless device",
-         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        ROW("an empty file", [](const fs::path& file) { WriteFile(file, {}); }),
+        ROW("a text file", [](const fs::path& file) { WriteFile(file, "not a wave\n"); }),
+        ROW("a megabyte of random bytes",
+            [](const fs::path& file) { WriteFile(file, RandomBytes(kMegabyte, 20240604)); }),
+        ROW("a RIFF header alone", [](const fs::path& file) { WriteFile(file, "RIFF"); }),
+        ROW("RIFF WAVE without chunks",
+            [](const fs::path& file) { WriteFile(file, "RIFF" + LittleEndian32(4) + "WAVE"); }),
+        ROW("a chunk that claims 4 GB",
+            [](const fs::path& file) {
+                WriteFile(file, "RIFF" + LittleEndian32(0xFFFFFFFF) + "WAVEfmt " +
+                                    LittleEndian32(0xFFFFFFFF) + "0123456789abcdef");
+            }),
+        ROW("an encoding other than PCM (ADPCM)",
+            [](const fs::path& file) { WriteFile(file, Wave(2, 1, 4, QByteArray(800, '\x11'))); }),
+        ROW("no channels",
+            [](const fs::path& file) { WriteFile(file, Wave(1, 0, 16, QByteArray(800, '\0'))); }),
+        ROW("24-bit samples",
+            [](const fs::path& file) { WriteFile(file, Wave(1, 1, 24, QByteArray(801, '\0'))); }),
+        ROW("a folder in the file's place",
+            [](const fs::path& file) { fs::create_directory(file); }),
+        ROW("a link to nowhere",
+            [](const fs::path& file) { fs::create_symlink(SoundsFolder() / "missing", file); }),
+        ROW("a named pipe, which would block a reader",
+            [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }),
+        ROW("a link to an endless device",
+            [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }),
     };
     PutLibraryBeside();
     LoadWaveFunctions();
     for (const SoundFileRow& row : rows) {
+        TRACE_ROW(row);
         SCOPED_TRACE(row.what);
         fs::remove_all(SoundsFolder());
         fs::create_directory(SoundsFolder());
@@ -332,18 +330,16 @@ void AnnounceLocaleChange() {
 }
 
 TEST_F(HostileWindowTest, TheEvaluatorFollowsALocaleChange) {
-    TfrmEval window(Build::First);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto window = OpenWindow<TfrmEval>(Build::First);
+    ASSERT_TRUE(window->isActiveWindow());
     const auto evaluate = [&](const char* text) {
-        window.Text1->setText(text);
-        QTest::mouseClick(window.cmdEval, Qt::LeftButton);
-        return window.txtResult->text().toStdString();
+        window->Text1->setText(text);
+        QTest::mouseClick(window->cmdEval, Qt::LeftButton);
+        return window->txtResult->text().toStdString();
     };
     EXPECT_EQ(evaluate("1/2"), "0.5");
     AnnounceLocaleChange();
-    EXPECT_EQ(window.txtResult->text().toStdString(), "0.5") << "a shown result stays";
+    EXPECT_EQ(window->txtResult->text().toStdString(), "0.5") << "a shown result stays";
     EXPECT_EQ(evaluate("1/2"), "0,5");
     EXPECT_EQ(evaluate("1.5+1,5"), "3") << "typed numbers read alike in every locale";
 }

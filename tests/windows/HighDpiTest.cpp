@@ -5,48 +5,38 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTest>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "Windows.h"
-#include "platform/MessageBoxes.h"
-#include "platform/MessageBoxHook.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
 
-using testing::ShownWindow;
-
-double ScaleFactorOfEnvironment() {
-    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
-    return factor.isEmpty() ? 1.0 : factor.toDouble();
-}
-
-std::string ScaleLabel() {
-    return "at scale factor " + std::to_string(ScaleFactorOfEnvironment());
-}
+using testing::OpenWindowNamed;
+using testing::ScaleFactorOfEnvironment;
+using testing::ScaleLabel;
+using testing::WindowTest;
+using testing::WindowTestWithParam;
 
 // A control's rectangle in the window description's units.
 struct DesignRect {
+    int line;
     const char* objectName;
     int x, y, width, height;
 };
 
 const std::vector<DesignRect> kEvalDesign = {
-    {"cmdEval", 154, 57, 219, 41},
-    {"Text1", 8, 8, 511, 40},
-    {"txtResult", 8, 113, 511, 40},
+    ROW("cmdEval", 154, 57, 219, 41),
+    ROW("Text1", 8, 8, 511, 40),
+    ROW("txtResult", 8, 113, 511, 40),
 };
 
 // The pad's six columns and four rows, then the controls above it.
@@ -60,13 +50,13 @@ std::vector<DesignRect> CalculatorDesign() {
         {"cmdMemory_1", "numero_0", "cmdDot", "cmdFunction_0", "operator_1", "cmdEqual"},
     };
     std::vector<DesignRect> design = {
-        {"txtDisplay", 8, 8, 236, 24},    {"lblMem", 8, 40, 33, 33},
-        {"cmdCancel_0", 49, 40, 66, 33},  {"cmdCancel_2", 121, 40, 58, 33},
-        {"cmdCancel_1", 186, 40, 58, 33},
+        ROW("txtDisplay", 8, 8, 236, 24),    ROW("lblMem", 8, 40, 33, 33),
+        ROW("cmdCancel_0", 49, 40, 66, 33),  ROW("cmdCancel_2", 121, 40, 58, 33),
+        ROW("cmdCancel_1", 186, 40, 58, 33),
     };
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 6; ++column) {
-            design.push_back({pad[row][column], columns[column], rows[row], 33, 33});
+            design.push_back(ROW(pad[row][column], columns[column], rows[row], 33, 33));
         }
     }
     return design;
@@ -79,18 +69,19 @@ struct LayoutCase {
     int clientHeight;
 };
 
-class HighDpi : public ::testing::TestWithParam<LayoutCase> {};
+class HighDpi : public WindowTestWithParam<LayoutCase> {};
 
 TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
     const double scale = ScaleFactorOfEnvironment();
-    ASSERT_DOUBLE_EQ(shown.window->devicePixelRatioF(), scale)
+    ASSERT_DOUBLE_EQ(window->devicePixelRatioF(), scale)
         << "the scale factor of the environment did not take effect";
 
     constexpr double kLogicalPerDesign = 0.8;
     for (const DesignRect& row : GetParam().design) {
-        auto* control = shown.window->findChild<QWidget*>(row.objectName);
+        TRACE_ROW(row);
+        auto* control = window->findChild<QWidget*>(row.objectName);
         ASSERT_NE(control, nullptr) << row.objectName;
         const QRect actual = control->geometry();
         const double expected[] = {row.x * kLogicalPerDesign, row.y * kLogicalPerDesign,
@@ -106,7 +97,7 @@ TEST_P(HighDpi, ControlsKeepTheProportionsOfTheDescription) {
     // The controls' parent is the client area (the calculator's lies below
     // its menu bar); the device pixels follow the scale factor.
     QWidget* client =
-        shown.window->findChild<QWidget*>(GetParam().design.front().objectName)->parentWidget();
+        window->findChild<QWidget*>(GetParam().design.front().objectName)->parentWidget();
     EXPECT_EQ(client->size(), QSize(GetParam().clientWidth, GetParam().clientHeight))
         << ScaleLabel();
     const QSize devicePixels = client->grab().size();
@@ -135,9 +126,9 @@ QRect InkOfCaption(const QString& caption, const QRect& area, const QFontMetrics
 }
 
 TEST_P(HighDpi, NoCaptionIsClipped) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
-    const auto buttons = shown.window->findChildren<QPushButton*>();
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
+    const auto buttons = window->findChildren<QPushButton*>();
     ASSERT_FALSE(buttons.isEmpty());
     for (const QPushButton* button : buttons) {
         const QFontMetrics metrics(button->font(), button);
@@ -154,7 +145,7 @@ TEST_P(HighDpi, NoCaptionIsClipped) {
             << area.width() << "x" << area.height();
     }
     // The memory indicator's only caption.
-    if (auto* indicator = shown.window->findChild<QLabel*>("lblMem")) {
+    if (auto* indicator = window->findChild<QLabel*>("lblMem")) {
         const QFontMetrics metrics(indicator->font(), indicator);
         EXPECT_LE(metrics.horizontalAdvance("M"), indicator->contentsRect().width())
             << ScaleLabel();
@@ -166,65 +157,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, HighDpi,
                          ::testing::Values(LayoutCase{"eval", kEvalDesign, 420, 150},
                                            LayoutCase{"calculator", CalculatorDesign(), 207, 196}),
                          [](const auto& info) { return info.param.window; });
-
-// What a message box shows of itself once it is open: its size, and whether
-// its text label shows all of its text.
-struct OpenedBox {
-    bool opened = false;
-    QString title;
-    int width = 0;
-    bool textFits = false;
-};
-
-// Shows a box through the programs' own box function and closes it again.
-OpenedBox ShowAndMeasure(const std::string& caption, const std::string& text) {
-    OpenedBox measured;
-    InstallMessageBoxes();
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        measured.opened = true;
-        measured.title = box->windowTitle();
-        measured.width = box->width();
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            measured.textFits = label->wordWrap()
-                                    ? label->heightForWidth(label->width()) <= label->height()
-                                    : label->sizeHint().width() <= label->width();
-        }
-        box->accept();
-    });
-    ShowMessageBox(caption, text, BoxIcon::Error);
-    return measured;
-}
-
-// A window manager draws the caption in the title bar beside the window's
-// icon and its buttons; the box must be wide enough for all of them, and show
-// its whole text, at every scale.
-TEST(MessageBoxHighDpi, ShowsItsWholeCaptionAndText) {
-    const struct {
-        const char* caption;
-        const char* text;
-    } rows[] = {
-        {"Operation Aborted", "Floating point overflow."},
-        {"Eval", "Floating point division by zero."},
-        {"Application Error",
-         "Exception evalcalc::FloatOverflowError in module eval-b at 0000000000000000.\n"
-         "Floating point overflow."},
-    };
-    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.caption) + " " + ScaleLabel());
-        const OpenedBox box = ShowAndMeasure(row.caption, row.text);
-        ASSERT_TRUE(box.opened);
-        EXPECT_EQ(box.title.toStdString(), row.caption);
-        // The caption, and at least four lines' worth of title bar for the
-        // icon and the buttons.
-        EXPECT_GE(box.width, title.horizontalAdvance(row.caption) + 4 * title.height());
-        EXPECT_TRUE(box.textFits);
-    }
-}
 
 }  // namespace
 }  // namespace evalcalc

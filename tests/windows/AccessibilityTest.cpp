@@ -19,51 +19,55 @@
 #include <vector>
 
 #include "Windows.h"
+#include "tests/support/TableRow.h"
 
 namespace evalcalc {
 namespace {
 
-using testing::ShownWindow;
+using testing::OpenWindowNamed;
+using testing::WindowTest;
+using testing::WindowTestWithParam;
 
 struct ButtonName {
+    int line;
     const char* objectName;
     const char* caption;
     const char* meaning;
 };
 
 const std::vector<ButtonName> kEvalButtons = {
-    {"cmdEval", "Evaluate",
-     "Evaluates the expression and shows its value, or an error message, in the result field"},
+    ROW("cmdEval", "Evaluate",
+        "Evaluates the expression and shows its value, or an error message, in the result field"),
 };
 
 const std::vector<ButtonName> kCalculatorButtons = {
-    {"numero_0", "0", "Zero"},
-    {"numero_1", "1", "One"},
-    {"numero_2", "2", "Two"},
-    {"numero_3", "3", "Three"},
-    {"numero_4", "4", "Four"},
-    {"numero_5", "5", "Five"},
-    {"numero_6", "6", "Six"},
-    {"numero_7", "7", "Seven"},
-    {"numero_8", "8", "Eight"},
-    {"numero_9", "9", "Nine"},
-    {"operator_0", "/", "Divide"},
-    {"operator_1", "+", "Add"},
-    {"operator_2", "-", "Subtract"},
-    {"operator_3", "*", "Multiply"},
-    {"cmdMemory_0", "MC", "Memory clear"},
-    {"cmdMemory_1", "M+", "Memory add"},
-    {"cmdMemory_2", "MS", "Memory store"},
-    {"cmdMemory_3", "MR", "Memory recall"},
-    {"cmdFunction_0", "+/-", "Change sign"},
-    {"cmdFunction_1", "1/X", "Reciprocal"},
-    {"cmdFunction_2", "%", "Percent"},
-    {"cmdFunction_3", "Sqrt", "Square root"},
-    {"cmdDot", ".", "Decimal point"},
-    {"cmdEqual", "=", "Equals"},
-    {"cmdCancel_0", "Back", "Backspace"},
-    {"cmdCancel_1", "C", "Clear"},
-    {"cmdCancel_2", "CE", "Clear entry"},
+    ROW("numero_0", "0", "Zero"),
+    ROW("numero_1", "1", "One"),
+    ROW("numero_2", "2", "Two"),
+    ROW("numero_3", "3", "Three"),
+    ROW("numero_4", "4", "Four"),
+    ROW("numero_5", "5", "Five"),
+    ROW("numero_6", "6", "Six"),
+    ROW("numero_7", "7", "Seven"),
+    ROW("numero_8", "8", "Eight"),
+    ROW("numero_9", "9", "Nine"),
+    ROW("operator_0", "/", "Divide"),
+    ROW("operator_1", "+", "Add"),
+    ROW("operator_2", "-", "Subtract"),
+    ROW("operator_3", "*", "Multiply"),
+    ROW("cmdMemory_0", "MC", "Memory clear"),
+    ROW("cmdMemory_1", "M+", "Memory add"),
+    ROW("cmdMemory_2", "MS", "Memory store"),
+    ROW("cmdMemory_3", "MR", "Memory recall"),
+    ROW("cmdFunction_0", "+/-", "Change sign"),
+    ROW("cmdFunction_1", "1/X", "Reciprocal"),
+    ROW("cmdFunction_2", "%", "Percent"),
+    ROW("cmdFunction_3", "Sqrt", "Square root"),
+    ROW("cmdDot", ".", "Decimal point"),
+    ROW("cmdEqual", "=", "Equals"),
+    ROW("cmdCancel_0", "Back", "Backspace"),
+    ROW("cmdCancel_1", "C", "Clear"),
+    ROW("cmdCancel_2", "CE", "Clear entry"),
 };
 
 // Every interface below root with the given role, as a client walks the
@@ -91,12 +95,12 @@ struct ButtonCase {
     std::vector<ButtonName> buttons;
 };
 
-class AccessibleButtons : public ::testing::TestWithParam<ButtonCase> {};
+class AccessibleButtons : public WindowTestWithParam<ButtonCase> {};
 
 TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) {
-    const auto shown = ShownWindow(GetParam().window);
-    ASSERT_TRUE(shown.window);
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(shown.window.get());
+    const auto window = OpenWindowNamed(GetParam().window);
+    ASSERT_TRUE(window->isActiveWindow());
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
     ASSERT_NE(root, nullptr);
     std::vector<QAccessibleInterface*> buttons;
     CollectByRole(root, QAccessible::Button, buttons);
@@ -116,6 +120,7 @@ TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) 
             ADD_FAILURE() << "button " << objectName << " (\"" << name << "\") is not in the table";
             continue;
         }
+        TRACE_ROW(*row->second);
         SCOPED_TRACE(objectName + " \"" + row->second->caption + "\"");
         EXPECT_EQ(name, row->second->caption);
         EXPECT_EQ(Text(button, QAccessible::Description), row->second->meaning);
@@ -131,6 +136,7 @@ TEST_P(AccessibleButtons, EveryButtonIsNamedByItsLabelAndDescribedByWhatItDoes) 
             << "cannot be pressed through its interface";
     }
     for (const auto& row : GetParam().buttons) {
+        TRACE_ROW(row);
         EXPECT_TRUE(reached.contains(row.objectName))
             << row.objectName << " is not reachable through the accessibility tree";
     }
@@ -149,13 +155,13 @@ struct FieldCase {
     bool readOnly;
 };
 
-class AccessibleFields : public ::testing::TestWithParam<FieldCase> {};
+class AccessibleFields : public WindowTestWithParam<FieldCase> {};
 
 TEST_P(AccessibleFields, AreAnnouncedByTheirPurpose) {
     const FieldCase& row = GetParam();
-    const auto shown = ShownWindow(row.window);
-    ASSERT_TRUE(shown.window);
-    auto* widget = shown.window->findChild<QWidget*>(row.objectName);
+    const auto window = OpenWindowNamed(row.window);
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* widget = window->findChild<QWidget*>(row.objectName);
     ASSERT_NE(widget, nullptr) << row.objectName;
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(field, nullptr);
@@ -178,45 +184,51 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"calculator", "lblMem", QAccessible::StaticText, "Memory: empty", true}),
     [](const auto& info) { return std::string(info.param.objectName); });
 
-TEST(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
+class AccessibleWindows : public WindowTest {};
+
+TEST_F(AccessibleWindows, AreAnnouncedAsWindowsWithTheirTitle) {
     for (const char* name : {"eval", "calculator"}) {
         SCOPED_TRACE(name);
-        const auto shown = ShownWindow(name);
-        ASSERT_TRUE(shown.window);
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(shown.window.get());
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->role(), QAccessible::Window);
-        EXPECT_EQ(window->text(QAccessible::Name), shown.window->windowTitle());
+        const auto window = OpenWindowNamed(name);
+        ASSERT_TRUE(window->isActiveWindow());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.get());
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Window);
+        EXPECT_EQ(accessible->text(QAccessible::Name), window->windowTitle());
     }
 }
 
 // A screen reader hears whether the memory holds a value; the label still
 // shows "M" or nothing. (That a change is announced needs the platform's
-// accessibility bridge: tests/desktop/atspi_test.py checks it on the bus.)
-TEST(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
-    const auto shown = ShownWindow("calculator");
-    ASSERT_TRUE(shown.window);
-    auto* indicator = shown.window->findChild<QLabel*>("lblMem");
+// accessibility bridge: tests/windows/atspi_test.py checks it on the bus.)
+class AccessibleMemoryIndicator : public WindowTest {};
+
+TEST_F(AccessibleMemoryIndicator, SaysWhetherTheMemoryHoldsAValue) {
+    const auto window = OpenWindowNamed("calculator");
+    ASSERT_TRUE(window->isActiveWindow());
+    auto* indicator = window->findChild<QLabel*>("lblMem");
     ASSERT_NE(indicator, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(indicator);
     ASSERT_NE(accessible, nullptr);
     const auto click = [&](const char* button) {
-        auto* widget = shown.window->findChild<QPushButton*>(button);
+        auto* widget = window->findChild<QPushButton*>(button);
         ASSERT_NE(widget, nullptr) << button;
         QTest::mouseClick(widget, Qt::LeftButton);
     };
 
     click("numero_5");
     const struct {
+        int line;
         const char* button;
         const char* shown;
         const char* name;
     } steps[] = {
-        {"cmdMemory_2", "M", "Memory: holds a value"},  // MS
-        {"cmdMemory_0", "", "Memory: empty"},           // MC
-        {"cmdMemory_1", "M", "Memory: holds a value"},  // M+
+        ROW("cmdMemory_2", "M", "Memory: holds a value"),  // MS
+        ROW("cmdMemory_0", "", "Memory: empty"),           // MC
+        ROW("cmdMemory_1", "M", "Memory: holds a value"),  // M+
     };
     for (const auto& step : steps) {
+        TRACE_ROW(step);
         SCOPED_TRACE(step.button);
         click(step.button);
         EXPECT_EQ(indicator->text().toStdString(), step.shown);

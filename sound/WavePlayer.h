@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/WaveFile.h"
+#include "sound/WaveFile.h"
 
 // The part of the sound library that talks to Qt Multimedia, in a module of
 // its own (libwaveplayer.so) that libwaveout.so loads at the first sound: a

@@ -7,11 +7,11 @@
 // name at run time; the second build links the library.
 extern "C" {
 
-// Plays the wave file `name` in the background (flags must hold SND_FILENAME,
-// 0x20000); a new sound stops the one still playing, and a null name only
-// stops it. Playback is always asynchronous: the programs ask for nothing
-// else. Only the file's header is read in the call; the samples are read on
-// a thread of the library's own. Answers 0 when nothing was started: a
+// Plays the wave file `name` in the background (flags must hold SND_FILENAME
+// of sound/SoundFlags.h); a new sound stops the one still playing, and a null
+// name only stops it. Playback is always asynchronous: the programs ask for
+// nothing else. Only the file's header is read in the call; the samples are
+// read on a thread of the library's own. Answers 0 when nothing was started: a
 // missing or unreadable file, one that is not a regular file or larger than
 // 8 MiB, one that is not a wave of 8- or 16-bit PCM or 32-bit float samples,
 // one or two channels at 4,000 to 192,000 Hz, a name that is not a file

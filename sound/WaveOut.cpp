@@ -1,4 +1,4 @@
-#include "platform/WaveOut.h"
+#include "sound/WaveOut.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/WaveFile.h"
-#include "platform/WavePlayer.h"
+#include "sound/SoundFlags.h"
+#include "sound/WaveFile.h"
+#include "sound/WavePlayer.h"
 
 namespace {
 
 using namespace evalcalc::wave;
-
-constexpr std::uint32_t kFileNameFlag = 0x20000;
 
 // Qt 6.4's PulseAudio output loses roughly the first 20 ms of a stream and
 // starts none that is shorter than about 0.2 s (QSoundEffect included, which
@@ -126,7 +125,7 @@ __attribute__((visibility("default"))) int PlaySoundA(const char* name, void*,
     if (name == nullptr) {
         return 1;
     }
-    if ((flags & kFileNameFlag) == 0) {
+    if ((flags & evalcalc::SND_FILENAME) == 0) {
         return 0;
     }
     const Header header = ReadHeader(name);

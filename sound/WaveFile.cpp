@@ -1,4 +1,4 @@
-#include "platform/WaveFile.h"
+#include "sound/WaveFile.h"
 
 #include <algorithm>
 #include <cstring>

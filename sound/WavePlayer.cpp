@@ -1,4 +1,4 @@
-#include "platform/WavePlayer.h"
+#include "sound/WavePlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -7,12 +7,58 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QPointer>
+#include <QThread>
+#include <QtGlobal>
+#include <atomic>
 
 namespace evalcalc::wave {
 
 namespace {
 
 QPointer<QAudioSink> playing;
+
+// Without a sound server, Qt Multimedia says so on standard error at the
+// first sound ("PulseAudioService: pa_context_connect() failed", in Qt's
+// default category, so no category rule reaches it). Here missing sound is
+// silence by design, and the user of a window program has no use for the
+// line. So while an entry of this module runs, what its thread says is
+// dropped: only the audio stack speaks there then. Other threads' messages,
+// and fatal ones, go on to the handler installed before.
+class AudioStackQuiet {
+  public:
+    AudioStackQuiet() {
+        quietThread = QThread::currentThread();
+        previous = qInstallMessageHandler(&Drop);
+    }
+    ~AudioStackQuiet() {
+        qInstallMessageHandler(previous);
+        quietThread = nullptr;
+    }
+    AudioStackQuiet(const AudioStackQuiet&) = delete;
+    AudioStackQuiet& operator=(const AudioStackQuiet&) = delete;
+
+  private:
+    static void Drop(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtFatalMsg && QThread::currentThread() == quietThread) {
+            return;
+        }
+        previous.load()(type, context, text);
+    }
+
+    static inline std::atomic<QThread*> quietThread = nullptr;
+    static inline std::atomic<QtMessageHandler> previous = nullptr;
+};
+
+// An entry of the module: the function, run with the audio stack quiet.
+template <auto Function>
+struct Entry;
+template <typename Result, typename... Arguments, Result (*Function)(Arguments...)>
+struct Entry<Function> {
+    static Result Quietly(Arguments... arguments) {
+        const AudioStackQuiet quiet;
+        return Function(arguments...);
+    }
+};
 
 QAudioFormat ToQt(const Format& format) {
     QAudioFormat qt;
@@ -77,7 +123,9 @@ bool Playing() {
     return playing && playing->state() == QAudio::ActiveState;
 }
 
-constexpr PlayerEntries kEntries{&DeviceCount, &Supports, &Play, &Stop, &Playing};
+constexpr PlayerEntries kEntries{&Entry<&DeviceCount>::Quietly, &Entry<&Supports>::Quietly,
+                                 &Entry<&Play>::Quietly, &Entry<&Stop>::Quietly,
+                                 &Entry<&Playing>::Quietly};
 
 }  // namespace
 
