@@ -17,12 +17,21 @@ here = os.path.dirname(os.path.abspath(__file__))
 cli = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "bin", "eval-cli")
 sizes = [int(s) for s in sys.argv[2:]] or [1, 4, 16, 64]
 
+# Each shape is a unit repeated to the length, ending in "1"; "((...))" is
+# as many "(" as ")" around one "1", nested as deep as the line is long.
+# "()" has the most brackets that close close by, one in two characters.
 SHAPES = {
     "flat sum": "1+",
     "flat product": "2*",
     "mix": "1.5+SIN(2)*3^2-(4/7)*",
     "brackets": "(1+2)*",
     "spaced": "1 + 2 * ",
+    "(": "(",
+    "(1": "(1",
+    "-(": "-(",
+    "SIN(": "SIN(",
+    "()": "()",
+    "((...))": None,
 }
 
 
@@ -31,6 +40,16 @@ def peak_kilobytes(path):
         done = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "--decimal=."], stdin=line,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     return int(done.stderr.split()[-1])
+
+
+def write_run(f, unit, length):
+    """Writes length bytes of unit repeated (the last copy cut short)."""
+    block = unit * (65536 // len(unit))
+    written = 0
+    while written + len(block) <= length:
+        f.write(block)
+        written += len(block)
+    f.write(block[:length - written])
 
 
 with tempfile.TemporaryDirectory() as folder:
@@ -46,13 +65,16 @@ with tempfile.TemporaryDirectory() as folder:
             size = megabytes * 1024 * 1024
             path = os.path.join(folder, "line")
             # Written in blocks, so that this script stays small.
-            block = unit * (65536 // len(unit))
             with open(path, "w") as f:
-                written = 0
-                while written + len(block) < size - 1:
-                    f.write(block)
-                    written += len(block)
-                f.write(block[:size - 1 - written - 1] + "1\n")
+                if unit is None:
+                    depth = (size - 2) // 2
+                    write_run(f, "(", depth)
+                    f.write("1")
+                    write_run(f, ")", size - 2 - depth)
+                    f.write("\n")
+                else:
+                    write_run(f, unit, size - 2)
+                    f.write("1\n")
             peak = peak_kilobytes(path)
             per_byte = (peak - baseline) * 1024 / size
             worst = max(worst, per_byte)

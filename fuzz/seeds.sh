@@ -87,6 +87,7 @@ PAIRS
 
 grep -v '^#' "$root/fuzz/seeds/history.txt" | write_corpus history
 grep -v '^#' "$root/fuzz/seeds/cli_lines.txt" | write_corpus cli_lines
+grep -v '^#' "$root/fuzz/seeds/c_interface.txt" | write_corpus c_interface
 
 mkdir -p "$out/wave_file"
 if [ -n "$sounds" ] && [ -d "$sounds" ]; then

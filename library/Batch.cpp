@@ -27,15 +27,17 @@ std::vector<Outcome> Context::EvaluateMany(const std::string_view* texts, std::s
                                            int threads) {
     std::vector<Outcome> outcomes(count);
     Settings settings = CurrentSettings();
-    const bool hasSink = static_cast<bool>(settings.boxSink);
-    const std::size_t parts =
-        hasSink || threads <= 1 ? 1 : std::min(static_cast<std::size_t>(threads), count);
-    if (parts <= 1) {
+    if (settings.boxSink || threads <= 1) {
         EvaluateRange(*this, texts, 0, count, outcomes);
         return outcomes;
     }
+    if (count == 0) {
+        return outcomes;
+    }
     // Part p holds rows [p*count/parts, (p+1)*count/parts): sizes differ by
-    // at most one row. The calling thread takes the first part itself.
+    // at most one row. The calling thread takes the first part itself, with
+    // a new context like every part's, also when it is the only one.
+    const std::size_t parts = std::min(static_cast<std::size_t>(threads), count);
     const auto bound = [&](std::size_t part) { return part * count / parts; };
     std::vector<std::exception_ptr> failures(parts);
     const auto runPart = [&](std::size_t part) {

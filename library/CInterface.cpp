@@ -240,6 +240,11 @@ int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
     if (threads < 1) {
         return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
+    for (size_t row = 0; row < count; ++row) {
+        if (!IsTextLength(lengths[row])) {
+            return EVALCALC_ERROR_INVALID_ARGUMENT;
+        }
+    }
     return Guarded([&] {
         std::vector<std::string_view> lines(count);
         for (size_t row = 0; row < count; ++row) {

@@ -34,9 +34,11 @@ def limited(limit):
 
 MB = 1024 * 1024
 OOM = "eval-cli: out of memory\n"
-# The engine runs out on 20 million "(" in 300 MB; a line of 100 MB does not
-# fit into 80 MB at all, so the reader drops it up to its end.
-DEEP = "(" * 20_000_000
+# The engine runs out on 40 million "(" in 72 MB, where the reader holds the
+# line (such a line takes about 50 MB of address space to read, and twice
+# that to evaluate); a line of 100 MB does not fit into 80 MB at all, so the
+# reader drops it up to its end.
+DEEP = "(" * 40_000_000
 LONG = "1+" * 50_000_000 + "1"
 # Memory running out answers with the library's status for it,
 # EVALCALC_ERROR_OUT_OF_MEMORY.
@@ -48,11 +50,11 @@ def json_answer(line, code, text, value):
             f'"fault":null}}\n')
 # name, arguments, address space limit, lines, (stdout, stderr, status)
 MEMORY_CASES = [
-    ("engine out of memory, plain", ["--decimal=."], 300 * MB, ["1+1", DEEP, "2+2"],
+    ("engine out of memory, plain", ["--decimal=."], 72 * MB, ["1+1", DEEP, "2+2"],
      ("2\n\n4\n", OOM, 1)),
-    ("engine out of memory, --table", ["--table"], 300 * MB, ["1+1", DEEP, "2+2"],
+    ("engine out of memory, --table", ["--table"], 72 * MB, ["1+1", DEEP, "2+2"],
      ("0\t2\t\t\n" + TABLE_MEMORY + "0\t4\t\t\n", OOM, 1)),
-    ("engine out of memory, --json", ["--json"], 300 * MB, ["1+1", DEEP, DEEP, "2+2"],
+    ("engine out of memory, --json", ["--json"], 72 * MB, ["1+1", DEEP, DEEP, "2+2"],
      (json_answer(1, 0, "2", 2) + json_answer(2, -4, "", "null") + json_answer(3, -4, "", "null") +
       json_answer(4, 0, "4", 4), OOM * 2, 1)),
     ("a line longer than memory, --table", ["--table"], 80 * MB, ["1+1", LONG, "2+2"],

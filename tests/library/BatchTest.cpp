@@ -133,6 +133,23 @@ TEST(BatchTest, EachPartAnswersAsANewContextWithTheSameSettings) {
     }
 }
 
+// One row asked on several threads is one part: a new context's all the
+// same, not this context's next draw.
+TEST(BatchTest, OneRowOnSeveralThreadsIsANewContextsToo) {
+    for (const int threads : {2, 8}) {
+        SCOPED_TRACE(threads);
+        Context batched(SettingsOf(Build::First));
+        batched.Evaluate("RND(0)");
+        const std::string_view row[] = {"RND(0)"};
+        Context fresh(SettingsOf(Build::First));
+        const std::vector<Answer> expected = {AnswerOf(fresh.Evaluate("RND(0)"))};
+        EXPECT_EQ(Answers(batched.EvaluateMany(row, 1, threads)), expected);
+        Context second(SettingsOf(Build::First));
+        second.Evaluate("RND(0)");
+        EXPECT_EQ(AnswerOf(batched.Evaluate("RND(0)")), AnswerOf(second.Evaluate("RND(0)")));
+    }
+}
+
 TEST(BatchTest, AContextWithABoxSinkEvaluatesTheBatchItself) {
     std::vector<std::string> sunk;
     evalcalc::Settings settings = SettingsOf(Build::First);
@@ -252,6 +269,10 @@ TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
     const char* texts[] = {"1+1", nullptr, "2"};
     const size_t lengths[] = {3, 0, 1};
     const size_t badLengths[] = {3, 4, 1};
+    // A length beyond PTRDIFF_MAX on a real text, which must not be read.
+    const char* realTexts[] = {"1+1", "", "2"};
+    const size_t hugeLengths[] = {3, static_cast<size_t>(PTRDIFF_MAX) + 1, 1};
+    const size_t allOnesLengths[] = {3, 0, static_cast<size_t>(-1)};
     int codes[3] = {-1, -1, -1};
     evalcalc_batch* batch = nullptr;
     evalcalc_batch* notNull = reinterpret_cast<evalcalc_batch*>(&codes);
@@ -270,6 +291,9 @@ TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
         ROW(context, texts, nullptr, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, texts, badLengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, texts, lengths, 3, 0, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, realTexts, hugeLengths, 3, 1, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, realTexts, allOnesLengths, 3, 2, EVALCALC_ERROR_INVALID_ARGUMENT),
+        ROW(context, texts, hugeLengths, 3, 1, EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(context, nullptr, nullptr, 0, 1, EVALCALC_OK),
         ROW(context, texts, lengths, 3, 2, EVALCALC_OK),
     };
