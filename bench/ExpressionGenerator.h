@@ -23,12 +23,12 @@ struct Name {
 };
 
 inline constexpr Name kNames[] = {
-    {"sin", "sin", true}, {"cos", "cos", true},  {"atn", "atan", false}, {"abs", "abs", false},
+    {"sin", "sin", true},  {"cos", "cos", true}, {"atn", "atan", false}, {"abs", "abs", false},
     {"sqr", "sqrt", true}, {"exp", "exp", true}, {"log", "ln", true},
 };
 
 class Generator {
-public:
+  public:
     explicit Generator(unsigned seed) : random(seed) {}
 
     // In eval's dialect; the lengths, and so the random draws, never depend
@@ -42,7 +42,7 @@ public:
         return text;
     }
 
-private:
+  private:
     unsigned Pick(unsigned count) { return static_cast<unsigned>(random() % count); }
 
     std::string Number() {
@@ -95,8 +95,8 @@ private:
             return "(" + Sum(depth + 1) + ")";
         }
         const Name& name = kNames[Pick(sizeof kNames / sizeof kNames[0])];
-        const std::string argument = name.smallArgument ? "0." + std::to_string(1 + Pick(999))
-                                                        : Sum(depth + 1);
+        const std::string argument =
+            name.smallArgument ? "0." + std::to_string(1 + Pick(999)) : Sum(depth + 1);
         return std::string(name.eval) + "(" + argument + ")";
     }
 

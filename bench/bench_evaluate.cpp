@@ -58,9 +58,9 @@ std::string TextOf(const std::string& family, std::size_t length) {
 
 void SetPerCharacter(benchmark::State& state, std::size_t length) {
     // Seconds per character, shown with an SI prefix ("5.1n" is 5.1 ns).
-    state.counters["per_char"] = benchmark::Counter(
-        static_cast<double>(length) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] =
+        benchmark::Counter(static_cast<double>(length) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Evaluate(benchmark::State& state, const std::string& family) {
@@ -89,7 +89,7 @@ void SinglePass(benchmark::State& state, const std::string& family) {
 
 // Keeps every run's time per character for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -119,7 +119,7 @@ public:
         }
     }
 
-private:
+  private:
     double Find(const std::string& name, long size) const {
         const auto found = nanoseconds.find(name + "/" + std::to_string(size));
         return found == nanoseconds.end() ? 0 : found->second;

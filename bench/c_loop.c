@@ -7,7 +7,6 @@
 #define _POSIX_C_SOURCE 199309L
 
 #include <evalcalc/evalcalc.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

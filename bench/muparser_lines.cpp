@@ -2,11 +2,11 @@
 // of standard input with muparser and prints the value, or the parser's
 // message, one a line.
 
+#include <muParser.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
-
-#include <muParser.h>
 
 int main() {
     std::ios::sync_with_stdio(false);

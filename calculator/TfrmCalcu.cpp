@@ -15,13 +15,13 @@
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
-#include "runtime/Extended.h"
-#include "runtime/GuardedArithmetic.h"
 #include "platform/LocaleSettings.h"
 #include "platform/MessageBoxHook.h"
+#include "platform/RuntimeErrors.h"
+#include "runtime/Extended.h"
+#include "runtime/GuardedArithmetic.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/NumberText.h"
-#include "platform/RuntimeErrors.h"
 #include "ui_TfrmCalcu.h"
 
 namespace evalcalc {
@@ -54,7 +54,12 @@ QString DigitText(std::int16_t index) {
 // The buttons of the rows that share one handler, by their index in the
 // window's description.
 enum class CancelButton : std::int16_t { Backspace = 0, Clear = 1, ClearEntry = 2 };
-enum class FunctionButton : std::int16_t { Negate = 0, Reciprocal = 1, Percent = 2, SquareRoot = 3 };
+enum class FunctionButton : std::int16_t {
+    Negate = 0,
+    Reciprocal = 1,
+    Percent = 2,
+    SquareRoot = 3
+};
 enum class MemoryButton : std::int16_t { Clear = 0, Add = 1, Store = 2, Recall = 3 };
 
 // What a character typed on "=" does: it presses the button of its row
@@ -161,11 +166,12 @@ void TfrmCalcu::showEvent(QShowEvent* event) {
 
 void TfrmCalcu::FormCreate() {
     cmdCancelButtons.assign({ui->cmdCancel_0, ui->cmdCancel_1, ui->cmdCancel_2});
-    cmdFunctionButtons.assign({ui->cmdFunction_0, ui->cmdFunction_1, ui->cmdFunction_2, ui->cmdFunction_3});
+    cmdFunctionButtons.assign(
+        {ui->cmdFunction_0, ui->cmdFunction_1, ui->cmdFunction_2, ui->cmdFunction_3});
     cmdMemoryButtons.assign({ui->cmdMemory_0, ui->cmdMemory_1, ui->cmdMemory_2, ui->cmdMemory_3});
     operatorButtons.assign({ui->operator_0, ui->operator_1, ui->operator_2, ui->operator_3});
-    numeroButtons.assign({ui->numero_0, ui->numero_1, ui->numero_2, ui->numero_3, ui->numero_4, ui->numero_5, ui->numero_6,
-                          ui->numero_7, ui->numero_8, ui->numero_9});
+    numeroButtons.assign({ui->numero_0, ui->numero_1, ui->numero_2, ui->numero_3, ui->numero_4,
+                          ui->numero_5, ui->numero_6, ui->numero_7, ui->numero_8, ui->numero_9});
     NewNumber = false;
     FirstOperand = 0;
     MemoryValue = 0;

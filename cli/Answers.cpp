@@ -92,7 +92,8 @@ void AppendJsonNumber(std::string& out, double value) {
         // A whole number is written with all its exact digits, as to_chars
         // writes it: the same length as the shortest digits with zeros.
         char whole[400];
-        plain.assign(whole, static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", value)));
+        plain.assign(whole,
+                     static_cast<std::size_t>(std::snprintf(whole, sizeof whole, "%.0f", value)));
     } else {
         plain += digits.substr(0, static_cast<std::size_t>(exponent + 1));
         plain += '.';
@@ -287,9 +288,13 @@ void AnswerWriter::WriteOutOfMemory(std::size_t lineNumber) {
     output.Write(std::string_view(answer, static_cast<std::size_t>(length)));
 }
 
-void AnswerWriter::WriteText(std::string_view text) { output.Write(text); }
+void AnswerWriter::WriteText(std::string_view text) {
+    output.Write(text);
+}
 
-bool AnswerWriter::Failed() const { return output.Error() != 0; }
+bool AnswerWriter::Failed() const {
+    return output.Error() != 0;
+}
 
 int AnswerWriter::WriteError() {
     output.Flush();

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <evalcalc/evalcalc.hpp>
 
 #include "cli/CliOptions.h"
 #include "cli/LineReader.h"
@@ -16,7 +15,7 @@ namespace evalcalc::cli {
 // library, made with the program's build and decimal separator. An empty
 // clock reads the system's local time.
 class LineEvaluator {
-public:
+  public:
     LineEvaluator(Build build, const std::string& decimalSeparator, ClockSource clock = {});
     ~LineEvaluator();
     LineEvaluator(const LineEvaluator&) = delete;
@@ -31,7 +30,7 @@ public:
     }
     const std::string& DecimalSeparator() const { return context.DecimalSeparator(); }
 
-private:
+  private:
     Context context;
 };
 
@@ -44,7 +43,7 @@ inline constexpr int kOutOfMemoryCode = EVALCALC_ERROR_OUT_OF_MEMORY;
 // write errors. lineNumber is the 1-based number of the input line that the
 // answer belongs to; --json writes it, the other formats leave it out.
 class AnswerWriter {
-public:
+  public:
     explicit AnswerWriter(OutputFormat format, OutputChannel& output = StandardOutput())
         : format(format), output(output) {}
 
@@ -63,7 +62,7 @@ public:
     int WriteError();
     bool Failed() const;
 
-private:
+  private:
     OutputFormat format;
     OutputChannel& output;
     std::string line;

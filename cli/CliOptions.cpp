@@ -1,8 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <array>
+#include <evalcalc/evalcalc.hpp>
 
 namespace evalcalc::cli {
 
@@ -79,7 +78,9 @@ constexpr std::array<Flag, 9> kFlags{{
     {"-V", &Options::version},
 }};
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // The number of `count` digits at text[at], or -1 when one of them is not a
 // digit.
@@ -127,10 +128,10 @@ std::optional<LocalTime> ParseClock(std::string_view text) {
         }
         time.millisecond = Digits(text, kPattern.size() + 1, 3);
     }
-    const bool inRange = time.year >= 1 && time.month >= 1 && time.month <= 12 &&
-                         time.day >= 1 && time.hour >= 0 && time.hour <= 23 &&
-                         time.minute >= 0 && time.minute <= 59 && time.second >= 0 &&
-                         time.second <= 59 && time.millisecond >= 0;
+    const bool inRange = time.year >= 1 && time.month >= 1 && time.month <= 12 && time.day >= 1 &&
+                         time.hour >= 0 && time.hour <= 23 && time.minute >= 0 &&
+                         time.minute <= 59 && time.second >= 0 && time.second <= 59 &&
+                         time.millisecond >= 0;
     if (!inRange || time.day > DaysInMonth(time.year, time.month)) {
         return std::nullopt;
     }
@@ -143,7 +144,8 @@ bool TakeDecimal(std::string_view separator, Options& options, std::string& prob
     options.decimal = std::string(separator);
     options.decimalGiven = true;
     if (!IsDecimalSeparator(options.decimal)) {
-        problem = "invalid decimal separator " + Quoted(options.decimal) + ": one character expected";
+        problem =
+            "invalid decimal separator " + Quoted(options.decimal) + ": one character expected";
         return false;
     }
     return true;
@@ -224,13 +226,17 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
         problem = "options '--table' and '--json' exclude each other";
         return false;
     }
-    options.format = tableGiven ? OutputFormat::Table
+    options.format = tableGiven  ? OutputFormat::Table
                      : jsonGiven ? OutputFormat::Json
                                  : OutputFormat::Plain;
     return true;
 }
 
-std::string_view UsageText() { return kUsage; }
-std::string_view HelpText() { return kHelp; }
+std::string_view UsageText() {
+    return kUsage;
+}
+std::string_view HelpText() {
+    return kHelp;
+}
 
 }  // namespace evalcalc::cli

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <evalcalc/types.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <evalcalc/types.hpp>
 
 namespace evalcalc::cli {
 

@@ -1,21 +1,21 @@
 #include "cli/Interactive.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <array>
-#include <clocale>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <histedit.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <evalcalc/evalcalc.hpp>
+#include <vector>
 
 #include "cli/History.h"
 #include "cli/OutputChannel.h"
@@ -39,7 +39,9 @@ Session* SessionOf(EditLine* editLine) {
     return static_cast<Session*>(data);
 }
 
-const char* Prompt(EditLine*) { return kPrompt.data(); }
+const char* Prompt(EditLine*) {
+    return kPrompt.data();
+}
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
@@ -258,9 +260,8 @@ void RunCommand(const CommandContext& context, std::string_view line) {
 std::string HistoryPath() {
     const char* state = std::getenv("XDG_STATE_HOME");
     // Relative paths are invalid there and are ignored.
-    const std::string base = state != nullptr && state[0] == '/'
-                                 ? std::string(state)
-                                 : HomeFolder() + "/.local/state";
+    const std::string base =
+        state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
     return base + "/evalcalc/history";
 }
 

@@ -1,12 +1,13 @@
 #include "cli/LineReader.h"
 
-#include "cli/OutputChannel.h"
+#include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
+
+#include "cli/OutputChannel.h"
 
 namespace evalcalc::cli {
 
@@ -14,7 +15,9 @@ namespace {
 constexpr std::size_t kFirstCapacity = 64 * 1024;
 }
 
-LineReader::~LineReader() { std::free(buffer); }
+LineReader::~LineReader() {
+    std::free(buffer);
+}
 
 bool LineReader::Next(std::string_view& line) {
     lost = false;

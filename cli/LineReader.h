@@ -10,7 +10,7 @@ namespace evalcalc::cli {
 // buffer, valid until the next call; the buffer grows with realloc, so that
 // a long line is held once, not copied at each doubling.
 class LineReader {
-public:
+  public:
     explicit LineReader(int fd) : fd(fd) {}
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -26,7 +26,7 @@ public:
     // memory there is: its bytes were read and dropped up to its "\n".
     bool LineLost() const { return lost; }
 
-private:
+  private:
     enum class Filled { More, End, NoMemory };
     Filled Fill();
 

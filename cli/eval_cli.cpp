@@ -3,18 +3,19 @@
 // what the evaluator window's result field would show; on a terminal it
 // asks for lines with a prompt, line editing and history.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
-#include "platform/DecimalSeparator.h"
 #include "cli/Answers.h"
 #include "cli/CliOptions.h"
 #include "cli/LineReader.h"
+#include "platform/DecimalSeparator.h"
 #if EVALCALC_WITH_TERMINAL
 #include "cli/Interactive.h"
 #endif
@@ -146,12 +147,13 @@ int main(int argc, char** argv) {
             continue;
         }
         ++lineNumber;
-        allSucceeded = AnswerLine(evaluator, writer, operand.expression, lineNumber) && allSucceeded;
+        allSucceeded =
+            AnswerLine(evaluator, writer, operand.expression, lineNumber) && allSucceeded;
     }
 #if EVALCALC_WITH_TERMINAL
-    const bool interactive = options.interactive || (options.operands.empty() &&
-                                                      ::isatty(STDIN_FILENO) &&
-                                                      ::isatty(STDOUT_FILENO));
+    const bool interactive =
+        options.interactive ||
+        (options.operands.empty() && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.

@@ -42,8 +42,8 @@ const ClockSource& Clock(Maths m) {
 }
 
 // Each formula written out from the elementary functions, in 80-bit
-// arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the divisor, so
-// HTAN(1000) reports the first build's overflow twice.
+// arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the
+// divisor, so HTAN(1000) reports the first build's overflow twice.
 constexpr std::array<Builtin, 43> kTable{{
     {"ABS", [](Maths, Argument x) { return Number(extended::Abs(x.value), x.faults); }},
     {"ATN", [](Maths m, Argument x) { return m.Atan(x); }},
@@ -63,7 +63,9 @@ constexpr std::array<Builtin, 43> kTable{{
     {"ARCSIN", [](Maths m, Argument x) { return m.Atan(x / m.Sqrt(-x * x + 1)); }},
     {"ARCCOS", [](Maths m, Argument x) { return m.Atan(-x / m.Sqrt(-x * x + 1)) + RightAngle(); }},
     {"ARCSEC",
-     [](Maths m, Argument x) { return m.Atan(x / m.Sqrt(x * x - 1)) + Sign(x - 1) * RightAngle(); }},
+     [](Maths m, Argument x) {
+         return m.Atan(x / m.Sqrt(x * x - 1)) + Sign(x - 1) * RightAngle();
+     }},
     {"ARCCOSEC",
      [](Maths m, Argument x) {
          return m.Atan(x / m.Sqrt(x * x - 1)) + (Sign(x) - 1) * RightAngle();

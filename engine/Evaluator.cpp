@@ -37,7 +37,9 @@ constexpr char UpperCase(char c) {
     return c;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whether any of the eight bytes of word is below limit (at most 128); a
 // borrow only ever starts at such a byte, so the answer is exact.
@@ -127,7 +129,9 @@ void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
     }
 }
 
-std::string Evaluator::RemoveSpaces(std::string_view text) { return ReplaceAll(text, " ", ""); }
+std::string Evaluator::RemoveSpaces(std::string_view text) {
+    return ReplaceAll(text, " ", "");
+}
 
 // One pass from left to right. Rescanning from the start after each
 // replacement gives the same text for every replacement the engine makes

@@ -37,7 +37,7 @@ std::string ShownOutcome(std::uint8_t code, double value, std::string_view decim
 // additions of the outermost sum leaves Evaluate as a FloatingPointFault,
 // which the caller must catch.
 class Evaluator {
-public:
+  public:
     explicit Evaluator(EvaluationContext& context);
 
     double Evaluate(std::string_view text);
@@ -57,7 +57,7 @@ public:
     static std::string ReplaceAll(std::string_view text, std::string_view search,
                                   std::string_view replacement);
 
-private:
+  private:
     // The product's pending operator; kNoOperator until a factor sets one.
     static constexpr char kNoOperator = '\0';
     static constexpr std::size_t kNoPosition = BracketIndex::kNoPosition;
@@ -75,8 +75,7 @@ private:
     bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
                    char otherSeparator);
     template <typename Reduce>
-    void ForEachPiece(std::string_view text, char separator, char otherSeparator,
-                      Reduce&& reduce);
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator, Reduce&& reduce);
     std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);

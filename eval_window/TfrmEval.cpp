@@ -11,10 +11,10 @@
 #include "platform/Application.h"
 #include "platform/Buttons.h"
 #include "platform/LocaleSettings.h"
-#include "runtime/Faults.h"
 #include "platform/MessageBoxHook.h"
-#include "platform/RuntimeErrors.h"
 #include "platform/PlayWave.h"
+#include "platform/RuntimeErrors.h"
+#include "runtime/Faults.h"
 #include "ui_TfrmEval.h"
 
 namespace evalcalc {

@@ -5,9 +5,8 @@
 // be read side by side with its form; all other code uses plain names.
 
 #include <QWidget>
-#include <memory>
-
 #include <evalcalc/evalcalc.hpp>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;

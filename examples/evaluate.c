@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
         const char* text = NULL;
         size_t length = 0;
         int code = 0;
-        if (evalcalc_evaluate(context, argv[i], strlen(argv[i]), &outcome) != EVALCALC_OK) return 2;
+        if (evalcalc_evaluate(context, argv[i], strlen(argv[i]), &outcome) != EVALCALC_OK)
+            return 2;
         evalcalc_outcome_code(outcome, &code);
         evalcalc_outcome_text(outcome, &text, &length);
         printf("%s -> %.*s (code %d)\n", argv[i], (int)length, text, code);

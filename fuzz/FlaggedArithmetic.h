@@ -57,10 +57,9 @@ inline const char* Describe(Fault fault) {
 }
 
 enum class Operation { Add, Subtract, Multiply, Divide, SecondBuildPower, FirstBuildPower };
-inline constexpr Operation kOperations[] = {Operation::Add,      Operation::Subtract,
-                                            Operation::Multiply, Operation::Divide,
-                                            Operation::SecondBuildPower,
-                                            Operation::FirstBuildPower};
+inline constexpr Operation kOperations[] = {
+    Operation::Add,    Operation::Subtract,         Operation::Multiply,
+    Operation::Divide, Operation::SecondBuildPower, Operation::FirstBuildPower};
 
 inline const char* Describe(Operation operation) {
     constexpr const char* kNames[] = {"+", "-", "*", "/", "^ (second build)", "^ (first build)"};
@@ -129,8 +128,8 @@ inline Outcome Flagged(Operation operation, double a, double b) {
             result = std::pow(x, y);
             break;
         case Operation::FirstBuildPower: {
-            const bool refused = (x == 0 && (y == 0 || y < 0)) ||
-                                 (x < 0 && std::isfinite(y) && y != std::trunc(y));
+            const bool refused =
+                (x == 0 && (y == 0 || y < 0)) || (x < 0 && std::isfinite(y) && y != std::trunc(y));
             if (refused || std::isnan(x) || std::isnan(y)) {
                 outcome.value = Power(a, b, Build::First, {});
                 std::feclearexcept(FE_ALL_EXCEPT);
@@ -143,8 +142,7 @@ inline Outcome Flagged(Operation operation, double a, double b) {
                 outcome.report = "pow: OVERFLOW error";
             } else {
                 const double r = result;
-                outcome.value =
-                    r != 0 && std::fabs(r) < std::numeric_limits<double>::min() ? 0 : r;
+                outcome.value = r != 0 && std::fabs(r) < std::numeric_limits<double>::min() ? 0 : r;
             }
             return outcome;
         }

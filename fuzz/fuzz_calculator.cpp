@@ -45,9 +45,9 @@
 #include "fuzz/CalculatorModel.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Application.h"
-#include "runtime/Build.h"
 #include "platform/LocaleSettings.h"
 #include "platform/MessageBoxHook.h"
+#include "runtime/Build.h"
 #include "tests/support/Recorders.h"
 
 namespace evalcalc {
@@ -69,8 +69,8 @@ struct Controls {
 };
 
 Controls Find(const TfrmCalcu& window) {
-    return Controls{window.findChild<QLineEdit*>("txtDisplay"),
-                    window.findChild<QLabel*>("lblMem"), window.findChild<QAction*>("mnuPaste")};
+    return Controls{window.findChild<QLineEdit*>("txtDisplay"), window.findChild<QLabel*>("lblMem"),
+                    window.findChild<QAction*>("mnuPaste")};
 }
 
 // The model names the focused control by its caption (a button) or its
@@ -94,8 +94,8 @@ std::string FocusName() {
 
 void Compare(const Controls& controls, const CalculatorModel& model, std::string_view input) {
     const QString shown = controls.display->text();
-    if (shown != QLatin1StringView(model.display.data(),
-                                   static_cast<qsizetype>(model.display.size()))) {
+    if (shown !=
+        QLatin1StringView(model.display.data(), static_cast<qsizetype>(model.display.size()))) {
         std::fprintf(stderr, "display %s, model %s\n", shown.toStdString().c_str(),
                      model.display.c_str());
         Fail("the display is the model's", input);

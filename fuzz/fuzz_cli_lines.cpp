@@ -230,9 +230,9 @@ void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, con
         const std::size_t end = rest.find('\n');
         fuzz::Require(end != std::string_view::npos, "an answer for every input line", input);
         const Outcome outcome = reference.Evaluate(lines[i]);
-        fuzz::Require(Matches(rest.substr(0, end), ExpectedAnswer(format, outcome, i + 1),
-                              outcome.value),
-                      "output line N answers input line N", input);
+        fuzz::Require(
+            Matches(rest.substr(0, end), ExpectedAnswer(format, outcome, i + 1), outcome.value),
+            "output line N answers input line N", input);
         rest.remove_prefix(end + 1);
     }
     fuzz::Require(rest.empty(), "no answer beyond the input lines", input);

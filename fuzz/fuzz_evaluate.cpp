@@ -27,12 +27,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <evalcalc/evalcalc.hpp>
 
 #include "engine/Evaluator.h"
 #include "fuzz/FuzzCheck.h"
@@ -167,8 +166,8 @@ std::string CheckBuild(Build build, std::string_view text, OwnedEvaluator& longL
             CheckShowing(context, first, text);
         }
         Require(first == again, "the same text evaluates alike twice in one Evaluator", text);
-        Require(first == prepared,
-                "an Evaluator that evaluated other texts gives the same outcome", text);
+        Require(first == prepared, "an Evaluator that evaluated other texts gives the same outcome",
+                text);
     }
     return std::move(first.expression);
 }

@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!model::Compared(operation, a, b)) {
             continue;
         }
-        fuzz::Require(model::SameOutcome(model::Flagged(operation, a, b),
-                                         model::Guarded(operation, a, b)),
-                      "guarded operation agrees with the status flags", input);
+        fuzz::Require(
+            model::SameOutcome(model::Flagged(operation, a, b), model::Guarded(operation, a, b)),
+            "guarded operation agrees with the status flags", input);
     }
-    for (const long double value : {static_cast<long double>(a) + b,
-                                    static_cast<long double>(a) * b}) {
-        fuzz::Require(model::SameOutcome(model::FlaggedRounding(value),
-                                         model::GuardedRounding(value)),
-                      "rounding to 64 bits agrees with the status flags", input);
+    for (const long double value :
+         {static_cast<long double>(a) + b, static_cast<long double>(a) * b}) {
+        fuzz::Require(
+            model::SameOutcome(model::FlaggedRounding(value), model::GuardedRounding(value)),
+            "rounding to 64 bits agrees with the status flags", input);
     }
     return 0;
 }

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/FuzzCheck.h"
 #include "cli/History.h"
 #include "cli/OutputChannel.h"
+#include "fuzz/FuzzCheck.h"
 
 namespace {
 

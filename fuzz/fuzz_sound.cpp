@@ -36,8 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static auto* application = new QCoreApplication(*argc, *argv);
     static_cast<void>(application);
     if (waveOutGetNumDevs() == 0) {
-        std::fprintf(stderr, "fuzz_sound: no sound output device (start a sound server with a "
-                             "null sink first; scripts/harden.sh does)\n");
+        std::fprintf(stderr,
+                     "fuzz_sound: no sound output device (start a sound server with a "
+                     "null sink first; scripts/harden.sh does)\n");
         std::exit(1);
     }
     soundFile = evalcalc::fuzz::ScratchFile("evalcalc-fuzz-sound");
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& format = header.layout.format;
         const qint64 lengthMilliseconds =
             static_cast<qint64>(header.layout.dataBytes * 1000 /
-                                (std::uint64_t{format.rate} * format.BytesPerFrame())) + 400;
+                                (std::uint64_t{format.rate} * format.BytesPerFrame())) +
+            400;
         QElapsedTimer clock;
         clock.start();
         while (WaveOutBusy() != 0) {

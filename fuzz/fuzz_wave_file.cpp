@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(stream.size() == std::max<std::size_t>(leadIn + layout.dataBytes,
                                                        format.BytesForMilliseconds(kShortest)),
                 "the stream is the samples with silence around them", input);
-        Require(std::memcmp(stream.data() + leadIn, data + layout.dataOffset, layout.dataBytes) == 0,
-                "the stream holds the samples after the lead-in", input);
+        Require(
+            std::memcmp(stream.data() + leadIn, data + layout.dataOffset, layout.dataBytes) == 0,
+            "the stream holds the samples after the lead-in", input);
     }
     const int started = PlaySoundA(soundFile.c_str(), nullptr, kCallersFlags);
     Require(started == 0 || started == 1, "PlaySoundA answers 0 or 1", input);

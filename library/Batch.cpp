@@ -3,9 +3,8 @@
 // apart from Context.cpp: it needs nothing of a context's inside but its
 // settings and Evaluate.
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <algorithm>
+#include <evalcalc/evalcalc.hpp>
 #include <exception>
 #include <thread>
 #include <utility>

@@ -3,11 +3,11 @@
 // C caller.
 
 #include <evalcalc/evalcalc.h>
-#include <evalcalc/evalcalc.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <limits>
 #include <new>
 #include <optional>
@@ -72,8 +72,8 @@ bool IsTextLength(size_t length) {
     return length <= static_cast<size_t>(PTRDIFF_MAX);
 }
 
-int Evaluate(evalcalc_context* context, const char* text, size_t length,
-             evalcalc_outcome** outcome, bool silent) {
+int Evaluate(evalcalc_context* context, const char* text, size_t length, evalcalc_outcome** outcome,
+             bool silent) {
     if (outcome != nullptr) {
         *outcome = nullptr;
     }
@@ -84,7 +84,8 @@ int Evaluate(evalcalc_context* context, const char* text, size_t length,
         return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
     return Guarded([&] {
-        const std::string_view line = length == 0 ? std::string_view() : std::string_view(text, length);
+        const std::string_view line =
+            length == 0 ? std::string_view() : std::string_view(text, length);
         *outcome = new evalcalc_outcome{context->context.Evaluate(line, silent)};
         return EVALCALC_OK;
     });

@@ -3,7 +3,6 @@
 // outcome, and hands them to its sink or the outcome.
 
 #include <evalcalc/evalcalc.hpp>
-
 #include <limits>
 #include <stdexcept>
 #include <utility>

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/DecimalSeparator.h"
+#include "platform/LocaleSettings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
-#include "platform/LocaleSettings.h"
 
 namespace evalcalc {
 
@@ -75,11 +75,10 @@ void CannotOpenDisplay(QtMsgType type, const QMessageLogContext& context, const 
     // "offscreen").
     const std::string platform = qgetenv("QT_QPA_PLATFORM").toStdString();
     const std::string platformName = platform.substr(0, platform.find(':'));
-    const std::string line =
-        !platformName.empty() && platformName != "xcb"
-            ? program + ": cannot start the window platform \"" + platformName +
-                  "\" named by QT_QPA_PLATFORM\n"
-            : program + ": cannot open display " + where + "\n";
+    const std::string line = !platformName.empty() && platformName != "xcb"
+                                 ? program + ": cannot start the window platform \"" +
+                                       platformName + "\" named by QT_QPA_PLATFORM\n"
+                                 : program + ": cannot open display " + where + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     std::_Exit(1);

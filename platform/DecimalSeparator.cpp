@@ -55,10 +55,9 @@ std::string Uppered(std::string_view text) {
 }
 
 const TableRow* Find(const std::string& key) {
-    const auto row = std::lower_bound(std::begin(kTable), std::end(kTable), key,
-                                      [](const TableRow& r, const std::string& k) {
-                                          return r.locale < std::string_view(k);
-                                      });
+    const auto row = std::lower_bound(
+        std::begin(kTable), std::end(kTable), key,
+        [](const TableRow& r, const std::string& k) { return r.locale < std::string_view(k); });
     return row != std::end(kTable) && row->locale == key ? row : nullptr;
 }
 
@@ -78,7 +77,8 @@ std::string DecimalSeparatorOfLocale(std::string_view localeName) {
     while (!localeName.empty() && count < std::size(fields)) {
         const std::size_t end = localeName.find_first_of("_-");
         fields[count++] = localeName.substr(0, end);
-        localeName = end == std::string_view::npos ? std::string_view() : localeName.substr(end + 1);
+        localeName =
+            end == std::string_view::npos ? std::string_view() : localeName.substr(end + 1);
     }
     if (count == 0 || !IsLetters(fields[0])) {
         return std::string(kDefaultSeparator);

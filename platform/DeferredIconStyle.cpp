@@ -12,7 +12,7 @@ namespace {
 // Stands for the base style's icon and asks the style for it at the first
 // use of any kind, then answers as that icon does.
 class DeferredIconEngine final : public QIconEngine {
-public:
+  public:
     DeferredIconEngine(const QStyle* style, QStyle::StandardPixmap which)
         : style_(style), which_(which) {}
 
@@ -33,7 +33,7 @@ public:
     QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
     QString key() const override { return QStringLiteral("evalcalc-deferred"); }
 
-private:
+  private:
     const QIcon& Icon() {
         if (!icon_) {
             icon_ = style_ ? style_->standardIcon(which_) : QIcon();

@@ -11,7 +11,7 @@ namespace evalcalc {
 // format plugin and the SVG module, several milliseconds and megabytes of a
 // start that never shows them.
 class DeferredIconStyle final : public QProxyStyle {
-public:
+  public:
     // Takes over base, as QProxyStyle does.
     explicit DeferredIconStyle(QStyle* base);
 

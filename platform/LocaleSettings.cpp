@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace evalcalc {
 
 namespace {
@@ -12,7 +11,9 @@ std::string& Current() {
 }
 }  // namespace
 
-const std::string& DecimalSeparator() { return Current(); }
+const std::string& DecimalSeparator() {
+    return Current();
+}
 
 void SetDecimalSeparator(std::string separator) {
     Current() = separator.empty() ? std::string(".") : std::move(separator);

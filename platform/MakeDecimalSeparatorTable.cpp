@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     // Keys by their number of fields: a longer key is only needed where the
     // lookup through the shorter ones would answer differently.
     std::set<std::string> languages, withScript, withTerritory, withBoth;
-    for (const QLocale& locale :
-         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
         if (locale.language() == QLocale::C) {
             continue;
         }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <evalcalc/types.hpp>
 #include <functional>
 #include <string>
-
-#include <evalcalc/types.hpp>
 
 namespace evalcalc {
 

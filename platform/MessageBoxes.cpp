@@ -20,8 +20,8 @@
 #include <typeinfo>
 
 #include "platform/Application.h"
-#include "platform/ProgramFile.h"
 #include "platform/MessageBoxHook.h"
+#include "platform/ProgramFile.h"
 #include "platform/RuntimeErrors.h"
 
 namespace evalcalc {

@@ -24,7 +24,7 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128};
 // program's file (one byte per pixel, see platform/SixteenColours.h) and
 // dropped again, so that no converted copy outlives the request.
 class StoredIconEngine final : public QIconEngine {
-public:
+  public:
     explicit StoredIconEngine(QString picture) : picture_(std::move(picture)) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -62,9 +62,10 @@ public:
 
     QString key() const override { return QStringLiteral("evalcalc-stored"); }
 
-private:
+  private:
     QImage Picture(int size) const {
-        const QResource stored(QStringLiteral(":/icons/evalcalc-%1-%2.px16").arg(picture_).arg(size));
+        const QResource stored(
+            QStringLiteral(":/icons/evalcalc-%1-%2.px16").arg(picture_).arg(size));
         if (!stored.isValid() || stored.compressionAlgorithm() != QResource::NoCompression ||
             stored.size() != qint64{size} * size) {
             return {};

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include <evalcalc/types.hpp>
+#include <optional>
 
 #include "platform/Application.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/StartUp.h"
-#include "runtime/Build.h"
 #include "programs/CalculatorStartUp.h"
+#include "runtime/Build.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/StartUp.h"
-#include "runtime/Build.h"
 #include "programs/CalculatorStartUp.h"
+#include "runtime/Build.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

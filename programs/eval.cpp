@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "platform/MessageBoxes.h"
-#include "platform/StartUp.h"
-#include "runtime/Build.h"
 #include "platform/PlayWave.h"
+#include "platform/StartUp.h"
 #include "programs/EvalStartUp.h"
+#include "runtime/Build.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

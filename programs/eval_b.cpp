@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "platform/StartUp.h"
-#include "sound/WaveOut.h"
-#include "runtime/Build.h"
 #include "platform/PlayWave.h"
+#include "platform/StartUp.h"
 #include "programs/EvalStartUp.h"
+#include "runtime/Build.h"
+#include "sound/WaveOut.h"
 
 int main(int argc, char** argv) {
     using namespace evalcalc;

@@ -10,11 +10,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <evalcalc/evalcalc.hpp>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -193,8 +192,8 @@ Lines CopyLines(const py::handle& texts) {
         }
         // A NumPy array or a pandas Series hands its items over as a list;
         // any other iterable is read into one.
-        sequence = py::hasattr(texts, "tolist") ? texts.attr("tolist")()
-                                                 : py::object(py::list(sequence));
+        sequence =
+            py::hasattr(texts, "tolist") ? texts.attr("tolist")() : py::object(py::list(sequence));
     }
     PyObject* fast = PySequence_Fast(sequence.ptr(), "evaluate_many takes a sequence of texts");
     if (fast == nullptr) {
@@ -300,8 +299,8 @@ PYBIND11_MODULE(_evalcalc, module) {
                  if (!py::isinstance<evalcalc::Box>(other)) {
                      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
                  }
-                 return py::bool_(SameBox(Constructed<evalcalc::Box>(box),
-                                          Constructed<evalcalc::Box>(other)));
+                 return py::bool_(
+                     SameBox(Constructed<evalcalc::Box>(box), Constructed<evalcalc::Box>(other)));
              })
         .def("__hash__",
              [](py::handle box) { return py::hash(BoxState(Constructed<evalcalc::Box>(box))); })
@@ -318,7 +317,9 @@ PYBIND11_MODULE(_evalcalc, module) {
                                   "What one evaluation produced; read-only, compared by value.")
         .def_property_readonly(
             "code",
-            [](py::handle outcome) { return CodeObject(Constructed<evalcalc::Outcome>(outcome).code); },
+            [](py::handle outcome) {
+                return CodeObject(Constructed<evalcalc::Outcome>(outcome).code);
+            },
             "Code.NONE, or the error code (a Code).")
         .def_property_readonly(
             "text", [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).text; },
@@ -361,8 +362,9 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def("__repr__",
              [](py::handle outcome) {
                  const evalcalc::Outcome& shown = Constructed<evalcalc::Outcome>(outcome);
-                 return py::str("Outcome(code=Code.{}, text={!r}, value={!r}, boxes={!r}, "
-                                "fault_escaped={!r}, fault_message={!r})")
+                 return py::str(
+                            "Outcome(code=Code.{}, text={!r}, value={!r}, boxes={!r}, "
+                            "fault_escaped={!r}, fault_message={!r})")
                      .format(CodeObject(shown.code).attr("name"), shown.text, ValueObject(shown),
                              shown.boxes, shown.faultEscaped, shown.faultMessage);
              })
@@ -411,7 +413,8 @@ PYBIND11_MODULE(_evalcalc, module) {
             "Each row's escaped fault message, or None.")
         .def("__len__", [](py::handle batch) { return py::len(Constructed<Batch>(batch).texts); })
         .def("__repr__", [](py::handle batch) {
-            return py::str("BatchOutcome(rows={})").format(py::len(Constructed<Batch>(batch).texts));
+            return py::str("BatchOutcome(rows={})")
+                .format(py::len(Constructed<Batch>(batch).texts));
         });
 
     py::class_<Evaluator>(
@@ -467,8 +470,9 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def_property(
             "decimal",
             [](py::handle evaluator) {
-                return Locked(Constructed<Evaluator>(evaluator),
-                              [](evalcalc::Context& context) { return context.DecimalSeparator(); });
+                return Locked(Constructed<Evaluator>(evaluator), [](evalcalc::Context& context) {
+                    return context.DecimalSeparator();
+                });
             },
             [](py::handle evaluator, const py::str& decimal) {
                 std::string separator = CheckedSeparator(decimal);
@@ -480,7 +484,9 @@ PYBIND11_MODULE(_evalcalc, module) {
             "The decimal separator of shown texts: one printable character.")
         .def_property_readonly(
             "build",
-            [](py::handle evaluator) { return BuildName(Constructed<Evaluator>(evaluator).context.GetBuild()); },
+            [](py::handle evaluator) {
+                return BuildName(Constructed<Evaluator>(evaluator).context.GetBuild());
+            },
             "\"first\" or \"second\".")
         .def("__repr__", [](py::handle evaluator) {
             Evaluator& self = Constructed<Evaluator>(evaluator);

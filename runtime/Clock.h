@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
 #include <evalcalc/types.hpp>
+#include <functional>
 
 namespace evalcalc {
 

@@ -7,38 +7,38 @@ namespace evalcalc {
 // The platform's error family: anything of this family that escapes an event
 // handler is shown in the application's error box with its message.
 class PlatformError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Floating-point faults. Only invalid operation, division by zero and
 // overflow are faults; underflow, denormal and inexact results are not.
 class FloatingPointFault : public PlatformError {
-public:
+  public:
     using PlatformError::PlatformError;
 };
 class FloatOverflowError : public FloatingPointFault {
-public:
+  public:
     FloatOverflowError() : FloatingPointFault("Floating point overflow") {}
 };
 class FloatDivideByZeroError : public FloatingPointFault {
-public:
+  public:
     FloatDivideByZeroError() : FloatingPointFault("Floating point division by zero") {}
 };
 class FloatInvalidOperationError : public FloatingPointFault {
-public:
+  public:
     FloatInvalidOperationError() : FloatingPointFault("Invalid floating point operation") {}
 };
 
 // A text that the strict text-to-number conversion refuses.
 class ConversionError : public PlatformError {
-public:
+  public:
     using PlatformError::PlatformError;
 };
 
 // An index outside a text (the first character of an empty text).
 class RangeError : public PlatformError {
-public:
+  public:
     RangeError() : PlatformError("Range check error") {}
 };
 

@@ -28,7 +28,6 @@ int32_t OctalDigitsValue(std::string_view text);
 // with the locale separator, optional exponent; the whole text must match.
 // Answers nothing for a text it refuses, and also for a number beyond the
 // double range. The value is correctly rounded to a double, then widened.
-std::optional<double> StrictTextToNumber(std::string_view text,
-                                              std::string_view localeSeparator);
+std::optional<double> StrictTextToNumber(std::string_view text, std::string_view localeSeparator);
 
 }  // namespace evalcalc

@@ -22,7 +22,9 @@ class Extended {
 
     soft::Extended80 Bits() const { return bits; }
 
-    friend Extended operator+(Extended a, Extended b) { return Extended(soft::Add(a.bits, b.bits)); }
+    friend Extended operator+(Extended a, Extended b) {
+        return Extended(soft::Add(a.bits, b.bits));
+    }
     friend Extended operator-(Extended a, Extended b) {
         return Extended(soft::Subtract(a.bits, b.bits));
     }
@@ -44,19 +46,45 @@ class Extended {
 };
 
 namespace extended {
-inline bool IsNaN(Extended x) { return soft::IsNaN(x.Bits()); }
-inline bool IsInfinite(Extended x) { return soft::IsInf(x.Bits()); }
-inline bool IsFinite(Extended x) { return soft::IsFinite(x.Bits()); }
-inline Extended Abs(Extended x) { return Extended(soft::Abs(x.Bits())); }
-inline double ToDouble(Extended x) { return soft::ToDouble(x.Bits()); }
-inline float ToFloat(Extended x) { return soft::ToFloat(x.Bits()); }
-inline Extended Sqrt(Extended x) { return Extended(soft::Sqrt(x.Bits())); }
-inline Extended Log(Extended x) { return Extended(soft::LogExtended(x.Bits())); }
-inline Extended Exp(Extended x) { return Extended(soft::ExpExtended(x.Bits())); }
-inline Extended Atan(Extended x) { return Extended(soft::AtanExtended(x.Bits())); }
-inline Extended Sin(Extended x) { return Extended(soft::SinExtended(x.Bits())); }
-inline Extended Cos(Extended x) { return Extended(soft::CosExtended(x.Bits())); }
-inline Extended Tan(Extended x) { return Extended(soft::TanExtended(x.Bits())); }
+inline bool IsNaN(Extended x) {
+    return soft::IsNaN(x.Bits());
+}
+inline bool IsInfinite(Extended x) {
+    return soft::IsInf(x.Bits());
+}
+inline bool IsFinite(Extended x) {
+    return soft::IsFinite(x.Bits());
+}
+inline Extended Abs(Extended x) {
+    return Extended(soft::Abs(x.Bits()));
+}
+inline double ToDouble(Extended x) {
+    return soft::ToDouble(x.Bits());
+}
+inline float ToFloat(Extended x) {
+    return soft::ToFloat(x.Bits());
+}
+inline Extended Sqrt(Extended x) {
+    return Extended(soft::Sqrt(x.Bits()));
+}
+inline Extended Log(Extended x) {
+    return Extended(soft::LogExtended(x.Bits()));
+}
+inline Extended Exp(Extended x) {
+    return Extended(soft::ExpExtended(x.Bits()));
+}
+inline Extended Atan(Extended x) {
+    return Extended(soft::AtanExtended(x.Bits()));
+}
+inline Extended Sin(Extended x) {
+    return Extended(soft::SinExtended(x.Bits()));
+}
+inline Extended Cos(Extended x) {
+    return Extended(soft::CosExtended(x.Bits()));
+}
+inline Extended Tan(Extended x) {
+    return Extended(soft::TanExtended(x.Bits()));
+}
 inline std::to_chars_result ToScientificChars(char* first, char* last, Extended x, int precision) {
     return soft::ToScientificChars(first, last, x.Bits(), precision);
 }
@@ -64,14 +92,30 @@ inline std::to_chars_result ToScientificChars(char* first, char* last, Extended 
 
 namespace double_maths {
 // IEEE square roots are correctly rounded on every platform.
-inline double Sqrt(double x) { return std::sqrt(x); }
-inline double Log(double x) { return soft::LogDouble(x); }
-inline double Exp(double x) { return soft::ExpDouble(x); }
-inline double Atan(double x) { return soft::AtanDouble(x); }
-inline double Sin(double x) { return soft::SinDouble(x); }
-inline double Cos(double x) { return soft::CosDouble(x); }
-inline double Tan(double x) { return soft::TanDouble(x); }
-inline double Pow(double x, double y) { return soft::PowDouble(x, y); }
+inline double Sqrt(double x) {
+    return std::sqrt(x);
+}
+inline double Log(double x) {
+    return soft::LogDouble(x);
+}
+inline double Exp(double x) {
+    return soft::ExpDouble(x);
+}
+inline double Atan(double x) {
+    return soft::AtanDouble(x);
+}
+inline double Sin(double x) {
+    return soft::SinDouble(x);
+}
+inline double Cos(double x) {
+    return soft::CosDouble(x);
+}
+inline double Tan(double x) {
+    return soft::TanDouble(x);
+}
+inline double Pow(double x, double y) {
+    return soft::PowDouble(x, y);
+}
 }  // namespace double_maths
 
 }  // namespace evalcalc

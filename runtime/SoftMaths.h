@@ -13,7 +13,6 @@
 // is not the nearest one, or the exact value lies within about 2^-56 of a
 // last-bit boundary (see the README's known last-bit cases).
 
-
 namespace evalcalc::soft {
 
 // The x87 results as glibc gives them on amd64: a not-a-number argument comes

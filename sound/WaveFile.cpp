@@ -1,10 +1,11 @@
 #include "sound/WaveFile.h"
 
-#include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace evalcalc::wave {
 
@@ -44,8 +45,8 @@ bool ReadFile(void* source, std::uint64_t offset, unsigned char* into, std::size
     const int descriptor = *static_cast<const int*>(source);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = pread(descriptor, into + done, size - done,
-                                  static_cast<off_t>(offset + done));
+        const ssize_t got =
+            pread(descriptor, into + done, size - done, static_cast<off_t>(offset + done));
         if (got <= 0) {
             return false;
         }
@@ -129,7 +130,8 @@ int Format::BytesPerFrame() const {
 }
 
 std::size_t Format::BytesForMilliseconds(int milliseconds) const {
-    const std::uint64_t frames = std::uint64_t{rate} * static_cast<std::uint64_t>(milliseconds) / 1000;
+    const std::uint64_t frames =
+        std::uint64_t{rate} * static_cast<std::uint64_t>(milliseconds) / 1000;
     return static_cast<std::size_t>(frames * static_cast<std::uint64_t>(BytesPerFrame()));
 }
 
@@ -162,8 +164,8 @@ Header ReadHeader(const std::string& path) {
     return header;
 }
 
-std::vector<char> ReadStream(const std::string& path, const Layout& layout,
-                             int leadInMilliseconds, int shortestMilliseconds) {
+std::vector<char> ReadStream(const std::string& path, const Layout& layout, int leadInMilliseconds,
+                             int shortestMilliseconds) {
     const Format& format = layout.format;
     const char silence = format.sample == SampleFormat::UnsignedByte ? '\x80' : '\0';
     const std::size_t leadIn = format.BytesForMilliseconds(leadInMilliseconds);

@@ -1,9 +1,10 @@
 #include "sound/WaveOut.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,7 @@ const PlayerEntries* Player() {
         if (module == nullptr) {
             return true;
         }
-        const auto entry =
-            reinterpret_cast<PlayerEntriesFunction>(dlsym(module, kPlayerEntryName));
+        const auto entry = reinterpret_cast<PlayerEntriesFunction>(dlsym(module, kPlayerEntryName));
         loadedPlayer = entry == nullptr ? nullptr : entry();
         return true;
     }();
@@ -93,9 +93,7 @@ class SoundService : public QObject {
         });
     }
 
-    bool Busy() const {
-        return reading || (loadedPlayer != nullptr && loadedPlayer->playing());
-    }
+    bool Busy() const { return reading || (loadedPlayer != nullptr && loadedPlayer->playing()); }
 
   private:
     QThreadPool readers;
@@ -133,7 +131,8 @@ __attribute__((visibility("default"))) int PlaySoundA(const char* name, void*,
         return 0;
     }
     const PlayerEntries* player = Player();
-    if (player == nullptr || player->deviceCount() == 0 || !player->supports(header.layout.format)) {
+    if (player == nullptr || player->deviceCount() == 0 ||
+        !player->supports(header.layout.format)) {
         return 0;
     }
     Service().Play(name, header.layout);

@@ -8,9 +8,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <cstdint>
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +73,8 @@ class Evaluator {
     // a short expression.
     int EvaluateKept(const std::string& text) {
         kept = context.Evaluate(text);
-        return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) | (kept.faultEscaped ? 0x200 : 0);
+        return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) |
+               (kept.faultEscaped ? 0x200 : 0);
     }
     std::string KeptText() const { return kept.faultEscaped ? kept.faultMessage : kept.text; }
     double KeptValue() const { return kept.value; }
@@ -102,7 +102,8 @@ class Evaluator {
         const std::vector<std::string_view> views(owned.begin(), owned.end());
         // One thread: the rows answer as a loop of evaluate() on this
         // evaluator would, and a page has no threads to give anyway.
-        const std::vector<evalcalc::Outcome> outcomes = context.EvaluateMany(views.data(), count, 1);
+        const std::vector<evalcalc::Outcome> outcomes =
+            context.EvaluateMany(views.data(), count, 1);
         std::vector<std::int32_t> codes(count);
         std::vector<double> values(count);
         val shown = val::array();

@@ -17,6 +17,7 @@
 #endif
 
 #include <evalcalc/evalcalc.h>
+
 #include <evalcalc/types.hpp>
 
 namespace evalcalc {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/calculator/CalculatorDriver.h"
+#include "platform/LocaleSettings.h"
+#include "platform/MessageBoxHook.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Faults.h"
-#include "platform/LocaleSettings.h"
-#include "platform/MessageBoxHook.h"
+#include "tests/calculator/CalculatorDriver.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
@@ -105,10 +105,12 @@ const std::vector<Row> kOperationRows = {
     ROW("5 =", "0"),
     ROW("2 + =", "4"),
     ROW("1 / 3 =", "0.333333333333333"),
-    ROW("9 * = = = = = = = =", "1.9323349832289E244", "", "=", {}, "each = squares the shown value"),
+    ROW("9 * = = = = = = = =", "1.9323349832289E244", "", "=", {},
+        "each = squares the shown value"),
     ROW(kNinthSquaring, "Error", "", "=", {kOverflowBox}),
     ROW(kNinthSquaring + " 5", "5", "", "=", {kOverflowBox}),
-    ROW(kNinthSquaring + " =", "0", "", "=", {kOverflowBox}, "= after Error repeats *, Error reads 0"),
+    ROW(kNinthSquaring + " =", "0", "", "=", {kOverflowBox},
+        "= after Error repeats *, Error reads 0"),
     ROW("8 + 2 %", "0.02", "", "%"),
     ROW("8 + 2 % =", "8.02"),
     ROW("1/X", "0", "", "1/X"),
@@ -136,10 +138,7 @@ const std::vector<Row> kOperationRows = {
     ROW("5 MS + MR 3", "3", "M", "=", {}, "MR leaves NewNumber true"),
     ROW("type:a MS", "", "M", "MS", {"Calculator|'' is not a valid floating point value."}),
     ROW("5 +/- Back MS", "-", "M", "MS", {"Calculator|'-' is not a valid floating point value."}),
-    ROW("5 MS C 9 * 9 = = = = = = = = = MS MR",
-        "5",
-        "M",
-        "MR",
+    ROW("5 MS C 9 * 9 = = = = = = = = = MS MR", "5", "M", "MR",
         {kOverflowBox, "Calculator|'Error' is not a valid floating point value."}),
 };
 
@@ -192,7 +191,8 @@ const std::vector<PasteRow> kPasteRows = {
     {"42", ROW("2 + 3 = <Backspace> <Ctrl+P>", "42")},
     {"42", ROW("<Ctrl+V>", "")},
     {"42", ROW("@display <Escape>", "0", "", "display")},
-    {"7ıĽ", ROW("<Ctrl+P>", "7", "", "=", {}, "mended: characters without an 8-bit code are ignored")},
+    {"7ıĽ",
+     ROW("<Ctrl+P>", "7", "", "=", {}, "mended: characters without an 8-bit code are ignored")},
     {"9*=========5", ROW("<Ctrl+P>", "5", "", "=", {kOverflowBox}, "paste goes on after the box")},
     {Repeated("", '3', 100), ROW("<Ctrl+P>", Repeated("", '3', 100))},
     {Repeated("1", '0', 308),
@@ -220,7 +220,8 @@ const std::vector<PasteRow> kCommaRows = {
     {"", ROW("1 / 2 = M+ M+ MR", "1", "M", "MR")},
     {"", ROW("2 1/X 5", "0,55")},
     {"", ROW("2 1/X .", "0,5", "", "=", {}, "mended: a shown 0,5 has its decimal point")},
-    {"5", ROW("2 1/X <Ctrl+P>", "0,55", "", "=", {}, "mended: a pasted digit keeps the decimal point of 0,5")},
+    {"5", ROW("2 1/X <Ctrl+P>", "0,55", "", "=", {},
+              "mended: a pasted digit keeps the decimal point of 0,5")},
     {".5", ROW("2 1/X <Ctrl+P>", "0,55")},
     {"", ROW("1 0 % Sqrt", "0,316227766016838", "", "Sqrt")},
 };

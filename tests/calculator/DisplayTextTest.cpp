@@ -13,14 +13,14 @@ namespace {
 
 // "٫" (U+066B) is the Arabic decimal separator; "é" lies in Latin-1 above
 // ASCII; "\u20AC" (the euro sign) beyond Latin-1.
-const std::vector<QChar> kProbes = {QChar('.'), QChar(','), QChar('5'), QChar(0xE9),
+const std::vector<QChar> kProbes = {QChar('.'),    QChar(','),    QChar('5'), QChar(0xE9),
                                     QChar(0x066B), QChar(0x20AC), QChar(0xFF)};
 
 void ExpectCountsMatchText(const DisplayText& display) {
     for (const QChar probe : kProbes) {
         EXPECT_EQ(display.Contains(probe), display.Text().contains(probe))
-            << "U+" << std::hex << static_cast<unsigned>(probe.unicode()) << " in \"" << display.Text().toStdString()
-            << "\"";
+            << "U+" << std::hex << static_cast<unsigned>(probe.unicode()) << " in \""
+            << display.Text().toStdString() << "\"";
     }
 }
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <evalcalc/evalcalc.hpp>
-
-#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <limits>
 #include <optional>
 #include <string>

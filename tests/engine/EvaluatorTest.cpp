@@ -6,13 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <evalcalc/evalcalc.hpp>
 
 #include "engine/Evaluator.h"
 #include "runtime/Faults.h"
@@ -207,10 +206,27 @@ TEST(ReductionTest, ATextThatBeginsWithAColonIsNeverANumber) {
         const char* text;
     };
     const std::vector<ColonRow> rows = {
-        ROW(":"), ROW(":help"), ROW(":HELP SQR"), ROW("  :1"), ROW(":1+1"), ROW(":(1)"),
-        ROW(":(10^308)+10^308+10^308"), ROW(":+10^308+10^308"), ROW(":-1"), ROW(":2^"),
-        ROW(":PI(0)"), ROW(":RND(0)"), ROW(":SQR(-1)"), ROW(":1/0"), ROW(":10^400"),
-        ROW(":)"), ROW(":(1"), ROW(":,5"), ROW(":.5"), ROW(": 1"), ROW(":\t1"),
+        ROW(":"),
+        ROW(":help"),
+        ROW(":HELP SQR"),
+        ROW("  :1"),
+        ROW(":1+1"),
+        ROW(":(1)"),
+        ROW(":(10^308)+10^308+10^308"),
+        ROW(":+10^308+10^308"),
+        ROW(":-1"),
+        ROW(":2^"),
+        ROW(":PI(0)"),
+        ROW(":RND(0)"),
+        ROW(":SQR(-1)"),
+        ROW(":1/0"),
+        ROW(":10^400"),
+        ROW(":)"),
+        ROW(":(1"),
+        ROW(":,5"),
+        ROW(":.5"),
+        ROW(": 1"),
+        ROW(":\t1"),
     };
     for (const Build build : kBothBuilds) {
         for (const ColonRow& row : rows) {
@@ -359,9 +375,23 @@ std::string WithFactorOne(const std::string& text) {
 
 TEST(ReductionTest, ANumberTermEndsAsItWouldAmongFactors) {
     std::vector<std::string> texts = {
-        "1", "-0", "0-0", "-0-0", "1.", "-1.", "+5", "000.5+00", "1.5.5+2", "1+.5", "1.2.3+4",
-        "7-", "-" + std::string(400, '9'), std::string(309, '9') + "+" + std::string(309, '9'),
-        "12345678901234567890.123456789+1", "(1+2)-(3.5-4)", "2*(0.1+0.2)+0.3",
+        "1",
+        "-0",
+        "0-0",
+        "-0-0",
+        "1.",
+        "-1.",
+        "+5",
+        "000.5+00",
+        "1.5.5+2",
+        "1+.5",
+        "1.2.3+4",
+        "7-",
+        "-" + std::string(400, '9'),
+        std::string(309, '9') + "+" + std::string(309, '9'),
+        "12345678901234567890.123456789+1",
+        "(1+2)-(3.5-4)",
+        "2*(0.1+0.2)+0.3",
     };
     std::mt19937 random(20261216);
     const auto pick = [&random](unsigned count) { return static_cast<unsigned>(random() % count); };
@@ -393,8 +423,8 @@ TEST(ReductionTest, ANumberTermEndsAsItWouldAmongFactors) {
         for (const std::string& text : texts) {
             const ReductionEnd alone = Reduce(build, text);
             const ReductionEnd amongFactors = Reduce(build, WithFactorOne(text));
-            EXPECT_EQ(alone, amongFactors) << text << " and " << WithFactorOne(text) << ", "
-                                           << BuildName(build);
+            EXPECT_EQ(alone, amongFactors)
+                << text << " and " << WithFactorOne(text) << ", " << BuildName(build);
         }
     }
 }

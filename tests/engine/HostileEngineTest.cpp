@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <functional>
 #include <limits>
 #include <random>

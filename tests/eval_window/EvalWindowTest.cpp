@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -9,24 +7,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
 
 #include "eval_window/TfrmEval.h"
 #include "platform/Application.h"
+#include "platform/LocaleSettings.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlayWave.h"
 #include "platform/ProgramFile.h"
+#include "platform/ProgramIcons.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
-#include "platform/LocaleSettings.h"
-#include "platform/PlayWave.h"
-#include "platform/ProgramIcons.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
-#include "tests/support/WindowTest.h"
 #include "tests/support/TableRow.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc {
 namespace {

@@ -3,15 +3,14 @@
 // a new context with the same settings would. The C interface gives the
 // same rows as its own loop, with NaN where a row is not a number.
 
-#include <gtest/gtest.h>
-
 #include <evalcalc/evalcalc.h>
-#include <evalcalc/evalcalc.hpp>
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +26,27 @@ using evalcalc::Outcome;
 // Numbers, every error code, reports, an escaped fault, random draws (which
 // carry on from row to row) and the clock.
 const std::vector<std::string_view> kTexts = {
-    "1+2+3+4+(1*2*3^(3-1)/18-1/2)", "RND(0)", "SQR(-1)+LOG(0)", "1/0", "10^308+10^308",
-    "2)", "1,5+1.5", "2*-3", "RND(0)*10", "3*4", "((2)", "1.2.3", "YEAR(0)*100+MONTH(0)",
-    "RND(0)+RND(0)", "EXP(1000)", "", "HTAN(1000)", "123456789012345678901234567890/7",
-    "RND(0)", "SIN(2^60)", "RND(0)",
+    "1+2+3+4+(1*2*3^(3-1)/18-1/2)",
+    "RND(0)",
+    "SQR(-1)+LOG(0)",
+    "1/0",
+    "10^308+10^308",
+    "2)",
+    "1,5+1.5",
+    "2*-3",
+    "RND(0)*10",
+    "3*4",
+    "((2)",
+    "1.2.3",
+    "YEAR(0)*100+MONTH(0)",
+    "RND(0)+RND(0)",
+    "EXP(1000)",
+    "",
+    "HTAN(1000)",
+    "123456789012345678901234567890/7",
+    "RND(0)",
+    "SIN(2^60)",
+    "RND(0)",
 };
 
 struct Answer {
@@ -46,8 +62,9 @@ struct Answer {
 
 Answer AnswerOf(const Outcome& outcome) {
     const bool number = outcome.code == 0 && !outcome.faultEscaped;
-    Answer answer{outcome.code, number ? std::bit_cast<std::uint64_t>(outcome.value) : 0,
-                  outcome.text, {}, outcome.faultEscaped, outcome.faultMessage};
+    Answer answer{outcome.code,         number ? std::bit_cast<std::uint64_t>(outcome.value) : 0,
+                  outcome.text,         {},
+                  outcome.faultEscaped, outcome.faultMessage};
     for (const evalcalc::Box& box : outcome.boxes) {
         answer.boxes.push_back(box.text);
     }
@@ -107,7 +124,7 @@ TEST(BatchTest, EachPartAnswersAsANewContextWithTheSameSettings) {
         int threads;
     };
     const Row rows[] = {
-        ROW(Build::First, 2), ROW(Build::First, 3), ROW(Build::Second, 4),
+        ROW(Build::First, 2),  ROW(Build::First, 3),  ROW(Build::Second, 4),
         ROW(Build::Second, 7), ROW(Build::First, 64),  // more threads than rows
     };
     for (const Row& row : rows) {
@@ -324,10 +341,9 @@ TEST(BatchTest, ErrorTextsAndVersionAgreeBetweenCAndCpp) {
     }
     EXPECT_EQ(std::string(evalcalc_error_text(2)), "Error: Wrong syntax!");
     EXPECT_EQ(std::string(evalcalc_error_text(16)), "");
-    const std::string parts = std::to_string(EVALCALC_VERSION_MAJOR) + "." +
-                              std::to_string(EVALCALC_VERSION_MINOR) + "." +
-                              std::to_string(EVALCALC_VERSION_PATCH) + "." +
-                              std::to_string(EVALCALC_VERSION_TWEAK);
+    const std::string parts =
+        std::to_string(EVALCALC_VERSION_MAJOR) + "." + std::to_string(EVALCALC_VERSION_MINOR) +
+        "." + std::to_string(EVALCALC_VERSION_PATCH) + "." + std::to_string(EVALCALC_VERSION_TWEAK);
     EXPECT_EQ(parts, EVALCALC_VERSION_TEXT);
     EXPECT_EQ(std::string(evalcalc_version()), EVALCALC_VERSION_TEXT);
     EXPECT_EQ(std::string(evalcalc::Version()), EVALCALC_VERSION_TEXT);

@@ -2,16 +2,15 @@
 // pass with their lengths (NUL bytes included), and the outcome's accessors
 // say what the C++ interface says.
 
-#include <gtest/gtest.h>
-
 #include <evalcalc/evalcalc.h>
-#include <evalcalc/evalcalc.hpp>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <evalcalc/evalcalc.hpp>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

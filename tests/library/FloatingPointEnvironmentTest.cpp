@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <cfenv>
+#include <evalcalc/evalcalc.hpp>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +16,23 @@ namespace {
 using evalcalc::Build;
 
 const char* const kTexts[] = {
-    "SQR(2)", "1/3", "2/3*3", "1/0", "LOG(0)", "SQR(-1)", "10^308+10^308", "10^308*10", "EXP(1000)",
-    "HSEC(20000)", "SIN(1)+COS(1)", "ARCSIN(0.5)", "HARCTAN(0.999999)", "10^-310/10^10", "RND(0)",
-    "1.00000000000001-1", "TAN(PI(0)/2)",
+    "SQR(2)",
+    "1/3",
+    "2/3*3",
+    "1/0",
+    "LOG(0)",
+    "SQR(-1)",
+    "10^308+10^308",
+    "10^308*10",
+    "EXP(1000)",
+    "HSEC(20000)",
+    "SIN(1)+COS(1)",
+    "ARCSIN(0.5)",
+    "HARCTAN(0.999999)",
+    "10^-310/10^10",
+    "RND(0)",
+    "1.00000000000001-1",
+    "TAN(PI(0)/2)",
 };
 
 std::vector<std::string> Answers(Build build) {
@@ -27,8 +40,8 @@ std::vector<std::string> Answers(Build build) {
     std::vector<std::string> answers;
     for (const char* text : kTexts) {
         const evalcalc::Outcome outcome = context.Evaluate(text);
-        std::string answer = std::to_string(outcome.code) + " " + outcome.text + " " +
-                             outcome.faultMessage;
+        std::string answer =
+            std::to_string(outcome.code) + " " + outcome.text + " " + outcome.faultMessage;
         for (const evalcalc::Box& box : outcome.boxes) {
             answer += " [" + box.text + "]";
         }
@@ -44,7 +57,9 @@ unsigned Mxcsr() {
     asm volatile("stmxcsr %0" : "=m"(value));
     return value;
 }
-void SetMxcsr(unsigned value) { asm volatile("ldmxcsr %0" : : "m"(value)); }
+void SetMxcsr(unsigned value) {
+    asm volatile("ldmxcsr %0" : : "m"(value));
+}
 #endif
 
 struct Environment {

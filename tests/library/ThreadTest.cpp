@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <evalcalc/evalcalc.hpp>
-
 #include <bit>
 #include <cstdint>
+#include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,8 +76,9 @@ std::vector<Answer> Pass(Build build) {
     std::vector<Answer> answers;
     for (const char* text : kTable) {
         const Outcome outcome = context.Evaluate(text);
-        Answer answer{outcome.code, std::bit_cast<std::uint64_t>(outcome.value), outcome.text,
-                      {}, outcome.faultEscaped, outcome.faultMessage};
+        Answer answer{outcome.code,         std::bit_cast<std::uint64_t>(outcome.value),
+                      outcome.text,         {},
+                      outcome.faultEscaped, outcome.faultMessage};
         for (const evalcalc::Box& box : outcome.boxes) {
             answer.boxes.push_back(box.text);
         }

@@ -12,11 +12,11 @@
 
 #include "platform/Application.h"
 #include "platform/Buttons.h"
+#include "platform/LocaleSettings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramFile.h"
 #include "platform/StartUp.h"
 #include "runtime/Faults.h"
-#include "platform/LocaleSettings.h"
 #include "tests/support/QtUnwindLeaks.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"

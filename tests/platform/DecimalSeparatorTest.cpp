@@ -13,8 +13,8 @@
 
 #include "platform/Application.h"
 #include "platform/DecimalSeparator.h"
-#include "platform/ProgramFile.h"
 #include "platform/LocaleSettings.h"
+#include "platform/ProgramFile.h"
 #include "tests/support/TableRow.h"
 
 namespace evalcalc {
@@ -99,8 +99,8 @@ TEST(DecimalSeparatorTest, OfLocaleNames) {
 // under each name a user could give it, has the toolkit's separator.
 TEST(DecimalSeparatorTest, AgreesWithTheToolkitForEveryLocale) {
     int checked = 0;
-    for (const QLocale& locale :
-         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
         const QString language = QLocale::languageToCode(locale.language());
         const QString script = QLocale::scriptToCode(locale.script());
         const QString territory = QLocale::territoryToCode(locale.territory());

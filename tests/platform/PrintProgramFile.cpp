@@ -3,12 +3,13 @@
 // the first build's binding found the wave library's entries, and every wave
 // library that the process then holds.
 
-#include <iostream>
 #include <link.h>
+
+#include <iostream>
 #include <string>
 
-#include "platform/ProgramFile.h"
 #include "platform/PlayWave.h"
+#include "platform/ProgramFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define EVALCALC_ADDRESS_SANITIZER 1
@@ -22,7 +23,9 @@
 // A sanitizer build reads its options from /proc/self/environ and finds the
 // threads for its leak check through /proc: neither is there when the test
 // hides /proc, so the leak check is off from the start.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 #endif
 
 int main() {
@@ -32,9 +35,9 @@ int main() {
               << SoundPath("Sounds/flip.wav") << '\n';
     LoadWaveFunctions();
     const WaveFunctions& bound = BoundWaveFunctions();
-    std::cout << "entries: " << (bound.playSound != nullptr || bound.waveOutGetNumDevs != nullptr
-                                     ? "bound"
-                                     : "none")
+    std::cout << "entries: "
+              << (bound.playSound != nullptr || bound.waveOutGetNumDevs != nullptr ? "bound"
+                                                                                   : "none")
               << '\n';
     std::string loaded;
     dl_iterate_phdr(

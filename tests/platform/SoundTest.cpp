@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/LibraryLoading.h"
-#include "platform/ProgramFile.h"
 #include "platform/PlayWave.h"
+#include "platform/ProgramFile.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/SoundRecorder.h"
 #include "tests/support/TableRow.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-
-#include <cfenv>
 
 // The second model needs the unit's status flags, which WebAssembly has not.
 #if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
@@ -32,11 +31,10 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 const std::vector<double> kNotableOperands = {
-    0.0,       -0.0,       1.0,         -1.0,       2.0,         -2.0,     0.5,
-    3.0,       -3.5,       10.0,        1e154,      -1e154,      1e155,    1e300,
-    1e308,     -1e308,     DBL_MAX,     -DBL_MAX,   DBL_MIN,     -DBL_MIN, 5e-324,
-    -5e-324,   1e-300,     1e-310,      kInfinity,  -kInfinity,  kNotANumber,
-    -kNotANumber, 1023.0,  1024.0,      -1075.0,    0.1,         1e-5,
+    0.0,          -0.0,     1.0,    -1.0,    2.0,    -2.0,   0.5,       3.0,        -3.5,
+    10.0,         1e154,    -1e154, 1e155,   1e300,  1e308,  -1e308,    DBL_MAX,    -DBL_MAX,
+    DBL_MIN,      -DBL_MIN, 5e-324, -5e-324, 1e-300, 1e-310, kInfinity, -kInfinity, kNotANumber,
+    -kNotANumber, 1023.0,   1024.0, -1075.0, 0.1,    1e-5,
 };
 
 std::string Describe(Operation operation, double a, double b) {
@@ -108,20 +106,36 @@ TEST(GuardedArithmeticTest, RoundingAgreesWithTheFlags) {
     const long double max = DBL_MAX;
     const long double halfStep = std::ldexp(1.0L, 1023 - 53);
     std::vector<long double> values = {
-        0.0L, -0.0L, 1.0L, max, -max, max + halfStep / 2, max + halfStep, -(max + halfStep),
-        max + halfStep - std::ldexp(1.0L, 1023 - 64), std::nextafter(max + halfStep, 0.0L),
-        LDBL_MAX, -LDBL_MAX, LDBL_MIN, 1e-4000L, std::numeric_limits<long double>::infinity(),
+        0.0L,
+        -0.0L,
+        1.0L,
+        max,
+        -max,
+        max + halfStep / 2,
+        max + halfStep,
+        -(max + halfStep),
+        max + halfStep - std::ldexp(1.0L, 1023 - 64),
+        std::nextafter(max + halfStep, 0.0L),
+        LDBL_MAX,
+        -LDBL_MAX,
+        LDBL_MIN,
+        1e-4000L,
+        std::numeric_limits<long double>::infinity(),
         -std::numeric_limits<long double>::infinity(),
-        std::numeric_limits<long double>::quiet_NaN(), 1e308L, 1e309L, -1e309L, 1e4000L,
+        std::numeric_limits<long double>::quiet_NaN(),
+        1e308L,
+        1e309L,
+        -1e309L,
+        1e4000L,
     };
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> fraction(0.5, 1);
     for (int i = 0; i < 20'000; ++i) {
         const int exponent = 1000 + static_cast<int>(random() % 60);
-        const long double value = std::ldexp(static_cast<long double>(fraction(random)) +
-                                                 static_cast<long double>(random() % 4096) *
-                                                     std::ldexp(1.0L, -64),
-                                             exponent);
+        const long double value =
+            std::ldexp(static_cast<long double>(fraction(random)) +
+                           static_cast<long double>(random() % 4096) * std::ldexp(1.0L, -64),
+                       exponent);
         values.push_back(random() % 2 == 0 ? value : -value);
     }
     for (const long double value : values) {

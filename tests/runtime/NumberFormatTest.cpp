@@ -13,8 +13,8 @@
 
 #include "runtime/Faults.h"
 #include "runtime/NumberFormat.h"
-#include "tests/support/ExtendedValues.h"
 #include "runtime/NumberText.h"
+#include "tests/support/ExtendedValues.h"
 #include "tests/support/TableRow.h"
 
 namespace evalcalc {

@@ -30,8 +30,7 @@ TEST_F(RandomTest, FirstThreeValuesOfEachBuild) {
         TRACE_ROW(row);
         state = RandomState{};
         for (const double expected : row.values) {
-            EXPECT_EQ(Draw(row.build), expected)
-                << testing::BuildName(row.build);
+            EXPECT_EQ(Draw(row.build), expected) << testing::BuildName(row.build);
         }
     }
     state = RandomState{};

@@ -49,7 +49,8 @@ Extended80 Widened(double value) {
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (exponent == 0x7FF) {
-        return {0x8000000000000000ULL | (fraction << 11), static_cast<std::uint16_t>(sign | 0x7FFF)};
+        return {0x8000000000000000ULL | (fraction << 11),
+                static_cast<std::uint16_t>(sign | 0x7FFF)};
     }
     if (exponent == 0) {
         if (fraction == 0) {
@@ -202,7 +203,8 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
                                         : name == "atan" ? AtanDouble
                                         : name == "log"  ? LogDouble
                                                          : ExpDouble;
-        EXPECT_EQ(Hex(BitsOf(function(row.x))), Hex(BitsOf(row.result))) << row.name << " " << row.x;
+        EXPECT_EQ(Hex(BitsOf(function(row.x))), Hex(BitsOf(row.result)))
+            << row.name << " " << row.x;
     }
     const Row kPower[] = {
         ROW("pow", kNaN, 0.0, 1.0),
@@ -276,8 +278,8 @@ Extended80 ExtendedOf(long double value) {
 
 // The special cases above are glibc's own answers on this platform.
 TEST(SoftMathsTest, SpecialCasesAreGlibcs) {
-    const Extended80 kArguments[] = {kPlusZero,      kMinusZero,        kPlusInfinity,
-                                     kMinusInfinity, kSignallingNaN,    kNegativeQuietNaN,
+    const Extended80 kArguments[] = {kPlusZero,         kMinusZero,     kPlusInfinity,
+                                     kMinusInfinity,    kSignallingNaN, kNegativeQuietNaN,
                                      kSmallestDenormal, kUnnormal};
     struct Pair {
         int line;
@@ -329,60 +331,79 @@ class Arguments {
 
     // log-uniform magnitude from 2^lowExponent to 2^highExponent
     double Magnitude(int lowExponent, int highExponent) {
-        return std::ldexp(Uniform(1, 2), static_cast<int>(random() % (highExponent - lowExponent + 1)) +
-                                             lowExponent);
+        return std::ldexp(
+            Uniform(1, 2),
+            static_cast<int>(random() % (highExponent - lowExponent + 1)) + lowExponent);
     }
 
     long double Trigonometric() {
         switch (random() % 6) {
-            case 0: return Signed(Magnitude(-40, 64));
-            case 1: return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
+            case 0:
+                return Signed(Magnitude(-40, 64));
+            case 1:
+                return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
             case 2: {
                 const long double k = static_cast<double>(random() % 1000000);
-                return static_cast<double>(k * 1.5707963267948966192L) + Signed(Magnitude(-60, -20));
+                return static_cast<double>(k * 1.5707963267948966192L) +
+                       Signed(Magnitude(-60, -20));
             }
             case 3: {
                 const long double x = Uniform(-100, 100);
                 return x * x + 1;
             }
-            case 4: return Signed(Magnitude(-1000, 0));
-            default: return std::sin(static_cast<double>(random() % 100000)) * 10;
+            case 4:
+                return Signed(Magnitude(-1000, 0));
+            default:
+                return std::sin(static_cast<double>(random() % 100000)) * 10;
         }
     }
 
     long double Atan() {
         switch (random() % 5) {
-            case 0: return AnyDouble();
-            case 1: return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
-            case 2: return Signed(Magnitude(-30, 30));
+            case 0:
+                return AnyDouble();
+            case 1:
+                return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
+            case 2:
+                return Signed(Magnitude(-30, 30));
             case 3: {
                 const long double x = Uniform(-10, 10);
                 return x * x + 1;
             }
-            default: return Signed(Uniform(0, 2));
+            default:
+                return Signed(Uniform(0, 2));
         }
     }
 
     long double Log() {
         switch (random() % 5) {
-            case 0: return std::fabs(AnyDouble());
-            case 1: return static_cast<double>(random() % 100000 + 1);
-            case 2: return 1 + Signed(Magnitude(-60, -1));
+            case 0:
+                return std::fabs(AnyDouble());
+            case 1:
+                return static_cast<double>(random() % 100000 + 1);
+            case 2:
+                return 1 + Signed(Magnitude(-60, -1));
             case 3: {
                 const long double x = Uniform(-100, 100);
                 return x * x + 1;
             }
-            default: return Magnitude(-1074, 1023);
+            default:
+                return Magnitude(-1074, 1023);
         }
     }
 
     long double Exp() {
         switch (random() % 6) {
-            case 0: return Signed(Magnitude(-70, 13));
-            case 1: return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
-            case 2: return 11356.5 + Uniform(-1, 1);
-            case 3: return Uniform(-11400, -11350);
-            case 4: return Uniform(-50, 50);
+            case 0:
+                return Signed(Magnitude(-70, 13));
+            case 1:
+                return static_cast<double>(static_cast<int>(random() % 2001) - 1000);
+            case 2:
+                return 11356.5 + Uniform(-1, 1);
+            case 3:
+                return Uniform(-11400, -11350);
+            case 4:
+                return Uniform(-50, 50);
             default: {
                 const long double x = Uniform(-10, 10);
                 return x * x + 1;
@@ -396,19 +417,28 @@ class Arguments {
 
     double DoubleExp() {
         switch (random() % 4) {
-            case 0: return 709.5 + Uniform(-1, 1);
-            case 1: return Uniform(-746, -700);
-            default: return static_cast<double>(Exp());
+            case 0:
+                return 709.5 + Uniform(-1, 1);
+            case 1:
+                return Uniform(-746, -700);
+            default:
+                return static_cast<double>(Exp());
         }
     }
 
     std::pair<double, double> Power() {
         switch (random() % 5) {
-            case 0: return {static_cast<double>(random() % 100), static_cast<double>(random() % 40)};
-            case 1: return {Uniform(0, 10), Uniform(-20, 20)};
-            case 2: return {Signed(Magnitude(-100, 100)), static_cast<double>(static_cast<int>(random() % 41) - 20)};
-            case 3: return {1 + Signed(Magnitude(-50, -1)), Signed(Magnitude(0, 40))};
-            default: return {Magnitude(-1022, 1023), Signed(Magnitude(-10, 3))};
+            case 0:
+                return {static_cast<double>(random() % 100), static_cast<double>(random() % 40)};
+            case 1:
+                return {Uniform(0, 10), Uniform(-20, 20)};
+            case 2:
+                return {Signed(Magnitude(-100, 100)),
+                        static_cast<double>(static_cast<int>(random() % 41) - 20)};
+            case 3:
+                return {1 + Signed(Magnitude(-50, -1)), Signed(Magnitude(0, 40))};
+            default:
+                return {Magnitude(-1022, 1023), Signed(Magnitude(-10, 3))};
         }
     }
 
@@ -476,11 +506,13 @@ TEST(SoftMathsTest, ExtendedFunctionsMatchGlibc) {
             }
             const Extended80 soft = c.soft(ExtendedOf(x));
             const Extended80 glibc = ExtendedOf(c.glibc(x));
-            tally.Add(Same(soft, glibc), Hex(ExtendedOf(x)) + " soft " + Hex(soft) + " glibc " + Hex(glibc));
+            tally.Add(Same(soft, glibc),
+                      Hex(ExtendedOf(x)) + " soft " + Hex(soft) + " glibc " + Hex(glibc));
         }
         std::printf("%s: %ld calls, %ld mismatches%s\n", c.name, tally.calls, tally.mismatches,
                     tally.examples.c_str());
-        EXPECT_LE(tally.mismatches, c.budget * static_cast<double>(tally.calls) + 1) << c.name << tally.examples;
+        EXPECT_LE(tally.mismatches, c.budget * static_cast<double>(tally.calls) + 1)
+            << c.name << tally.examples;
     }
 }
 
@@ -525,12 +557,13 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
             const double x = (arguments.*c.argument)();
             const double soft = c.soft(x);
             const double glibc = c.glibc(x);
-            tally.Add(BitsOf(soft) == BitsOf(glibc),
-                      Hex(BitsOf(x)) + " soft " + Hex(BitsOf(soft)) + " glibc " + Hex(BitsOf(glibc)));
+            tally.Add(BitsOf(soft) == BitsOf(glibc), Hex(BitsOf(x)) + " soft " + Hex(BitsOf(soft)) +
+                                                         " glibc " + Hex(BitsOf(glibc)));
         }
         std::printf("%s: %ld calls, %ld mismatches%s\n", c.name, tally.calls, tally.mismatches,
                     tally.examples.c_str());
-        EXPECT_LE(tally.mismatches, c.budget * static_cast<double>(tally.calls) + 1) << c.name << tally.examples;
+        EXPECT_LE(tally.mismatches, c.budget * static_cast<double>(tally.calls) + 1)
+            << c.name << tally.examples;
     }
     Arguments arguments(999);
     Tally tally;
@@ -539,10 +572,13 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
         const double soft = PowDouble(x, y);
         const double glibc = std::pow(x, y);
         tally.Add(BitsOf(soft) == BitsOf(glibc), Hex(BitsOf(x)) + " " + Hex(BitsOf(y)) + " soft " +
-                                                     Hex(BitsOf(soft)) + " glibc " + Hex(BitsOf(glibc)));
+                                                     Hex(BitsOf(soft)) + " glibc " +
+                                                     Hex(BitsOf(glibc)));
     }
-    std::printf("pow: %ld calls, %ld mismatches%s\n", tally.calls, tally.mismatches, tally.examples.c_str());
-    EXPECT_LE(tally.mismatches, 0.004 * static_cast<double>(tally.calls) + 1) << "pow" << tally.examples;
+    std::printf("pow: %ld calls, %ld mismatches%s\n", tally.calls, tally.mismatches,
+                tally.examples.c_str());
+    EXPECT_LE(tally.mismatches, 0.004 * static_cast<double>(tally.calls) + 1)
+        << "pow" << tally.examples;
 }
 
 #endif

@@ -33,7 +33,8 @@ inline Extended AsExtended(long double value) {
     }
     soft::Extended80 bits;
     bits.significand = static_cast<std::uint64_t>(scaled);
-    bits.signExponent = static_cast<std::uint16_t>((exponent - 1 + 16383) | (value < 0 ? 0x8000 : 0));
+    bits.signExponent =
+        static_cast<std::uint16_t>((exponent - 1 + 16383) | (value < 0 ? 0x8000 : 0));
     return Extended(bits);
 #endif
 }

@@ -19,7 +19,8 @@ BoxRecorder::~BoxRecorder() {
 }
 
 ReportRecorder::ReportRecorder()
-    : previous(SetRuntimeErrorReporter([this](const std::string& text) { reports.push_back(text); })) {}
+    : previous(
+          SetRuntimeErrorReporter([this](const std::string& text) { reports.push_back(text); })) {}
 
 ReportRecorder::~ReportRecorder() {
     SetRuntimeErrorReporter(std::move(previous));

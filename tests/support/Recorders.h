@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Build.h"
 #include "platform/MessageBoxHook.h"
 #include "platform/RuntimeErrors.h"
+#include "runtime/Build.h"
 
 // What the tests and fuzz targets put in place of the boxes and reports that
 // a program would show: each recorder installs itself when made and puts

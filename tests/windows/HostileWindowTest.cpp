@@ -30,18 +30,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/calculator/CalculatorDriver.h"
 #include "eval_window/TfrmEval.h"
 #include "fuzz/CalculatorModel.h"
 #include "platform/Application.h"
+#include "platform/LocaleSettings.h"
+#include "platform/PlayWave.h"
 #include "platform/ProgramFile.h"
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
-#include "platform/LocaleSettings.h"
-#include "platform/PlayWave.h"
+#include "tests/calculator/CalculatorDriver.h"
 #include "tests/support/Recorders.h"
-#include "tests/support/WindowTest.h"
 #include "tests/support/TableRow.h"
+#include "tests/support/WindowTest.h"
 
 namespace evalcalc::testing {
 namespace {
@@ -50,7 +50,6 @@ namespace fs = std::filesystem;
 
 constexpr qsizetype kMegabyte = 1 << 20;
 constexpr Build kBothBuilds[] = {Build::First, Build::Second};
-
 
 std::string Boxes(const BoxRecorder& recorder) {
     std::string joined;
