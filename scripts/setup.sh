@@ -44,6 +44,8 @@ add test at-spi2-core dbus python3-pyatspi
 add test doxygen
 # the library's consumer tests build its C example
 add test gcc
+# the sources' layout, checked against .clang-format (scripts/format.sh)
+add test clang-format
 
 # --- python: the engine library's Python module and the pip-built package
 add python pybind11-dev python3-pybind11 python3-dev
