@@ -32,16 +32,9 @@ class Terminal(PtyTerminal):
         check(name, ok, f"expected {answer!r}, screen so far {self.seen[-400:]!r}")
         return ok
 
+    # The session's own keys end it here (quit, Ctrl+D typed by the step).
     def finish(self, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                return os.waitstatus_to_exitcode(status)
-            self.read(0.1)
-        os.kill(self.pid, 9)
-        os.waitpid(self.pid, 0)
-        return "still running"
+        return self.wait(timeout)
 
 
 first = Terminal("--decimal=.")

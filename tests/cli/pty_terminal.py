@@ -93,6 +93,10 @@ class Terminal:
     def finish(self, timeout=10):
         """Ctrl+D, then the exit status, or "still running"."""
         self.send(b"\x04")
+        return self.wait(timeout)
+
+    def wait(self, timeout=10):
+        """The exit status, or "still running" (then the program is killed)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
