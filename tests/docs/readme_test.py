@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 source_dir, build_dir, close_window = sys.argv[1:4]
+sanitized = os.environ.get("EVALCALC_SANITIZED", "OFF") == "ON"
 readme_path = os.path.join(source_dir, "README.md")
 readme = open(readme_path, encoding="utf-8").read()
 failures = []
@@ -157,6 +158,12 @@ for language, body, end in blocks:
         env = scratch_env(home)
         result = None
         for command in commands:
+            if sanitized and "cmake --install" not in command:
+                # A program built without the sanitizers cannot link the
+                # sanitizer build's library; the normal build runs these.
+                print("skip $ %s (sanitizer build)" % command)
+                result = None
+                continue
             result = run(command.replace("~", home), work, env)
             if result.returncode != 0:
                 fail("$ %s\n  exit status %d: %s" % (command, result.returncode, result.stdout))
