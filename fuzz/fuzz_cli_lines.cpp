@@ -2,8 +2,8 @@
 // argument vectors and input chunkings. The input is: a byte giving the
 // number of arguments (low three bits), the output format (next bit) and the
 // seed of the chunk sizes, that many arguments ended by NUL bytes, and then
-// standard input, which is written into a pipe in chunks of 1 to 64 bytes
-// while the reader reads the other end.
+// standard input, which another thread writes into a pipe in chunks of 1 to
+// 64 bytes while the reader reads the other end.
 // Invariants:
 // - Parsing ends in options or a complaint, never both nor neither; a given
 //   decimal separator is one character; the operands are the arguments that
@@ -17,13 +17,16 @@
 //   answer to that line's text, evaluated in order by a context of its own,
 //   and in --json numbered N; blank and # lines included.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <evalcalc/evalcalc.hpp>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,27 +102,77 @@ std::vector<std::string> ExpectedLines(std::string_view text) {
     return lines;
 }
 
-// Writes text into fd in chunks of 1 to 64 bytes, their sizes drawn from
-// seed, and closes it.
-std::thread FeedInChunks(int fd, std::string_view text, unsigned seed, std::string_view input) {
-    return std::thread([=] {
-        unsigned state = seed * 2654435761u + 1;
-        for (std::size_t at = 0; at < text.size();) {
+// Writes each run's text into its pipe in chunks of 1 to 64 bytes, their
+// sizes drawn from the run's seed, and closes the pipe: one thread for the
+// whole process, since under AddressSanitizer starting a thread for each run
+// cost more than the run itself.
+class Feeder {
+  public:
+    Feeder() : thread([this] { Loop(); }) {}
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+    void Start(int fd, std::string_view text, unsigned seed, std::string_view input) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        job = Job{fd, text, seed, input};
+        changed.notify_all();
+    }
+    // Returns once the last job's pipe is closed.
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !job; });
+    }
+
+  private:
+    struct Job {
+        int fd;
+        std::string_view text;
+        unsigned seed;
+        std::string_view input;
+    };
+
+    [[noreturn]] void Loop() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return job.has_value(); });
+            const Job current = *job;
+            lock.unlock();
+            Feed(current);
+            lock.lock();
+            job.reset();
+            changed.notify_all();
+        }
+    }
+
+    static void Feed(const Job& job) {
+        unsigned state = job.seed * 2654435761u + 1;
+        for (std::size_t at = 0; at < job.text.size();) {
             state = state * 1103515245u + 12345u;
             const std::size_t chunk =
-                std::min<std::size_t>(1 + (state >> 16) % 64, text.size() - at);
-            fuzz::Require(WriteAll(fd, text.data() + at, chunk) == 0, "the pipe takes input",
-                          input);
+                std::min<std::size_t>(1 + (state >> 16) % 64, job.text.size() - at);
+            fuzz::Require(WriteAll(job.fd, job.text.data() + at, chunk) == 0,
+                          "the pipe takes input", job.input);
             at += chunk;
         }
-        ::close(fd);
-    });
+        ::close(job.fd);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Job> job;
+    std::thread thread;
+};
+
+// Never destroyed: its thread waits for the next run until the process ends.
+Feeder& TheFeeder() {
+    static Feeder* const feeder = new Feeder;
+    return *feeder;
 }
 
 void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
     int ends[2];
     fuzz::Require(::pipe(ends) == 0, "a pipe", input);
-    std::thread writer = FeedInChunks(ends[1], text, seed, input);
+    TheFeeder().Start(ends[1], text, seed, input);
     std::vector<std::string> lines;
     {
         LineReader reader(ends[0]);
@@ -130,7 +183,7 @@ void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
         }
         fuzz::Require(reader.ReadError() == 0, "no read error", input);
     }
-    writer.join();
+    TheFeeder().Wait();
     ::close(ends[0]);
     fuzz::Require(lines == ExpectedLines(text), "line N read is input line N", input);
 }
@@ -197,11 +250,15 @@ void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, con
     const ClockSource clock = [] { return LocalTime{2024, 2, 29, 13, 45, 30, 250}; };
     int ends[2];
     fuzz::Require(::pipe(ends) == 0, "a pipe", input);
-    std::thread feeder = FeedInChunks(ends[1], text, seed, input);
-    std::FILE* sink = std::tmpfile();
-    fuzz::Require(sink != nullptr, "a file for the output", input);
+    TheFeeder().Start(ends[1], text, seed, input);
+    // The output goes to a file in memory, one for the process, emptied
+    // before each run.
+    static const int sink = ::memfd_create("fuzz_cli_lines-output", MFD_CLOEXEC);
+    fuzz::Require(sink >= 0, "a file for the output", input);
+    fuzz::Require(::ftruncate(sink, 0) == 0 && ::lseek(sink, 0, SEEK_SET) == 0,
+                  "the output file is emptied", input);
     std::vector<char> storage(4096);
-    OutputChannel channel(::fileno(sink), storage.data(), storage.size());
+    OutputChannel channel(sink, storage.data(), storage.size());
     std::size_t lineNumber = 0;
     {
         LineEvaluator evaluator(options.build, decimal, clock);
@@ -212,15 +269,14 @@ void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, con
         fuzz::Require(reader.ReadError() == 0, "no read error", input);
         fuzz::Require(writer.WriteError() == 0, "the output is written", input);
     }
-    feeder.join();
+    TheFeeder().Wait();
     ::close(ends[0]);
     std::string output;
-    std::rewind(sink);
     char block[4096];
-    for (std::size_t count; (count = std::fread(block, 1, sizeof block, sink)) > 0;) {
-        output.append(block, count);
+    for (ssize_t count; (count = ::pread(sink, block, sizeof block,
+                                         static_cast<off_t>(output.size()))) > 0;) {
+        output.append(block, static_cast<std::size_t>(count));
     }
-    std::fclose(sink);
 
     const std::vector<std::string> lines = ExpectedLines(text);
     fuzz::Require(lineNumber == lines.size(), "every input line is counted", input);
