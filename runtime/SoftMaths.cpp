@@ -984,6 +984,54 @@ bool ExactPower(double x, double y, Wide& result) {
     return true;
 }
 
+// |x|^n for a whole n with 0 < |n| <= 1024, by squaring and multiplying in
+// 128 bits (then one reciprocal for a negative n), when the result is a
+// normal double that its rounding leaves in no doubt. Each of the at most
+// 21 operations truncates by less than 2^-126 of its value, and squaring
+// doubles the error a factor brings, so the result is within (n + 21) *
+// 2^-126, at most 2^-114, of |x|^n. When it lies farther than 2^-104 from
+// a midpoint between two doubles, the exact value, and the logarithm and
+// exponential's answer too (whose error, that of y ln x at most 710, stays
+// below 2^-110), round to the same double as it does; false otherwise (in all but about one result in 2^50)
+// and for results outside the normal range, to take that path instead.
+bool IntegerPower(double x, double y, Wide& result) {
+    if (y > 1024 || y < -1024) {
+        return false;
+    }
+    const long long n = static_cast<long long>(y);
+    unsigned long long k = static_cast<unsigned long long>(n < 0 ? -n : n);
+    Wide square = WideFromDouble(x);
+    Wide power;
+    bool first = true;
+    for (;;) {
+        if ((k & 1) != 0) {
+            power = first ? square : Multiply(power, square);
+            first = false;
+        }
+        k >>= 1;
+        if (k == 0) {
+            break;
+        }
+        square = Multiply(square, square);
+    }
+    if (n < 0) {
+        power = Reciprocal(power);
+    }
+    const long long biased = static_cast<long long>(power.e) + 1023;
+    if (biased < 1 || biased > 2046) {
+        return false;
+    }
+    // The 75 bits below the double's 53, against their midpoint.
+    const U128 below = power.m & ((U128{1} << 75) - 1);
+    const U128 half = U128{1} << 74;
+    const U128 distance = below > half ? below - half : half - below;
+    if (distance < (U128{1} << 24)) {
+        return false;
+    }
+    result = power;
+    return true;
+}
+
 }  // namespace
 
 double PowDouble(double x, double y) {
@@ -1031,7 +1079,7 @@ double PowDouble(double x, double y) {
         if (y != 2 && (BitsOf(magnitude) & ((std::uint64_t{1} << 52) - 1)) != 0) {
             result.m |= 1;
         }
-    } else {
+    } else if (yKind == 0 || !IntegerPower(magnitude, y, result)) {
         const Wide t = Multiply(WideFromDouble(y), LogCore(WideFromDouble(magnitude)));
         if (t.m != 0 && t.e >= 11) {
             // beyond 2^11 the result is infinite or below half the smallest denormal

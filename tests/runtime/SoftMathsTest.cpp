@@ -252,6 +252,17 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
         // these ties away from zero, and so does this one.
         ROW("pow", 3.0, 34.0, 16677181699666570.0),
         ROW("pow", 10.0, 23.0, 100000000000000008388608.0),
+        // Whole powers too long for 128 bits, by squaring (and a
+        // reciprocal), round as the logarithm and exponential do; beyond
+        // the normal range they take that path.
+        ROW("pow", 155.6, 5.0, 0x1.53c9bccd6848bp+36),
+        ROW("pow", 0.1, 3.0, 0x1.0624dd2f1a9fdp-10),
+        ROW("pow", 1.0000001, 1024.0, 0x1.0006b61325ecap+0),
+        ROW("pow", 3.7, -9.0, 0x1.022fdf608292dp-17),
+        ROW("pow", 1.7, 1023.0, 0x1.1a7cea6fabe56p+783),
+        ROW("pow", 0.9, 1024.0, 0x1.46060685b7366p-156),
+        ROW("pow", 0.3, -600.0, kInfinity),
+        ROW("pow", 0.1, 320.0, 0x0.00000000007e8p-1022),
     };
     for (const Row& row : kPower) {
         TRACE_ROW(row);
