@@ -8,15 +8,10 @@
 #include <cstring>
 #include <utility>
 
-#if !defined(__SIZEOF_INT128__)
-#error "SoftExtended.cpp needs a 128-bit integer type (g++, clang, emscripten have one)"
-#endif
+#include "runtime/Wide128.h"
 
 namespace evalcalc::soft {
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
-__extension__ typedef __int128 I128;
 
 // std::bit_cast is missing from the libc++ that emscripten's clang 14 ships.
 template <class To, class From>
@@ -337,7 +332,7 @@ Extended80 Multiply(Extended80 a, Extended80 b) {
     }
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
-    U128 product = static_cast<U128>(x.significand) * y.significand;
+    U128 product = FullProduct(x.significand, y.significand);
     std::int32_t exponent = x.exponent + y.exponent + 1;
     if ((product >> 127) == 0) {
         product <<= 1;

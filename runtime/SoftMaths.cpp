@@ -2,14 +2,10 @@
 
 #include <cstring>
 
-#if !defined(__SIZEOF_INT128__)
-#error "runtime/SoftMaths.cpp needs the compiler's unsigned __int128"
-#endif
+#include "runtime/Wide128.h"
 
 namespace evalcalc::soft {
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
 
 constexpr std::uint64_t kLow64 = ~std::uint64_t{0};
 constexpr std::uint16_t kNaNSignExponent = 0xFFFF;
@@ -311,10 +307,10 @@ Wide Multiply(const Wide& a, const Wide& b) {
     const auto al = static_cast<std::uint64_t>(a.m);
     const auto bh = static_cast<std::uint64_t>(b.m >> 64);
     const auto bl = static_cast<std::uint64_t>(b.m);
-    const U128 hh = U128{ah} * bh;
-    const U128 hl = U128{ah} * bl;
-    const U128 lh = U128{al} * bh;
-    const U128 ll = U128{al} * bl;
+    const U128 hh = FullProduct(ah, bh);
+    const U128 hl = FullProduct(ah, bl);
+    const U128 lh = FullProduct(al, bh);
+    const U128 ll = FullProduct(al, bl);
     const U128 middle = (hl & kLow64) + (lh & kLow64) + (ll >> 64);
     U128 top = hh + (hl >> 64) + (lh >> 64) + (middle >> 64);
     const bool negative = a.negative != b.negative;
@@ -562,7 +558,7 @@ Reduced ReduceRightAngles(std::uint64_t significand, int q) {
     std::uint64_t product[6];
     U128 carry = 0;
     for (int j = 4; j >= 0; --j) {
-        const U128 t = U128{significand} * window[j] + carry;
+        const U128 t = FullProduct(significand, window[j]) + carry;
         product[4 - j] = static_cast<std::uint64_t>(t);
         carry = t >> 64;
     }
