@@ -65,19 +65,40 @@ class Evaluator {
     Evaluator(bool second, const std::string& separator)
         : context(MakeSettings(second, separator)) {}
 
-    // The quick way for one text, which evaluate() in src/api.js takes:
-    // one call in, the code and what else there is to read packed into the
-    // answer (bit 8: boxes were raised, bit 9: a fault escaped), then the
-    // text and the value read back. Building the whole JavaScript object
-    // here took about 2 µs a call, several times what the engine takes for
-    // a short expression.
-    int EvaluateKept(const std::string& text) {
-        kept = context.Evaluate(text);
+    // The quick way for one text, which evaluate() in src/api.js takes. The
+    // caller writes the text's UTF-8 into the input area (InputArea) and
+    // passes its length; the code and what else there is to read come back
+    // packed (bit 8: boxes were raised, bit 9: a fault escaped), and the
+    // value, the shown text's place and length in the answer area
+    // (AnswerArea), which the caller reads from the module's memory. A
+    // JavaScript string converted by embind, an answer text returned as a
+    // string and a JavaScript object built here each cost more than the
+    // engine takes for a short expression.
+    int EvaluateInput(std::size_t size) {
+        kept = context.Evaluate(std::string_view(input.data(), size < input.size() ? size : 0));
+        const std::string& shown = kept.faultEscaped ? kept.faultMessage : kept.text;
+        answer.value = kept.value;
+        answer.textAt = reinterpret_cast<std::uintptr_t>(shown.data());
+        answer.textSize = shown.size();
         return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) |
                (kept.faultEscaped ? 0x200 : 0);
     }
-    std::string KeptText() const { return kept.faultEscaped ? kept.faultMessage : kept.text; }
-    double KeptValue() const { return kept.value; }
+    // The address of an input area of at least size bytes, which stays
+    // where it is until a larger one is asked for.
+    std::uintptr_t InputArea(std::size_t size) {
+        if (input.size() <= size) {
+            input.resize(size + 1);
+        }
+        return reinterpret_cast<std::uintptr_t>(input.data());
+    }
+    // The address of an area of count 32-bit row ends, for EvaluateRows.
+    std::uintptr_t EndsArea(std::size_t count) {
+        ends.resize(count);
+        return reinterpret_cast<std::uintptr_t>(ends.data());
+    }
+    // The address of the answer area: a double, then the text's address and
+    // length as 32-bit numbers.
+    std::uintptr_t AnswerArea() const { return reinterpret_cast<std::uintptr_t>(&answer); }
     val KeptBoxes() const { return BoxesOf(kept); }
 
     val Evaluate(const std::string& text) {
@@ -91,15 +112,19 @@ class Evaluator {
         return result;
     }
 
-    // texts: a JavaScript array of strings, already checked by the caller.
-    val EvaluateMany(const val& texts) {
-        const auto count = texts["length"].as<std::size_t>();
-        std::vector<std::string> owned;
-        owned.reserve(count);
+    // The rows of a batch, which the caller wrote one after the other into
+    // the input area, row i ending at byte EndsArea()[i]; written as
+    // evaluate()'s texts are, so that a batch answers as a loop of it does.
+    val EvaluateRows(std::size_t count) {
+        count = count < ends.size() ? count : ends.size();
+        std::vector<std::string_view> views;
+        views.reserve(count);
+        std::size_t begin = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            owned.push_back(texts[i].as<std::string>());
+            const std::size_t end = ends[i] < begin ? begin : ends[i] > input.size() ? input.size() : ends[i];
+            views.emplace_back(input.data() + begin, end - begin);
+            begin = end;
         }
-        const std::vector<std::string_view> views(owned.begin(), owned.end());
         // One thread: the rows answer as a loop of evaluate() on this
         // evaluator would, and a page has no threads to give anyway.
         const std::vector<evalcalc::Outcome> outcomes =
@@ -140,8 +165,19 @@ class Evaluator {
         return settings;
     }
 
+    struct Answer {
+        double value = 0;
+        std::uint32_t textAt = 0;
+        std::uint32_t textSize = 0;
+    };
+    static_assert(sizeof(std::uintptr_t) == 4 && sizeof(Answer) == 16,
+                  "src/api.js reads the answer area as a double and two 32-bit numbers");
+
     evalcalc::Context context;
     evalcalc::Outcome kept;
+    std::vector<char> input;
+    std::vector<std::uint32_t> ends;
+    Answer answer;
 };
 
 bool IsSeparator(const std::string& separator) {
@@ -178,11 +214,12 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::class_<Evaluator>("Evaluator")
         .constructor<bool, const std::string&>()
         .function("evaluate", &Evaluator::Evaluate)
-        .function("evaluateKept", &Evaluator::EvaluateKept)
-        .function("keptText", &Evaluator::KeptText)
-        .function("keptValue", &Evaluator::KeptValue)
+        .function("evaluateInput", &Evaluator::EvaluateInput)
+        .function("inputArea", &Evaluator::InputArea)
+        .function("answerArea", &Evaluator::AnswerArea)
         .function("keptBoxes", &Evaluator::KeptBoxes)
-        .function("evaluateMany", &Evaluator::EvaluateMany)
+        .function("evaluateRows", &Evaluator::EvaluateRows)
+        .function("endsArea", &Evaluator::EndsArea)
         .function("decimalSeparator", &Evaluator::DecimalSeparator);
     emscripten::function("isDecimalSeparator", &IsSeparator);
     emscripten::function("formatNumber", &FormatNumber);

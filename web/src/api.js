@@ -37,6 +37,24 @@ function evalcalcApi(createCore) {
     return decimal;
   }
 
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  // The UTF-8 text of size bytes at address at: short ASCII texts (numbers,
+  // the error texts) byte by byte, which is quicker than a decoder call.
+  function readText(heap, at, size) {
+    if (size <= 64) {
+      let text = "";
+      for (let i = at; i < at + size; ++i) {
+        const byte = heap[i];
+        if (byte >= 0x80) return decoder.decode(heap.subarray(at, at + size));
+        text += String.fromCharCode(byte);
+      }
+      return text;
+    }
+    return decoder.decode(heap.subarray(at, at + size));
+  }
+
   function describe(value) {
     if (value === null) return "null";
     if (Array.isArray(value)) return "an array";
@@ -48,12 +66,19 @@ function evalcalcApi(createCore) {
     #native;
     #build;
     #decimal;
+    // The native evaluator's input area in the engine's memory: its
+    // address, its size and a view of it; and the address of its answer.
+    #inputAt = 0;
+    #inputSize = 0;
+    #input = null;
+    #answerAt;
 
     constructor(core, build, decimal) {
       this.#core = core;
       this.#build = build;
       this.#decimal = decimal;
       this.#native = new core.Evaluator(builds[build], decimal);
+      this.#answerAt = this.#native.answerArea();
       if (released !== null) released.register(this, this.#native, this);
     }
 
@@ -72,14 +97,43 @@ function evalcalcApi(createCore) {
         throw new TypeError(`evaluate: the text must be a string, not ${describe(text)}`);
       }
       const native = this.#live();
-      const packed = native.evaluateKept(text);
+      const packed = native.evaluateInput(this.#write(native, text));
+      // The engine's memory may have grown during the evaluation.
+      const core = this.#core;
+      const at = this.#answerAt;
+      const value = core.HEAPF64[at >> 3];
+      const shown = readText(core.HEAPU8, core.HEAPU32[(at >> 2) + 2], core.HEAPU32[(at >> 2) + 3]);
       const code = packed & 0xFF;
-      const shown = native.keptText();
-      const value = native.keptValue();
       const boxes = (packed & 0x100) !== 0 ? native.keptBoxes() : [];
       return (packed & 0x200) !== 0
         ? { code, text: "", value, boxes, fault: shown }
         : { code, text: shown, value, boxes, fault: null };
+    }
+
+    // Writes text's UTF-8 into the native evaluator's input area, made
+    // larger when it does not fit, and answers its length in bytes. A lone
+    // surrogate becomes U+FFFD, as everywhere text crosses into the engine.
+    #write(native, text) {
+      const core = this.#core;
+      if (text.length >= this.#inputSize) {
+        this.#reserve(native, Math.max(text.length + 1, 256));
+      } else if (this.#input.buffer !== core.HEAPU8.buffer) {
+        this.#input = core.HEAPU8.subarray(this.#inputAt, this.#inputAt + this.#inputSize);
+      }
+      let done = encoder.encodeInto(text, this.#input);
+      if (done.read < text.length) {
+        // At most three bytes for each UTF-16 unit.
+        this.#reserve(native, text.length * 3 + 1);
+        done = encoder.encodeInto(text, this.#input);
+      }
+      return done.written;
+    }
+
+    #reserve(native, size) {
+      this.#inputAt = native.inputArea(size);
+      this.#inputSize = size;
+      const heap = this.#core.HEAPU8;
+      this.#input = heap.subarray(this.#inputAt, this.#inputAt + size);
     }
 
     evaluateMany(texts) {
@@ -92,7 +146,27 @@ function evalcalcApi(createCore) {
           throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(rows[i])}`);
         }
       }
-      return this.#live().evaluateMany(rows);
+      const native = this.#live();
+      const core = this.#core;
+      const endsAt = native.endsArea(rows.length) >> 2;
+      let units = 0;
+      for (const row of rows) units += row.length;
+      this.#reserve(native, units + 1);
+      // Optimistic: one byte for each UTF-16 unit, three when that fails.
+      for (let attempt = 0; attempt < 2; ++attempt) {
+        const ends = core.HEAPU32;
+        let written = 0;
+        let fits = true;
+        for (let i = 0; i < rows.length && fits; ++i) {
+          const done = encoder.encodeInto(rows[i], this.#input.subarray(written));
+          fits = done.read === rows[i].length;
+          written += done.written;
+          ends[endsAt + i] = written;
+        }
+        if (fits) return native.evaluateRows(rows.length);
+        this.#reserve(native, units * 3 + 1);
+      }
+      throw new Error("evaluateMany: the texts did not fit the space made for them");
     }
 
     formatNumber(x, decimal = this.#decimal) {
