@@ -1,10 +1,12 @@
 // The extension evalcalc._evalcalc behind the package evalcalc: the engine
 // library's context as an Evaluator, its outcome as a read-only Outcome.
 //
-// Threads: evaluate and evaluate_many release the GIL while the engine
-// works, so an Evaluator carries a mutex that serialises its context. The
-// mutex is only ever taken with the GIL released and released before the
-// GIL is taken again, so that a thread waiting for the GIL never holds it.
+// Threads: evaluate_many, and evaluate on a text longer than a few hundred
+// bytes, release the GIL while the engine works, so an Evaluator carries a
+// mutex that serialises its context. A thread that holds the GIL only ever
+// tries the mutex, and a thread that waits for it has released the GIL; the
+// mutex is released before the GIL is taken again, so that a thread waiting
+// for the GIL never holds it.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -40,19 +42,39 @@ auto Locked(Evaluator& evaluator, Work work) {
     return work(evaluator.context);
 }
 
+// Texts up to this many bytes are evaluated with the GIL held: they take a
+// few microseconds, and releasing and taking back the GIL would add a
+// tenth to that.
+constexpr std::size_t kShortText = 256;
+
+// As Locked, but keeps the GIL for a short text when the evaluator is free.
+// A thread that holds the GIL never waits for the mutex: when another
+// thread has it, this one releases the GIL first, as Locked does.
+template <class Work>
+auto LockedFor(Evaluator& evaluator, std::size_t textSize, Work work) {
+    if (textSize <= kShortText) {
+        std::unique_lock<std::mutex> lock(evaluator.mutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            return work(evaluator.context);
+        }
+    }
+    return Locked(evaluator, work);
+}
+
 // An instance made by __new__ alone has memory for its C++ object but no
 // object in it; pybind11 would hand that memory to a method as if it were
 // one. Every method therefore takes its instance as a handle and asks
 // whether the object was constructed.
 template <class T>
 T& Constructed(py::handle self) {
-    if (!py::isinstance<T>(self)) {
-        throw py::type_error("expected an " +
-                             std::string(py::detail::get_type_info(typeid(T))->type->tp_name));
+    // Looked up once: pybind11 finds a type's record in a hash table, which
+    // cost as much as the rest of a short evaluation's way in.
+    static const py::detail::type_info* const info = py::detail::get_type_info(typeid(T));
+    if (PyObject_TypeCheck(self.ptr(), info->type) == 0) {
+        throw py::type_error("expected an " + std::string(info->type->tp_name));
     }
     auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
-    py::detail::value_and_holder holder =
-        instance->get_value_and_holder(py::detail::get_type_info(typeid(T)));
+    py::detail::value_and_holder holder = instance->get_value_and_holder(info);
     if (!holder || !holder.holder_constructed()) {
         throw py::type_error("this evalcalc object was never initialised (made by __new__ alone)");
     }
@@ -421,10 +443,12 @@ PYBIND11_MODULE(_evalcalc, module) {
         module, "Evaluator",
         "An evaluator of one build; it keeps its random sequences and its last number from\n"
         "one evaluation to the next.\n\n"
-        "Threads: the engine runs with the GIL released. One evaluator may be shared by\n"
-        "threads: its calls take turns (a lock per evaluator), and each call gets the\n"
+        "Threads: the engine runs with the GIL released, except for texts of at most 256\n"
+        "bytes, which take less time than releasing it would. One evaluator may be shared\n"
+        "by threads: its calls take turns (a lock per evaluator), and each call gets the\n"
         "answer it would get alone at that point of the evaluator's sequence; which call\n"
-        "comes first is the threads' order. Separate evaluators run in parallel.")
+        "comes first is the threads' order. Separate evaluators run in parallel, on short\n"
+        "texts one at a time as any Python code does.")
         .def(py::init([](const std::string& build, const py::str& decimal) {
                  return new Evaluator(BuildNamed(build), CheckedSeparator(decimal));
              }),
@@ -434,9 +458,10 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def(
             "evaluate",
             [](py::handle evaluator, std::string_view text, bool silent) {
-                return Locked(Constructed<Evaluator>(evaluator), [&](evalcalc::Context& context) {
-                    return context.Evaluate(text, silent);
-                });
+                return LockedFor(Constructed<Evaluator>(evaluator), text.size(),
+                                 [&](evalcalc::Context& context) {
+                                     return context.Evaluate(text, silent);
+                                 });
             },
             py::arg("text"), py::arg("silent") = true,
             "Evaluates one line of text. silent=False also raises the \"Eval Result\" or "

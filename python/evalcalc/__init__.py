@@ -8,7 +8,8 @@ maths reports as the programs, in both builds.
     <Code.FAULT: 16>
 
 An Evaluator may be shared by threads (its calls take turns); separate
-evaluators run in parallel. Evaluator.evaluate_many evaluates a whole column
+evaluators run in parallel (evaluate keeps the GIL for texts of at most
+256 bytes, which take less time than releasing it would). Evaluator.evaluate_many evaluates a whole column
 with the GIL released, optionally on several threads. builtin_names and
 builtin_descriptions tell the names the engine knows and what each does.
 """
