@@ -11,8 +11,10 @@ evaluate_many on 1 and 2 threads; the C interface's loop; simpleeval, asteval
 and Python's eval on the same expressions translated (SQR -> sqrt, ^ -> **;
 one run on a part of them, they are slow); and Dask on a LocalCluster of 1
 and 2 worker processes over 10^6 rows (one run each). Then the ratios
-against their goals. The engine's figures are the best of three runs; use an
-otherwise idle machine.
+against their goals. The engine's figures are medians of seven rounds, each
+round timing the loop, the batches and the C loop once (the one-thread
+figures and the C loop pinned to one processor); use an otherwise idle
+machine.
 """
 
 import io
@@ -29,8 +31,8 @@ sys.path.insert(0, os.path.join(build, "python"))
 import evalcalc  # noqa: E402
 
 PEER_ROWS = {"short": 10_000, "long": 1_000}
-# The engine's figures are the best of this many runs (the machine is shared).
-ROUNDS = 3
+# The engine's figures are the medians of this many rounds (the machine is shared).
+ROUNDS = 7
 DASK_ROWS = 1_000_000
 
 
@@ -72,11 +74,19 @@ def timed(work):
     return time.perf_counter() - start
 
 
-def best(work, runs=ROUNDS):
-    return min(timed(work) for _ in range(runs))
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
 
 
-def bench_python(texts):
+def bench_engine(texts, loop_binary, work, name):
+    """The package's loop and batches against the C loop, interleaved: each
+    round times all four once, so that a slower spell of a shared machine
+    weighs on both sides of that round's ratios. Medians of the rounds'
+    times and of their ratios."""
+    path = os.path.join(work, name + ".txt")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write("\n".join(texts) + "\n")
     evaluator = evalcalc.Evaluator()
     evaluate = evaluator.evaluate
 
@@ -84,20 +94,32 @@ def bench_python(texts):
         for text in texts:
             evaluate(text)
 
+    def c_loop():
+        out = subprocess.run([loop_binary, path], check=True, capture_output=True, text=True)
+        return int(out.stdout.split()[0]) / 1e9
+
     evaluator.evaluate_many(texts[:10])  # NumPy imported before any timing
-    looped = best(loop)
-    one = best(lambda: evalcalc.Evaluator().evaluate_many(texts))
-    two = best(lambda: evalcalc.Evaluator().evaluate_many(texts, threads=2))
-    return per_row(looped, len(texts)), per_row(one, len(texts)), per_row(two, len(texts))
-
-
-def bench_c(loop, texts, work, name):
-    path = os.path.join(work, name + ".txt")
-    with open(path, "w", encoding="utf-8") as file:
-        file.write("\n".join(texts) + "\n")
-    nanoseconds = min(int(subprocess.run([loop, path], check=True, capture_output=True,
-                                         text=True).stdout.split()[0]) for _ in range(ROUNDS))
-    return nanoseconds / 1e3 / len(texts)
+    # The one-thread figures and the C loop (a child, which inherits it) run
+    # on one and the same processor: those of a virtual machine can differ
+    # by a third in speed, which would otherwise land in the ratios.
+    processors = os.sched_getaffinity(0)
+    one_processor = {min(processors)}
+    rounds = {"loop": [], "one": [], "free": [], "two": [], "c": []}
+    for _ in range(ROUNDS):
+        os.sched_setaffinity(0, one_processor)
+        rounds["loop"].append(timed(loop))
+        rounds["one"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts)))
+        rounds["c"].append(c_loop())
+        # The speed-up on two threads is held against one thread that is as
+        # free to run on either processor.
+        os.sched_setaffinity(0, processors)
+        rounds["free"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts)))
+        rounds["two"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts, threads=2)))
+    times = {key: per_row(median(values), len(texts)) for key, values in rounds.items()}
+    ratios = {key: median([a / c for a, c in zip(rounds[key], rounds["c"])])
+              for key in ("loop", "one")}
+    ratios["speed-up"] = median([a / b for a, b in zip(rounds["free"], rounds["two"])])
+    return times, ratios
 
 
 def bench_peers(texts):
@@ -164,22 +186,24 @@ def main():
         goals = []
         for name, texts in workloads.items():
             mean = sum(map(len, texts)) / len(texts)
-            loop_py, one, two = bench_python(texts)
-            c = bench_c(loop, texts, work, name)
+            times, ratios = bench_engine(texts, loop, work, name)
+            one = times["one"]
             peers = bench_peers(texts[:PEER_ROWS[name]])
-            rows.append((f"{name}: {len(texts)} rows, {mean:.0f} chars", loop_py, one, two, c,
-                         peers))
+            rows.append((f"{name}: {len(texts)} rows, {mean:.0f} chars", times["loop"], one,
+                         times["two"], times["c"], peers))
             goals += [
-                (f"{name}: evaluate loop / C loop", loop_py / c, "<= 1.10", loop_py / c <= 1.10),
-                (f"{name}: evaluate_many(1 thread) / C loop", one / c, "<= 1.05",
-                 one / c <= 1.05),
-                (f"{name}: evaluate_many speed-up, 2 threads over 1", one / two, ">= 1.50",
-                 one / two >= 1.5),
+                (f"{name}: evaluate loop / C loop", ratios["loop"], "<= 1.10",
+                 ratios["loop"] <= 1.10),
+                (f"{name}: evaluate_many(1 thread) / C loop", ratios["one"], "<= 1.05",
+                 ratios["one"] <= 1.05),
+                (f"{name}: evaluate_many speed-up, 2 threads over 1", ratios["speed-up"],
+                 ">= 1.50", ratios["speed-up"] >= 1.5),
                 (f"{name}: simpleeval / evaluate_many(1 thread)", peers["simpleeval"] / one,
                  ">= 20", peers["simpleeval"] / one >= 20),
             ]
         dask = bench_dask(workloads["short"], work)
-    print(f"microseconds per expression (best of {ROUNDS} runs; peers one run on the first "
+    print(f"microseconds per expression (medians of {ROUNDS} interleaved rounds, ratios the "
+          f"medians of the rounds' ratios; peers one run on the first "
           f"{PEER_ROWS['short']} short / {PEER_ROWS['long']} long rows)")
     header = ("workload", "evaluate loop", "many 1 thr", "many 2 thr", "C loop", "simpleeval",
               "asteval", "Python eval")

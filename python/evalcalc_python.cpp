@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -198,15 +199,17 @@ py::tuple BoxesTuple(const std::vector<evalcalc::Box>& boxes) {
     return tuple;
 }
 
-// The input of evaluate_many as one UTF-8 buffer and its rows, copied while
-// the GIL is held so that the engine reads nothing Python owns.
-struct Lines {
-    std::string bytes;
-    std::vector<std::size_t> ends;
+// The input of evaluate_many: a snapshot of the sequence (a tuple that
+// holds every text) and each text's UTF-8 as Python keeps it with the text.
+// A str never changes and the tuple keeps every one alive, so the engine
+// reads them in place with the GIL released, and a list changed meanwhile
+// by another thread changes nothing of the batch.
+struct Rows {
+    py::object snapshot;
     std::vector<std::string_view> views;
 };
 
-Lines CopyLines(const py::handle& texts) {
+Rows TakeRows(const py::handle& texts) {
     py::object sequence = py::reinterpret_borrow<py::object>(texts);
     if (!PyList_Check(texts.ptr()) && !PyTuple_Check(texts.ptr())) {
         if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
@@ -217,69 +220,98 @@ Lines CopyLines(const py::handle& texts) {
         sequence =
             py::hasattr(texts, "tolist") ? texts.attr("tolist")() : py::object(py::list(sequence));
     }
-    PyObject* fast = PySequence_Fast(sequence.ptr(), "evaluate_many takes a sequence of texts");
-    if (fast == nullptr) {
+    PyObject* tuple = PySequence_Tuple(sequence.ptr());
+    if (tuple == nullptr) {
         throw py::error_already_set();
     }
-    const py::object keep = py::reinterpret_steal<py::object>(fast);
-    const Py_ssize_t count = PySequence_Fast_GET_SIZE(fast);
-    PyObject** items = PySequence_Fast_ITEMS(fast);
-    Lines lines;
-    lines.ends.reserve(static_cast<std::size_t>(count));
+    Rows rows{py::reinterpret_steal<py::object>(tuple), {}};
+    const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
+    rows.views.reserve(static_cast<std::size_t>(count));
     for (Py_ssize_t row = 0; row < count; ++row) {
-        if (!PyUnicode_Check(items[row])) {
+        PyObject* item = PyTuple_GET_ITEM(tuple, row);
+        if (!PyUnicode_Check(item)) {
             throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
-                                 std::string(Py_TYPE(items[row])->tp_name) + ", not str");
+                                 std::string(Py_TYPE(item)->tp_name) + ", not str");
         }
         Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(items[row], &size);
+        const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
         if (utf8 == nullptr) {
             throw py::error_already_set();
         }
-        lines.bytes.append(utf8, static_cast<std::size_t>(size));
-        lines.ends.push_back(lines.bytes.size());
+        rows.views.emplace_back(utf8, static_cast<std::size_t>(size));
     }
-    lines.views.reserve(lines.ends.size());
-    std::size_t begin = 0;
-    for (const std::size_t end : lines.ends) {
-        lines.views.emplace_back(lines.bytes.data() + begin, end - begin);
-        begin = end;
-    }
-    return lines;
+    return rows;
 }
 
 // The columns of a batch: codes and values as NumPy arrays, the rest as
-// lists, one entry per row.
-struct Batch {
-    py::object codes;
-    py::object values;
-    py::object texts;
-    py::object boxes;
-    py::object faults;
+// lists, one entry per row, filled a block of rows at a time.
+class Batch {
+  public:
+    explicit Batch(std::size_t count)
+        : codes(static_cast<py::ssize_t>(count)),
+          values(static_cast<py::ssize_t>(count)),
+          texts(count),
+          boxes(count),
+          faults(count) {}
+
+    void Fill(std::size_t first, const std::vector<evalcalc::Outcome>& outcomes) {
+        auto code = codes.mutable_unchecked<1>();
+        auto value = values.mutable_unchecked<1>();
+        const py::tuple noBoxes;
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            const evalcalc::Outcome& outcome = outcomes[i];
+            const std::size_t row = first + i;
+            const auto at = static_cast<py::ssize_t>(row);
+            code(at) = outcome.code;
+            value(at) = IsNumber(outcome) ? outcome.value : std::nan("");
+            texts[row] = py::str(outcome.text);
+            boxes[row] = outcome.boxes.empty() ? noBoxes : BoxesTuple(outcome.boxes);
+            faults[row] =
+                outcome.faultEscaped ? py::object(py::str(outcome.faultMessage)) : py::none();
+        }
+    }
+
+    py::array_t<std::int64_t> codes;
+    py::array_t<double> values;
+    py::list texts;
+    py::list boxes;
+    py::list faults;
 };
 
-Batch MakeBatch(const std::vector<evalcalc::Outcome>& outcomes) {
-    const auto count = static_cast<py::ssize_t>(outcomes.size());
-    py::array_t<std::int64_t> codes(count);
-    py::array_t<double> values(count);
-    auto code = codes.mutable_unchecked<1>();
-    auto value = values.mutable_unchecked<1>();
-    py::list texts(count);
-    py::list boxes(count);
-    py::list faults(count);
-    const py::tuple noBoxes;
-    for (py::ssize_t row = 0; row < count; ++row) {
-        const evalcalc::Outcome& outcome = outcomes[static_cast<std::size_t>(row)];
-        code(row) = outcome.code;
-        value(row) = IsNumber(outcome) ? outcome.value : std::nan("");
-        texts[static_cast<std::size_t>(row)] = py::str(outcome.text);
-        boxes[static_cast<std::size_t>(row)] =
-            outcome.boxes.empty() ? noBoxes : BoxesTuple(outcome.boxes);
-        faults[static_cast<std::size_t>(row)] =
-            outcome.faultEscaped ? py::object(py::str(outcome.faultMessage)) : py::none();
+// Rows evaluated between two conversions to Python objects: the outcomes of
+// a block stay in the processor's caches, where a whole batch's outcomes
+// would be written to fresh memory and read back from it.
+constexpr std::size_t kBlockRows = 1024;
+
+Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
+    const std::size_t count = rows.views.size();
+    Batch batch(count);
+    if (threads > 1) {
+        batch.Fill(0, Locked(evaluator, [&](evalcalc::Context& context) {
+                       return context.EvaluateMany(rows.views.data(), count, threads);
+                   }));
+        return batch;
     }
-    return Batch{std::move(codes), std::move(values), std::move(texts), std::move(boxes),
-                 std::move(faults)};
+    // One thread: the evaluator is held for the whole batch, so that no
+    // other call on it comes between two blocks, and the GIL is released
+    // for each block's evaluation. The lock is waited for without the GIL;
+    // taking the GIL back while holding it is safe, since no thread waits
+    // for the lock while it holds the GIL.
+    std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
+    {
+        py::gil_scoped_release release;
+        lock.lock();
+    }
+    for (std::size_t first = 0; first < count; first += kBlockRows) {
+        const std::size_t size = std::min(kBlockRows, count - first);
+        std::vector<evalcalc::Outcome> outcomes;
+        {
+            py::gil_scoped_release release;
+            outcomes = evaluator.context.EvaluateMany(rows.views.data() + first, size, 1);
+        }
+        batch.Fill(first, outcomes);
+    }
+    return batch;
 }
 
 }  // namespace
@@ -473,18 +505,13 @@ PYBIND11_MODULE(_evalcalc, module) {
                 if (threads < 1) {
                     throw py::value_error("threads must be 1 or more");
                 }
-                const Lines lines = CopyLines(texts);
-                std::vector<evalcalc::Outcome> outcomes =
-                    Locked(self, [&](evalcalc::Context& context) {
-                        return context.EvaluateMany(lines.views.data(), lines.views.size(),
-                                                    threads);
-                    });
-                return MakeBatch(outcomes);
+                const Rows rows = TakeRows(texts);
+                return EvaluateMany(self, rows, threads);
             },
             py::arg("texts"), py::kw_only(), py::arg("threads") = 1,
             "Evaluates every text silently (a list, tuple, NumPy array of str or pandas\n"
-            "Series) and answers a BatchOutcome. The texts are copied first; the GIL is\n"
-            "released for the whole batch.\n\n"
+            "Series) and answers a BatchOutcome. The texts are taken first (a snapshot of\n"
+            "the sequence); the GIL is released while the engine works.\n\n"
             "threads=1: the answers are exactly those of a loop of evaluate on this\n"
             "evaluator, random draws and last number included.\n"
             "threads=N: the rows are cut into at most N contiguous parts, each evaluated\n"

@@ -257,6 +257,30 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(len(batch.boxes[2]), 2)
         self.assertTrue(math.isnan(batch.values[5]))
 
+    def test_a_long_batch_is_one_call_among_another_threads_calls(self):
+        # More rows than the engine evaluates between two conversions to
+        # Python objects (when the GIL is taken back): no call of another
+        # thread on the same evaluator may come between two of its parts.
+        # The batch's draws are then one contiguous run of the evaluator's
+        # random sequence, and the other thread's draws the rest, in order.
+        rows, singles = 20000, 5000
+        reference = evalcalc.Evaluator()
+        sequence = [reference.evaluate("RND(0)").value for _ in range(rows + singles)]
+        shared = evalcalc.Evaluator()
+        drawn = []
+
+        def single_calls():
+            for _ in range(singles):
+                drawn.append(shared.evaluate("RND(0)").value)
+
+        other = threading.Thread(target=single_calls)
+        other.start()
+        batch = shared.evaluate_many(["RND(0)"] * rows).values.tolist()
+        other.join()
+        start = sequence.index(batch[0])
+        self.assertEqual(batch, sequence[start:start + rows])
+        self.assertEqual(drawn, sequence[:start] + sequence[start + rows:])
+
     def test_threads_cut_the_rows_into_parts_on_new_evaluators(self):
         texts = TEXTS * 7
         for threads in (2, 3, 5, 1000):
