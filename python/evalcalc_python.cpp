@@ -148,6 +148,19 @@ py::object ValueObject(const evalcalc::Outcome& outcome) {
     return py::float_(outcome.value);
 }
 
+// An outcome handed to Python. pybind11 would find the type's record by its
+// typeid at every return, as it does for Constructed; here it is found once.
+py::object ToPython(evalcalc::Outcome&& outcome) {
+    static const py::detail::type_info* const info =
+        py::detail::get_type_info(typeid(evalcalc::Outcome));
+    const auto move = [](const void* from) -> void* {
+        auto* source = const_cast<evalcalc::Outcome*>(static_cast<const evalcalc::Outcome*>(from));
+        return new evalcalc::Outcome(std::move(*source));
+    };
+    return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
+        &outcome, py::return_value_policy::move, py::handle(), info, nullptr, move));
+}
+
 bool SameValue(const evalcalc::Outcome& a, const evalcalc::Outcome& b) {
     if (IsNumber(a) != IsNumber(b)) {
         return false;
@@ -490,10 +503,10 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def(
             "evaluate",
             [](py::handle evaluator, std::string_view text, bool silent) {
-                return LockedFor(Constructed<Evaluator>(evaluator), text.size(),
-                                 [&](evalcalc::Context& context) {
-                                     return context.Evaluate(text, silent);
-                                 });
+                return ToPython(LockedFor(Constructed<Evaluator>(evaluator), text.size(),
+                                          [&](evalcalc::Context& context) {
+                                              return context.Evaluate(text, silent);
+                                          }));
             },
             py::arg("text"), py::arg("silent") = true,
             "Evaluates one line of text. silent=False also raises the \"Eval Result\" or "
