@@ -268,18 +268,28 @@ class BatchTest(unittest.TestCase):
         sequence = [reference.evaluate("RND(0)").value for _ in range(rows + singles)]
         shared = evalcalc.Evaluator()
         drawn = []
+        # A text long enough to be evaluated with the GIL released: the
+        # thread then waits for the evaluator without the GIL, ready to take
+        # it whenever the batch lets go.
+        draw = "RND(0)" + "+0" * 200
 
         def single_calls():
             for _ in range(singles):
-                drawn.append(shared.evaluate("RND(0)").value)
+                drawn.append(shared.evaluate(draw).value)
 
         other = threading.Thread(target=single_calls)
         other.start()
         batch = shared.evaluate_many(["RND(0)"] * rows).values.tolist()
         other.join()
-        start = sequence.index(batch[0])
-        self.assertEqual(batch, sequence[start:start + rows])
-        self.assertEqual(drawn, sequence[:start] + sequence[start + rows:])
+        # RND's values repeat now and then, so the batch's place is found by
+        # trying every point where the other thread's draws could have
+        # stopped for it.
+        def batch_at(k):
+            return (drawn[:k] == sequence[:k] and batch == sequence[k:k + rows]
+                    and drawn[k:] == sequence[k + rows:])
+
+        self.assertTrue(any(batch_at(k) for k in range(singles + 1) if sequence[k] == batch[0]),
+                        "the batch is not one contiguous run of the evaluator's sequence")
 
     def test_threads_cut_the_rows_into_parts_on_new_evaluators(self):
         texts = TEXTS * 7
