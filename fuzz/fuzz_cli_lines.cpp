@@ -273,8 +273,8 @@ void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, con
     ::close(ends[0]);
     std::string output;
     char block[4096];
-    for (ssize_t count; (count = ::pread(sink, block, sizeof block,
-                                         static_cast<off_t>(output.size()))) > 0;) {
+    for (ssize_t count;
+         (count = ::pread(sink, block, sizeof block, static_cast<off_t>(output.size()))) > 0;) {
         output.append(block, static_cast<std::size_t>(count));
     }
 

@@ -503,10 +503,9 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def(
             "evaluate",
             [](py::handle evaluator, std::string_view text, bool silent) {
-                return ToPython(LockedFor(Constructed<Evaluator>(evaluator), text.size(),
-                                          [&](evalcalc::Context& context) {
-                                              return context.Evaluate(text, silent);
-                                          }));
+                return ToPython(LockedFor(
+                    Constructed<Evaluator>(evaluator), text.size(),
+                    [&](evalcalc::Context& context) { return context.Evaluate(text, silent); }));
             },
             py::arg("text"), py::arg("silent") = true,
             "Evaluates one line of text. silent=False also raises the \"Eval Result\" or "

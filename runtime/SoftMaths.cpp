@@ -988,8 +988,8 @@ bool ExactPower(double x, double y, Wide& result) {
 // 2^-126, at most 2^-114, of |x|^n. When it lies farther than 2^-104 from
 // a midpoint between two doubles, the exact value, and the logarithm and
 // exponential's answer too (whose error, that of y ln x at most 710, stays
-// below 2^-110), round to the same double as it does; false otherwise (in all but about one result in 2^50)
-// and for results outside the normal range, to take that path instead.
+// below 2^-110), round to the same double as it does; false otherwise (in all but about one result
+// in 2^50) and for results outside the normal range, to take that path instead.
 bool IntegerPower(double x, double y, Wide& result) {
     if (y > 1024 || y < -1024) {
         return false;

@@ -20,8 +20,7 @@ inline U128 FullProductByHalves(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t lowLow = aLow * bLow;
     const std::uint64_t lowHigh = aLow * bHigh;
     const std::uint64_t highLow = aHigh * bLow;
-    const std::uint64_t middle =
-        (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
     const std::uint64_t low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
     const std::uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
     return (U128{high} << 64) | low;

@@ -121,7 +121,9 @@ class Evaluator {
         views.reserve(count);
         std::size_t begin = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t end = ends[i] < begin ? begin : ends[i] > input.size() ? input.size() : ends[i];
+            const std::size_t end = ends[i] < begin          ? begin
+                                    : ends[i] > input.size() ? input.size()
+                                                             : ends[i];
             views.emplace_back(input.data() + begin, end - begin);
             begin = end;
         }
