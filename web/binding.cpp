@@ -115,7 +115,7 @@ class Evaluator {
     // The rows of a batch, which the caller wrote one after the other into
     // the input area, row i ending at byte EndsArea()[i]; written as
     // evaluate()'s texts are, so that a batch answers as a loop of it does.
-    val EvaluateRows(std::size_t count) {
+    std::size_t EvaluateRows(std::size_t count) {
         count = count < ends.size() ? count : ends.size();
         std::vector<std::string_view> views;
         views.reserve(count);
@@ -129,32 +129,45 @@ class Evaluator {
         }
         // One thread: the rows answer as a loop of evaluate() on this
         // evaluator would, and a page has no threads to give anyway.
-        const std::vector<evalcalc::Outcome> outcomes =
-            context.EvaluateMany(views.data(), count, 1);
-        std::vector<std::int32_t> codes(count);
-        std::vector<double> values(count);
-        val shown = val::array();
-        val boxes = val::array();
-        val faults = val::array();
+        batch = context.EvaluateMany(views.data(), count, 1);
+        batchCodes.resize(count);
+        batchValues.resize(count);
+        batchFlags.resize(count);
+        batchTextEnds.resize(count);
+        batchTexts.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            const evalcalc::Outcome& outcome = outcomes[i];
-            codes[i] = outcome.code;
-            values[i] = outcome.value;
-            shown.set(i, val(outcome.text));
-            boxes.set(i, BoxesOf(outcome));
-            faults.set(i, FaultOf(outcome));
+            const evalcalc::Outcome& outcome = batch[i];
+            batchCodes[i] = outcome.code;
+            batchValues[i] = outcome.value;
+            batchFlags[i] = static_cast<std::uint8_t>((outcome.boxes.empty() ? 0 : 1) |
+                                                      (outcome.faultEscaped ? 2 : 0));
+            batchTexts += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
+            batchTextEnds[i] = static_cast<std::uint32_t>(batchTexts.size());
         }
-        val columns = val::object();
-        // The views look into this function's vectors: the typed arrays
-        // made from them are copies that outlive it.
-        columns.set("codes", val::global("Int32Array")
-                                 .new_(val(emscripten::typed_memory_view(count, codes.data()))));
-        columns.set("values", val::global("Float64Array")
-                                  .new_(val(emscripten::typed_memory_view(count, values.data()))));
-        columns.set("texts", shown);
-        columns.set("boxes", boxes);
-        columns.set("faults", faults);
-        return columns;
+        columns.codes = reinterpret_cast<std::uintptr_t>(batchCodes.data());
+        columns.values = reinterpret_cast<std::uintptr_t>(batchValues.data());
+        columns.flags = reinterpret_cast<std::uintptr_t>(batchFlags.data());
+        columns.textEnds = reinterpret_cast<std::uintptr_t>(batchTextEnds.data());
+        columns.texts = reinterpret_cast<std::uintptr_t>(batchTexts.data());
+        return count;
+    }
+    // The address of the columns of the last batch, which src/api.js reads
+    // from the module's memory: the addresses of its codes (32-bit), values
+    // (doubles), flags (a byte a row: bit 0 boxes were raised, bit 1 a fault
+    // escaped), text ends (32-bit) and texts (each row's shown text or fault
+    // message, one after the other).
+    std::uintptr_t ColumnsArea() const { return reinterpret_cast<std::uintptr_t>(&columns); }
+    val RowBoxes(std::size_t row) const {
+        return row < batch.size() ? BoxesOf(batch[row]) : val::array();
+    }
+    // Frees the last batch, once its columns are read.
+    void ReleaseBatch() {
+        std::vector<evalcalc::Outcome>().swap(batch);
+        std::vector<std::int32_t>().swap(batchCodes);
+        std::vector<double>().swap(batchValues);
+        std::vector<std::uint8_t>().swap(batchFlags);
+        std::vector<std::uint32_t>().swap(batchTextEnds);
+        std::string().swap(batchTexts);
     }
 
     std::string DecimalSeparator() const { return context.DecimalSeparator(); }
@@ -180,6 +193,20 @@ class Evaluator {
     std::vector<char> input;
     std::vector<std::uint32_t> ends;
     Answer answer;
+    struct Columns {
+        std::uint32_t codes = 0;
+        std::uint32_t values = 0;
+        std::uint32_t flags = 0;
+        std::uint32_t textEnds = 0;
+        std::uint32_t texts = 0;
+    };
+    std::vector<evalcalc::Outcome> batch;
+    std::vector<std::int32_t> batchCodes;
+    std::vector<double> batchValues;
+    std::vector<std::uint8_t> batchFlags;
+    std::vector<std::uint32_t> batchTextEnds;
+    std::string batchTexts;
+    Columns columns;
 };
 
 bool IsSeparator(const std::string& separator) {
@@ -222,6 +249,9 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
         .function("keptBoxes", &Evaluator::KeptBoxes)
         .function("evaluateRows", &Evaluator::EvaluateRows)
         .function("endsArea", &Evaluator::EndsArea)
+        .function("columnsArea", &Evaluator::ColumnsArea)
+        .function("rowBoxes", &Evaluator::RowBoxes)
+        .function("releaseBatch", &Evaluator::ReleaseBatch)
         .function("decimalSeparator", &Evaluator::DecimalSeparator);
     emscripten::function("isDecimalSeparator", &IsSeparator);
     emscripten::function("formatNumber", &FormatNumber);

@@ -72,6 +72,7 @@ function evalcalcApi(createCore) {
     #inputSize = 0;
     #input = null;
     #answerAt;
+    #columnsAt;
 
     constructor(core, build, decimal) {
       this.#core = core;
@@ -79,6 +80,7 @@ function evalcalcApi(createCore) {
       this.#decimal = decimal;
       this.#native = new core.Evaluator(builds[build], decimal);
       this.#answerAt = this.#native.answerArea();
+      this.#columnsAt = this.#native.columnsArea();
       if (released !== null) released.register(this, this.#native, this);
     }
 
@@ -163,10 +165,43 @@ function evalcalcApi(createCore) {
           written += done.written;
           ends[endsAt + i] = written;
         }
-        if (fits) return native.evaluateRows(rows.length);
+        if (fits) return this.#columns(native, native.evaluateRows(rows.length));
         this.#reserve(native, units * 3 + 1);
       }
       throw new Error("evaluateMany: the texts did not fit the space made for them");
+    }
+
+    // The last batch's columns, read from the engine's memory (see
+    // ColumnsArea in binding.cpp), then freed there.
+    #columns(native, count) {
+      const core = this.#core;
+      const area = core.HEAPU32.subarray(this.#columnsAt >> 2, (this.#columnsAt >> 2) + 5);
+      const [codesAt, valuesAt, flagsAt, endsAt, textsAt] = area;
+      const codes = core.HEAP32.slice(codesAt >> 2, (codesAt >> 2) + count);
+      const values = core.HEAPF64.slice(valuesAt >> 3, (valuesAt >> 3) + count);
+      let heap = core.HEAPU8;
+      let ends = core.HEAPU32;
+      const texts = new Array(count);
+      const boxes = new Array(count);
+      const faults = new Array(count);
+      for (let i = 0, begin = 0; i < count; ++i) {
+        const end = ends[(endsAt >> 2) + i];
+        const shown = readText(heap, textsAt + begin, end - begin);
+        begin = end;
+        const flags = heap[flagsAt + i];
+        texts[i] = (flags & 2) !== 0 ? "" : shown;
+        faults[i] = (flags & 2) !== 0 ? shown : null;
+        if ((flags & 1) !== 0) {
+          boxes[i] = native.rowBoxes(i);
+          // The call may have grown the engine's memory.
+          heap = core.HEAPU8;
+          ends = core.HEAPU32;
+        } else {
+          boxes[i] = [];
+        }
+      }
+      native.releaseBatch();
+      return { codes, values, texts, boxes, faults };
     }
 
     formatNumber(x, decimal = this.#decimal) {
