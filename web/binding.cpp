@@ -1,6 +1,6 @@
 // The engine library's C++ interface for JavaScript (embind). The checks a
 // caller's arguments need (types, one-character separators, build names)
-// are made in src/evaluator.js, which throws TypeError and RangeError; what
+// are made in src/api.js, which throws TypeError and RangeError; what
 // reaches this file is already well formed, and a separator the library
 // still refuses comes back as an empty answer rather than as an exception
 // crossing into JavaScript.
@@ -56,10 +56,6 @@ val BoxesOf(const evalcalc::Outcome& outcome) {
     return boxes;
 }
 
-val FaultOf(const evalcalc::Outcome& outcome) {
-    return outcome.faultEscaped ? val(outcome.faultMessage) : val::null();
-}
-
 class Evaluator {
   public:
     Evaluator(bool second, const std::string& separator)
@@ -100,17 +96,6 @@ class Evaluator {
     // length as 32-bit numbers.
     std::uintptr_t AnswerArea() const { return reinterpret_cast<std::uintptr_t>(&answer); }
     val KeptBoxes() const { return BoxesOf(kept); }
-
-    val Evaluate(const std::string& text) {
-        const evalcalc::Outcome outcome = context.Evaluate(text);
-        val result = val::object();
-        result.set("code", val(outcome.code));
-        result.set("text", val(outcome.text));
-        result.set("value", val(outcome.value));
-        result.set("boxes", BoxesOf(outcome));
-        result.set("fault", FaultOf(outcome));
-        return result;
-    }
 
     // The rows of a batch, which the caller wrote one after the other into
     // the input area, row i ending at byte EndsArea()[i]; written as
@@ -169,8 +154,6 @@ class Evaluator {
         std::vector<std::uint32_t>().swap(batchTextEnds);
         std::string().swap(batchTexts);
     }
-
-    std::string DecimalSeparator() const { return context.DecimalSeparator(); }
 
   private:
     static evalcalc::Settings MakeSettings(bool second, const std::string& separator) {
@@ -242,7 +225,6 @@ std::string ErrorText(int code) {
 EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::class_<Evaluator>("Evaluator")
         .constructor<bool, const std::string&>()
-        .function("evaluate", &Evaluator::Evaluate)
         .function("evaluateInput", &Evaluator::EvaluateInput)
         .function("inputArea", &Evaluator::InputArea)
         .function("answerArea", &Evaluator::AnswerArea)
@@ -251,8 +233,7 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
         .function("endsArea", &Evaluator::EndsArea)
         .function("columnsArea", &Evaluator::ColumnsArea)
         .function("rowBoxes", &Evaluator::RowBoxes)
-        .function("releaseBatch", &Evaluator::ReleaseBatch)
-        .function("decimalSeparator", &Evaluator::DecimalSeparator);
+        .function("releaseBatch", &Evaluator::ReleaseBatch);
     emscripten::function("isDecimalSeparator", &IsSeparator);
     emscripten::function("formatNumber", &FormatNumber);
     emscripten::function("names", &Names);
