@@ -17,8 +17,12 @@
 #include <cmath>
 #include <cstdint>
 #include <evalcalc/evalcalc.hpp>
+#include <exception>
+#include <limits>
 #include <mutex>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +122,8 @@ const char* KindName(evalcalc::BoxKind kind) {
     return "runtime_error";
 }
 
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
 bool IsNumber(const evalcalc::Outcome& outcome) {
     return outcome.code == 0 && !outcome.faultEscaped;
 }
@@ -146,19 +152,6 @@ py::object ValueObject(const evalcalc::Outcome& outcome) {
         return py::none();
     }
     return py::float_(outcome.value);
-}
-
-// An outcome handed to Python. pybind11 would find the type's record by its
-// typeid at every return, as it does for Constructed; here it is found once.
-py::object ToPython(evalcalc::Outcome&& outcome) {
-    static const py::detail::type_info* const info =
-        py::detail::get_type_info(typeid(evalcalc::Outcome));
-    const auto move = [](const void* from) -> void* {
-        auto* source = const_cast<evalcalc::Outcome*>(static_cast<const evalcalc::Outcome*>(from));
-        return new evalcalc::Outcome(std::move(*source));
-    };
-    return py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
-        &outcome, py::return_value_policy::move, py::handle(), info, nullptr, move));
 }
 
 bool SameValue(const evalcalc::Outcome& a, const evalcalc::Outcome& b) {
@@ -204,6 +197,311 @@ evalcalc::Box BoxFromState(const py::tuple& state) {
                          state[2].cast<std::string>(), static_cast<evalcalc::BoxIcon>(icon)};
 }
 
+// Outcome is a plain CPython type, not a pybind11 class: a loop of evaluate
+// makes one per call, and a pybind11 instance costs as much again as a short
+// evaluation's way in and out (an entry in pybind11's registry of instances
+// at birth and at death, a separately allocated holder). This one holds the
+// C++ outcome in place. It cannot be made from Python (no __new__), so none
+// is ever half made; pickling goes through _outcome(state).
+struct OutcomeObject {
+    PyObject base;  // what PyObject_HEAD declares
+    evalcalc::Outcome outcome;
+};
+
+// Made once at import and kept for the life of the process.
+PyTypeObject* outcomeType = nullptr;
+PyObject* outcomeFromState = nullptr;
+
+const evalcalc::Outcome& OutcomeOf(PyObject* self) {
+    return reinterpret_cast<OutcomeObject*>(self)->outcome;
+}
+
+py::object NewOutcome(evalcalc::Outcome&& outcome) {
+    OutcomeObject* object = PyObject_New(OutcomeObject, outcomeType);
+    if (object == nullptr) {
+        throw py::error_already_set();
+    }
+    new (&object->outcome) evalcalc::Outcome(std::move(outcome));
+    return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(object));
+}
+
+// Runs work for a slot or method of a plain type: its object, or nullptr
+// with the Python error that pybind11 would raise for the C++ exception.
+template <class Work>
+PyObject* Guarded(Work work) noexcept {
+    try {
+        return work().release().ptr();
+    } catch (...) {
+        py::detail::translate_exception(std::current_exception());
+        return nullptr;
+    }
+}
+
+void OutcomeDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    reinterpret_cast<OutcomeObject*>(self)->outcome.~Outcome();
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+template <py::object (*Read)(const evalcalc::Outcome&)>
+PyObject* OutcomeGetter(PyObject* self, void* /*closure*/) {
+    return Guarded([&] { return Read(OutcomeOf(self)); });
+}
+
+py::object OutcomeCode(const evalcalc::Outcome& outcome) {
+    return CodeObject(outcome.code);
+}
+py::object OutcomeText(const evalcalc::Outcome& outcome) {
+    return py::str(outcome.text);
+}
+py::object OutcomeValue(const evalcalc::Outcome& outcome) {
+    return ValueObject(outcome);
+}
+py::object OutcomeOk(const evalcalc::Outcome& outcome) {
+    return py::bool_(IsNumber(outcome));
+}
+py::object OutcomeBoxes(const evalcalc::Outcome& outcome) {
+    return py::cast(outcome.boxes);
+}
+py::object OutcomeFaultEscaped(const evalcalc::Outcome& outcome) {
+    return py::bool_(outcome.faultEscaped);
+}
+py::object OutcomeFaultMessage(const evalcalc::Outcome& outcome) {
+    return py::str(outcome.faultMessage);
+}
+
+PyGetSetDef outcomeFields[] = {
+    {"code", &OutcomeGetter<&OutcomeCode>, nullptr, "Code.NONE, or the error code (a Code).",
+     nullptr},
+    {"text", &OutcomeGetter<&OutcomeText>, nullptr,
+     "What the evaluator window shows: the number or the error text; empty when a fault "
+     "escaped.",
+     nullptr},
+    {"value", &OutcomeGetter<&OutcomeValue>, nullptr,
+     "The number (a float, NaN or infinite included), or None when the code is not NONE or a "
+     "fault escaped.",
+     nullptr},
+    {"ok", &OutcomeGetter<&OutcomeOk>, nullptr,
+     "Whether the outcome is a number: code NONE and no fault escaped.", nullptr},
+    {"boxes", &OutcomeGetter<&OutcomeBoxes>, nullptr,
+     "The boxes raised, in order (a new list at each read).", nullptr},
+    {"fault_escaped", &OutcomeGetter<&OutcomeFaultEscaped>, nullptr,
+     "Whether a floating-point fault left the evaluation.", nullptr},
+    {"fault_message", &OutcomeGetter<&OutcomeFaultMessage>, nullptr,
+     "The escaped fault's message, such as \"Floating point overflow\"; else empty.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyObject* OutcomeCompare(PyObject* self, PyObject* other, int op) {
+    if ((op != Py_EQ && op != Py_NE) || PyObject_TypeCheck(other, outcomeType) == 0) {
+        Py_RETURN_NOTIMPLEMENTED;
+    }
+    const bool same = SameOutcome(OutcomeOf(self), OutcomeOf(other));
+    return PyBool_FromLong(same == (op == Py_EQ) ? 1 : 0);
+}
+
+Py_hash_t OutcomeHash(PyObject* self) {
+    try {
+        const evalcalc::Outcome& outcome = OutcomeOf(self);
+        return py::hash(py::make_tuple(outcome.code, outcome.text, outcome.faultMessage));
+    } catch (...) {
+        py::detail::translate_exception(std::current_exception());
+        return -1;
+    }
+}
+
+PyObject* OutcomeRepr(PyObject* self) {
+    return Guarded([&] {
+        const evalcalc::Outcome& shown = OutcomeOf(self);
+        return py::object(py::str("Outcome(code=Code.{}, text={!r}, value={!r}, boxes={!r}, "
+                                  "fault_escaped={!r}, fault_message={!r})")
+                              .format(CodeObject(shown.code).attr("name"), shown.text,
+                                      ValueObject(shown), shown.boxes, shown.faultEscaped,
+                                      shown.faultMessage));
+    });
+}
+
+py::tuple OutcomeState(const evalcalc::Outcome& kept) {
+    py::list boxes;
+    for (const evalcalc::Box& box : kept.boxes) {
+        boxes.append(BoxState(box));
+    }
+    return py::make_tuple(kept.code, kept.text, kept.value, boxes, kept.faultEscaped,
+                          kept.faultMessage);
+}
+
+evalcalc::Outcome OutcomeFromState(const py::handle& given) {
+    if (!py::isinstance<py::tuple>(given) || py::len(given) != 6) {
+        throw py::value_error("not the state of an evalcalc.Outcome");
+    }
+    const auto state = py::reinterpret_borrow<py::tuple>(given);
+    evalcalc::Outcome outcome;
+    outcome.code = state[0].cast<int>();
+    outcome.text = state[1].cast<std::string>();
+    outcome.value = state[2].cast<double>();
+    for (const py::handle box : state[3].cast<py::list>()) {
+        outcome.boxes.push_back(BoxFromState(box.cast<py::tuple>()));
+    }
+    outcome.faultEscaped = state[4].cast<bool>();
+    outcome.faultMessage = state[5].cast<std::string>();
+    return outcome;
+}
+
+PyObject* OutcomeReduce(PyObject* self, PyObject* /*unused*/) {
+    return Guarded([&] {
+        return py::object(py::make_tuple(py::handle(outcomeFromState),
+                                         py::make_tuple(OutcomeState(OutcomeOf(self)))));
+    });
+}
+
+PyMethodDef outcomeMethods[] = {
+    {"__reduce__", &OutcomeReduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyObject* OutcomeMade(PyObject* /*module*/, PyObject* state) {
+    return Guarded([&] { return NewOutcome(OutcomeFromState(state)); });
+}
+
+PyMethodDef outcomeMadeDefinition{"_outcome", &OutcomeMade, METH_O,
+                                  "An Outcome from the state that pickling keeps of it."};
+
+PyType_Slot outcomeSlots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(&OutcomeDealloc)},
+    {Py_tp_getset, outcomeFields},
+    {Py_tp_methods, outcomeMethods},
+    {Py_tp_richcompare, reinterpret_cast<void*>(&OutcomeCompare)},
+    {Py_tp_hash, reinterpret_cast<void*>(&OutcomeHash)},
+    {Py_tp_repr, reinterpret_cast<void*>(&OutcomeRepr)},
+    {Py_tp_doc,
+     const_cast<char*>("What one evaluation produced; read-only, compared by value. Made by "
+                       "Evaluator.evaluate.")},
+    {0, nullptr},
+};
+
+#ifndef Py_TPFLAGS_DISALLOW_INSTANTIATION
+#define Py_TPFLAGS_DISALLOW_INSTANTIATION 0
+#endif
+#ifndef Py_TPFLAGS_IMMUTABLETYPE
+#define Py_TPFLAGS_IMMUTABLETYPE 0
+#endif
+
+PyType_Spec outcomeSpec{
+    "evalcalc.Outcome", sizeof(OutcomeObject), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
+    outcomeSlots};
+
+// Makes the type and the function that unpickles it, in module.
+void AddOutcomeType(py::module_& module) {
+    auto* type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&outcomeSpec));
+    if (type == nullptr) {
+        throw py::error_already_set();
+    }
+    // Without the flag (before Python 3.10), an instance would otherwise be
+    // made by object's __new__, with no outcome in it.
+    type->tp_new = nullptr;
+    outcomeType = type;
+    module.attr("Outcome") = py::handle(reinterpret_cast<PyObject*>(type));
+    const py::object name = module.attr("__name__");
+    outcomeFromState = PyCFunction_NewEx(&outcomeMadeDefinition, module.ptr(), name.ptr());
+    if (outcomeFromState == nullptr) {
+        throw py::error_already_set();
+    }
+    module.attr("_outcome") = py::handle(outcomeFromState);
+}
+
+// The arguments of a fast-call method by name, each given by position or by
+// keyword and at most once; those not given stay nullptr. False with the
+// Python error set when the call does not fit the names.
+template <std::size_t N>
+bool TakeArguments(const char* function, const std::array<const char*, N>& names,
+                   PyObject* const* args, Py_ssize_t positional, PyObject* keywords,
+                   std::array<PyObject*, N>& given) {
+    if (positional > static_cast<Py_ssize_t>(N)) {
+        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu arguments (%zd given)", function, N,
+                     positional);
+        return false;
+    }
+    std::copy(args, args + positional, given.begin());
+    const Py_ssize_t keywordCount = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
+    for (Py_ssize_t k = 0; k < keywordCount; ++k) {
+        PyObject* key = PyTuple_GET_ITEM(keywords, k);
+        const auto named = std::find_if(names.begin(), names.end(), [&](const char* name) {
+            return PyUnicode_CompareWithASCIIString(key, name) == 0;
+        });
+        if (named == names.end()) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", function,
+                         key);
+            return false;
+        }
+        PyObject*& slot = given[static_cast<std::size_t>(named - names.begin())];
+        if (slot != nullptr) {
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", function,
+                         *named);
+            return false;
+        }
+        slot = args[positional + k];
+    }
+    return true;
+}
+
+// A text argument's bytes: a str's UTF-8 (kept by the str itself, so valid
+// as long as the caller holds the str) or a bytes object's own.
+std::string_view TextOf(PyObject* text) {
+    if (PyUnicode_Check(text)) {
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(text, &size);
+        if (utf8 == nullptr) {
+            throw py::error_already_set();
+        }
+        return {utf8, static_cast<std::size_t>(size)};
+    }
+    if (PyBytes_Check(text)) {
+        return {PyBytes_AS_STRING(text), static_cast<std::size_t>(PyBytes_GET_SIZE(text))};
+    }
+    throw py::type_error(std::string("evaluate() argument 'text' must be str or bytes, not ") +
+                         Py_TYPE(text)->tp_name);
+}
+
+// Evaluator.evaluate as a fast-call method: pybind11's dispatcher (an
+// argument tuple, a dictionary of keywords, a converter for each argument)
+// cost more than a fifth of a short evaluation.
+PyObject* EvaluateMethod(PyObject* self, PyObject* const* args, Py_ssize_t positional,
+                         PyObject* keywords) {
+    constexpr std::array<const char*, 2> names{"text", "silent"};
+    std::array<PyObject*, 2> given{};
+    if (!TakeArguments("evaluate", names, args, positional, keywords, given)) {
+        return nullptr;
+    }
+    if (given[0] == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "evaluate() missing required argument 'text'");
+        return nullptr;
+    }
+    bool silent = true;
+    if (given[1] != nullptr) {
+        const int truth = PyObject_IsTrue(given[1]);
+        if (truth < 0) {
+            return nullptr;
+        }
+        silent = truth != 0;
+    }
+    return Guarded([&] {
+        Evaluator& evaluator = Constructed<Evaluator>(self);
+        const std::string_view text = TextOf(given[0]);
+        return NewOutcome(LockedFor(evaluator, text.size(), [&](evalcalc::Context& context) {
+            return context.Evaluate(text, silent);
+        }));
+    });
+}
+
+PyMethodDef evaluateDefinition{
+    "evaluate", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&EvaluateMethod)),
+    METH_FASTCALL | METH_KEYWORDS,
+    "evaluate($self, /, text, silent=True)\n--\n\n"
+    "Evaluates one line of text. silent=False also raises the \"Eval Result\" or \"Eval "
+    "Error\"\nbox into the outcome's boxes."};
+
 py::tuple BoxesTuple(const std::vector<evalcalc::Box>& boxes) {
     py::tuple tuple(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -212,49 +510,63 @@ py::tuple BoxesTuple(const std::vector<evalcalc::Box>& boxes) {
     return tuple;
 }
 
-// The input of evaluate_many: a snapshot of the sequence (a tuple that
-// holds every text) and each text's UTF-8 as Python keeps it with the text.
-// A str never changes and the tuple keeps every one alive, so the engine
-// reads them in place with the GIL released, and a list changed meanwhile
-// by another thread changes nothing of the batch.
-struct Rows {
-    py::object snapshot;
-    std::vector<std::string_view> views;
-};
-
-Rows TakeRows(const py::handle& texts) {
-    py::object sequence = py::reinterpret_borrow<py::object>(texts);
-    if (!PyList_Check(texts.ptr()) && !PyTuple_Check(texts.ptr())) {
-        if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
-            throw py::type_error("evaluate_many takes a collection of texts, not one text");
+// The input of evaluate_many: a snapshot of the sequence, a tuple that
+// holds every text. A str never changes and the tuple keeps every one alive,
+// so the engine reads their UTF-8 in place with the GIL released, and a list
+// changed meanwhile by another thread changes nothing of the batch. Every
+// row is checked (and its UTF-8 made, for a str that has none yet) before
+// any is evaluated, so that a bad row leaves the evaluator as it was.
+class Rows {
+  public:
+    explicit Rows(const py::handle& texts) {
+        py::object sequence = py::reinterpret_borrow<py::object>(texts);
+        if (!PyList_Check(texts.ptr()) && !PyTuple_Check(texts.ptr())) {
+            if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
+                throw py::type_error("evaluate_many takes a collection of texts, not one text");
+            }
+            // A NumPy array or a pandas Series hands its items over as a
+            // list; any other iterable is read into one.
+            sequence = py::hasattr(texts, "tolist") ? texts.attr("tolist")()
+                                                    : py::object(py::list(sequence));
         }
-        // A NumPy array or a pandas Series hands its items over as a list;
-        // any other iterable is read into one.
-        sequence =
-            py::hasattr(texts, "tolist") ? texts.attr("tolist")() : py::object(py::list(sequence));
-    }
-    PyObject* tuple = PySequence_Tuple(sequence.ptr());
-    if (tuple == nullptr) {
-        throw py::error_already_set();
-    }
-    Rows rows{py::reinterpret_steal<py::object>(tuple), {}};
-    const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
-    rows.views.reserve(static_cast<std::size_t>(count));
-    for (Py_ssize_t row = 0; row < count; ++row) {
-        PyObject* item = PyTuple_GET_ITEM(tuple, row);
-        if (!PyUnicode_Check(item)) {
-            throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
-                                 std::string(Py_TYPE(item)->tp_name) + ", not str");
-        }
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
-        if (utf8 == nullptr) {
+        PyObject* tuple = PySequence_Tuple(sequence.ptr());
+        if (tuple == nullptr) {
             throw py::error_already_set();
         }
-        rows.views.emplace_back(utf8, static_cast<std::size_t>(size));
+        snapshot = py::reinterpret_steal<py::object>(tuple);
+        const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
+        for (Py_ssize_t row = 0; row < count; ++row) {
+            PyObject* item = PyTuple_GET_ITEM(tuple, row);
+            if (!PyUnicode_Check(item)) {
+                throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
+                                     std::string(Py_TYPE(item)->tp_name) + ", not str");
+            }
+            if (PyUnicode_AsUTF8AndSize(item, nullptr) == nullptr) {
+                throw py::error_already_set();
+            }
+        }
     }
-    return rows;
-}
+
+    std::size_t Count() const { return static_cast<std::size_t>(PyTuple_GET_SIZE(snapshot.ptr())); }
+
+    // The texts of rows [first, first + count) into views, with the GIL held.
+    // A block's views at a time: a whole batch's would be as much fresh
+    // memory as a column, and a virtual machine's page faults cost
+    // microseconds each.
+    void ViewsInto(std::size_t first, std::size_t count,
+                   std::vector<std::string_view>& views) const {
+        views.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Py_ssize_t size = 0;
+            const char* utf8 = PyUnicode_AsUTF8AndSize(
+                PyTuple_GET_ITEM(snapshot.ptr(), static_cast<Py_ssize_t>(first + i)), &size);
+            views[i] = std::string_view(utf8, static_cast<std::size_t>(size));
+        }
+    }
+
+  private:
+    py::object snapshot;
+};
 
 // The columns of a batch: codes and values as NumPy arrays, the rest as
 // lists, one entry per row, filled a block of rows at a time.
@@ -267,20 +579,25 @@ class Batch {
           boxes(count),
           faults(count) {}
 
-    void Fill(std::size_t first, const std::vector<evalcalc::Outcome>& outcomes) {
-        auto code = codes.mutable_unchecked<1>();
-        auto value = values.mutable_unchecked<1>();
-        const py::tuple noBoxes;
-        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    // Rows [first, first + count) from outcomes[0, count). The lists start
+    // with no items, and each row's are set once, so they are set in place.
+    void Fill(std::size_t first, const std::vector<evalcalc::Outcome>& outcomes,
+              std::size_t count) {
+        std::int64_t* code = codes.mutable_data();
+        double* value = values.mutable_data();
+        for (std::size_t i = 0; i < count; ++i) {
             const evalcalc::Outcome& outcome = outcomes[i];
             const std::size_t row = first + i;
-            const auto at = static_cast<py::ssize_t>(row);
-            code(at) = outcome.code;
-            value(at) = IsNumber(outcome) ? outcome.value : std::nan("");
-            texts[row] = py::str(outcome.text);
-            boxes[row] = outcome.boxes.empty() ? noBoxes : BoxesTuple(outcome.boxes);
-            faults[row] =
-                outcome.faultEscaped ? py::object(py::str(outcome.faultMessage)) : py::none();
+            const auto at = static_cast<Py_ssize_t>(row);
+            code[row] = outcome.code;
+            value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
+            PyList_SET_ITEM(texts.ptr(), at, py::str(outcome.text).release().ptr());
+            PyList_SET_ITEM(boxes.ptr(), at,
+                            outcome.boxes.empty() ? py::tuple().release().ptr()
+                                                  : BoxesTuple(outcome.boxes).release().ptr());
+            PyList_SET_ITEM(faults.ptr(), at,
+                            outcome.faultEscaped ? py::str(outcome.faultMessage).release().ptr()
+                                                 : py::none().release().ptr());
         }
     }
 
@@ -297,12 +614,16 @@ class Batch {
 constexpr std::size_t kBlockRows = 1024;
 
 Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
-    const std::size_t count = rows.views.size();
+    const std::size_t count = rows.Count();
     Batch batch(count);
     if (threads > 1) {
-        batch.Fill(0, Locked(evaluator, [&](evalcalc::Context& context) {
-                       return context.EvaluateMany(rows.views.data(), count, threads);
-                   }));
+        std::vector<std::string_view> views;
+        rows.ViewsInto(0, count, views);
+        const std::vector<evalcalc::Outcome> outcomes =
+            Locked(evaluator, [&](evalcalc::Context& context) {
+                return context.EvaluateMany(views.data(), count, threads);
+            });
+        batch.Fill(0, outcomes, count);
         return batch;
     }
     // One thread: the evaluator is held for the whole batch, so that no
@@ -315,14 +636,18 @@ Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
         py::gil_scoped_release release;
         lock.lock();
     }
+    std::vector<evalcalc::Outcome> outcomes(std::min(kBlockRows, count));
+    std::vector<std::string_view> views;
     for (std::size_t first = 0; first < count; first += kBlockRows) {
         const std::size_t size = std::min(kBlockRows, count - first);
-        std::vector<evalcalc::Outcome> outcomes;
+        rows.ViewsInto(first, size, views);
         {
             py::gil_scoped_release release;
-            outcomes = evaluator.context.EvaluateMany(rows.views.data() + first, size, 1);
+            for (std::size_t i = 0; i < size; ++i) {
+                outcomes[i] = evaluator.context.Evaluate(views[i], true);
+            }
         }
-        batch.Fill(first, outcomes);
+        batch.Fill(first, outcomes, size);
     }
     return batch;
 }
@@ -380,86 +705,7 @@ PYBIND11_MODULE(_evalcalc, module) {
         .def(py::pickle([](py::handle box) { return BoxState(Constructed<evalcalc::Box>(box)); },
                         &BoxFromState));
 
-    py::class_<evalcalc::Outcome>(module, "Outcome",
-                                  "What one evaluation produced; read-only, compared by value.")
-        .def_property_readonly(
-            "code",
-            [](py::handle outcome) {
-                return CodeObject(Constructed<evalcalc::Outcome>(outcome).code);
-            },
-            "Code.NONE, or the error code (a Code).")
-        .def_property_readonly(
-            "text", [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).text; },
-            "What the evaluator window shows: the number or the error text; empty when a "
-            "fault escaped.")
-        .def_property_readonly(
-            "value",
-            [](py::handle outcome) { return ValueObject(Constructed<evalcalc::Outcome>(outcome)); },
-            "The number (a float, NaN or infinite included), or None when the code is not "
-            "NONE or a fault escaped.")
-        .def_property_readonly(
-            "ok",
-            [](py::handle outcome) { return IsNumber(Constructed<evalcalc::Outcome>(outcome)); },
-            "Whether the outcome is a number: code NONE and no fault escaped.")
-        .def_property_readonly(
-            "boxes",
-            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).boxes; },
-            "The boxes raised, in order (a new list at each read).")
-        .def_property_readonly(
-            "fault_escaped",
-            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).faultEscaped; },
-            "Whether a floating-point fault left the evaluation.")
-        .def_property_readonly(
-            "fault_message",
-            [](py::handle outcome) { return Constructed<evalcalc::Outcome>(outcome).faultMessage; },
-            "The escaped fault's message, such as \"Floating point overflow\"; else empty.")
-        .def("__eq__",
-             [](py::handle outcome, const py::object& other) -> py::object {
-                 if (!py::isinstance<evalcalc::Outcome>(other)) {
-                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 }
-                 return py::bool_(SameOutcome(Constructed<evalcalc::Outcome>(outcome),
-                                              Constructed<evalcalc::Outcome>(other)));
-             })
-        .def("__hash__",
-             [](py::handle outcome) {
-                 const evalcalc::Outcome& shown = Constructed<evalcalc::Outcome>(outcome);
-                 return py::hash(py::make_tuple(shown.code, shown.text, shown.faultMessage));
-             })
-        .def("__repr__",
-             [](py::handle outcome) {
-                 const evalcalc::Outcome& shown = Constructed<evalcalc::Outcome>(outcome);
-                 return py::str(
-                            "Outcome(code=Code.{}, text={!r}, value={!r}, boxes={!r}, "
-                            "fault_escaped={!r}, fault_message={!r})")
-                     .format(CodeObject(shown.code).attr("name"), shown.text, ValueObject(shown),
-                             shown.boxes, shown.faultEscaped, shown.faultMessage);
-             })
-        .def(py::pickle(
-            [](py::handle outcome) {
-                const evalcalc::Outcome& kept = Constructed<evalcalc::Outcome>(outcome);
-                py::list boxes;
-                for (const evalcalc::Box& box : kept.boxes) {
-                    boxes.append(BoxState(box));
-                }
-                return py::make_tuple(kept.code, kept.text, kept.value, boxes, kept.faultEscaped,
-                                      kept.faultMessage);
-            },
-            [](const py::tuple& state) {
-                if (state.size() != 6) {
-                    throw py::value_error("not the state of an evalcalc.Outcome");
-                }
-                evalcalc::Outcome outcome;
-                outcome.code = state[0].cast<int>();
-                outcome.text = state[1].cast<std::string>();
-                outcome.value = state[2].cast<double>();
-                for (const py::handle box : state[3].cast<py::list>()) {
-                    outcome.boxes.push_back(BoxFromState(box.cast<py::tuple>()));
-                }
-                outcome.faultEscaped = state[4].cast<bool>();
-                outcome.faultMessage = state[5].cast<std::string>();
-                return outcome;
-            }));
+    AddOutcomeType(module);
 
     py::class_<Batch>(module, "BatchOutcome",
                       "The outcomes of Evaluator.evaluate_many as columns, one entry per row.")
@@ -484,81 +730,78 @@ PYBIND11_MODULE(_evalcalc, module) {
                 .format(py::len(Constructed<Batch>(batch).texts));
         });
 
-    py::class_<Evaluator>(
-        module, "Evaluator",
-        "An evaluator of one build; it keeps its random sequences and its last number from\n"
-        "one evaluation to the next.\n\n"
-        "Threads: the engine runs with the GIL released, except for texts of at most 256\n"
-        "bytes, which take less time than releasing it would. One evaluator may be shared\n"
-        "by threads: its calls take turns (a lock per evaluator), and each call gets the\n"
-        "answer it would get alone at that point of the evaluator's sequence; which call\n"
-        "comes first is the threads' order. Separate evaluators run in parallel, on short\n"
-        "texts one at a time as any Python code does.")
-        .def(py::init([](const std::string& build, const py::str& decimal) {
-                 return new Evaluator(BuildNamed(build), CheckedSeparator(decimal));
-             }),
-             py::arg("build") = "first", py::arg("decimal") = ".",
-             "build: \"first\" (eval) or \"second\" (eval-b); decimal: the decimal separator "
-             "of shown texts, one printable character (else ValueError).")
-        .def(
-            "evaluate",
-            [](py::handle evaluator, std::string_view text, bool silent) {
-                return ToPython(LockedFor(
-                    Constructed<Evaluator>(evaluator), text.size(),
-                    [&](evalcalc::Context& context) { return context.Evaluate(text, silent); }));
-            },
-            py::arg("text"), py::arg("silent") = true,
-            "Evaluates one line of text. silent=False also raises the \"Eval Result\" or "
-            "\"Eval Error\" box into the outcome's boxes.")
-        .def(
-            "evaluate_many",
-            [](py::handle evaluator, const py::handle& texts, int threads) {
+    const py::object evaluatorClass =
+        py::class_<Evaluator>(
+            module, "Evaluator",
+            "An evaluator of one build; it keeps its random sequences and its last number from\n"
+            "one evaluation to the next.\n\n"
+            "Threads: the engine runs with the GIL released, except for texts of at most 256\n"
+            "bytes, which take less time than releasing it would. One evaluator may be shared\n"
+            "by threads: its calls take turns (a lock per evaluator), and each call gets the\n"
+            "answer it would get alone at that point of the evaluator's sequence; which call\n"
+            "comes first is the threads' order. Separate evaluators run in parallel, on short\n"
+            "texts one at a time as any Python code does.")
+            .def(py::init([](const std::string& build, const py::str& decimal) {
+                     return new Evaluator(BuildNamed(build), CheckedSeparator(decimal));
+                 }),
+                 py::arg("build") = "first", py::arg("decimal") = ".",
+                 "build: \"first\" (eval) or \"second\" (eval-b); decimal: the decimal separator "
+                 "of shown texts, one printable character (else ValueError).")
+            .def(
+                "evaluate_many",
+                [](py::handle evaluator, const py::handle& texts, int threads) {
+                    Evaluator& self = Constructed<Evaluator>(evaluator);
+                    if (threads < 1) {
+                        throw py::value_error("threads must be 1 or more");
+                    }
+                    const Rows rows(texts);
+                    return EvaluateMany(self, rows, threads);
+                },
+                py::arg("texts"), py::kw_only(), py::arg("threads") = 1,
+                "Evaluates every text silently (a list, tuple, NumPy array of str or pandas\n"
+                "Series) and answers a BatchOutcome. The texts are taken first (a snapshot of\n"
+                "the sequence); the GIL is released while the engine works.\n\n"
+                "threads=1: the answers are exactly those of a loop of evaluate on this\n"
+                "evaluator, random draws and last number included.\n"
+                "threads=N: the rows are cut into at most N contiguous parts, each evaluated\n"
+                "on its own thread by a new evaluator of the same build and separator; this\n"
+                "evaluator is left as it was. RND's sequence starts afresh in each part (as in\n"
+                "a new evaluator), and each part reads the system clock itself, so date and\n"
+                "time functions may see different instants in different parts.")
+            .def_property(
+                "decimal",
+                [](py::handle evaluator) {
+                    return Locked(
+                        Constructed<Evaluator>(evaluator),
+                        [](evalcalc::Context& context) { return context.DecimalSeparator(); });
+                },
+                [](py::handle evaluator, const py::str& decimal) {
+                    std::string separator = CheckedSeparator(decimal);
+                    Locked(Constructed<Evaluator>(evaluator), [&](evalcalc::Context& context) {
+                        context.SetDecimalSeparator(std::move(separator));
+                        return 0;
+                    });
+                },
+                "The decimal separator of shown texts: one printable character.")
+            .def_property_readonly(
+                "build",
+                [](py::handle evaluator) {
+                    return BuildName(Constructed<Evaluator>(evaluator).context.GetBuild());
+                },
+                "\"first\" or \"second\".")
+            .def("__repr__", [](py::handle evaluator) {
                 Evaluator& self = Constructed<Evaluator>(evaluator);
-                if (threads < 1) {
-                    throw py::value_error("threads must be 1 or more");
-                }
-                const Rows rows = TakeRows(texts);
-                return EvaluateMany(self, rows, threads);
-            },
-            py::arg("texts"), py::kw_only(), py::arg("threads") = 1,
-            "Evaluates every text silently (a list, tuple, NumPy array of str or pandas\n"
-            "Series) and answers a BatchOutcome. The texts are taken first (a snapshot of\n"
-            "the sequence); the GIL is released while the engine works.\n\n"
-            "threads=1: the answers are exactly those of a loop of evaluate on this\n"
-            "evaluator, random draws and last number included.\n"
-            "threads=N: the rows are cut into at most N contiguous parts, each evaluated\n"
-            "on its own thread by a new evaluator of the same build and separator; this\n"
-            "evaluator is left as it was. RND's sequence starts afresh in each part (as in\n"
-            "a new evaluator), and each part reads the system clock itself, so date and\n"
-            "time functions may see different instants in different parts.")
-        .def_property(
-            "decimal",
-            [](py::handle evaluator) {
-                return Locked(Constructed<Evaluator>(evaluator), [](evalcalc::Context& context) {
-                    return context.DecimalSeparator();
-                });
-            },
-            [](py::handle evaluator, const py::str& decimal) {
-                std::string separator = CheckedSeparator(decimal);
-                Locked(Constructed<Evaluator>(evaluator), [&](evalcalc::Context& context) {
-                    context.SetDecimalSeparator(std::move(separator));
-                    return 0;
-                });
-            },
-            "The decimal separator of shown texts: one printable character.")
-        .def_property_readonly(
-            "build",
-            [](py::handle evaluator) {
-                return BuildName(Constructed<Evaluator>(evaluator).context.GetBuild());
-            },
-            "\"first\" or \"second\".")
-        .def("__repr__", [](py::handle evaluator) {
-            Evaluator& self = Constructed<Evaluator>(evaluator);
-            const std::string decimal =
-                Locked(self, [](evalcalc::Context& context) { return context.DecimalSeparator(); });
-            return py::str("Evaluator(build={!r}, decimal={!r})")
-                .format(BuildName(self.context.GetBuild()), decimal);
-        });
+                const std::string decimal = Locked(
+                    self, [](evalcalc::Context& context) { return context.DecimalSeparator(); });
+                return py::str("Evaluator(build={!r}, decimal={!r})")
+                    .format(BuildName(self.context.GetBuild()), decimal);
+            });
+    PyObject* evaluate = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(evaluatorClass.ptr()),
+                                           &evaluateDefinition);
+    if (evaluate == nullptr) {
+        throw py::error_already_set();
+    }
+    evaluatorClass.attr("evaluate") = py::reinterpret_steal<py::object>(evaluate);
 
     module.def(
         "format_number",

@@ -123,6 +123,37 @@ class OutcomeTest(unittest.TestCase):
                 copy = pickle.loads(pickle.dumps(caught.exception))
                 self.assertEqual((copy.code, copy.text), (code, message))
 
+    def test_evaluate_takes_its_arguments_as_a_python_function_would(self):
+        evaluator = evalcalc.Evaluator()
+        shown = [evalcalc.Box]  # the boxes of silent=False: one result box
+        calls = [  # arguments, keywords, boxes raised
+            (("2*3",), {}, []),
+            (("2*3", False), {}, shown),
+            (("2*3",), {"silent": False}, shown),
+            ((), {"text": "2*3", "silent": 0}, shown),
+            ((b"2*3",), {}, []),
+        ]
+        for args, kwargs, boxes in calls:
+            with self.subTest(args=args, kwargs=kwargs):
+                outcome = evaluator.evaluate(*args, **kwargs)
+                self.assertEqual(outcome.value, 6.0)
+                self.assertEqual([type(b) for b in outcome.boxes], boxes)
+        refused = [
+            ((), {}, "missing required argument 'text'"),
+            (("1", True, 3), {}, "at most 2 arguments"),
+            (("1",), {"text": "2"}, "multiple values for argument 'text'"),
+            (("1",), {"quiet": True}, "unexpected keyword argument 'quiet'"),
+            ((5,), {}, "must be str or bytes, not int"),
+        ]
+        for args, kwargs, message in refused:
+            with self.subTest(args=args, kwargs=kwargs):
+                with self.assertRaisesRegex(TypeError, message):
+                    evaluator.evaluate(*args, **kwargs)
+        with self.assertRaises(UnicodeEncodeError):
+            evaluator.evaluate("1+\ud800")
+        with self.assertRaises(TypeError):
+            evalcalc.Outcome()
+
 
 class SettingsTest(unittest.TestCase):
     def test_a_separator_is_one_printable_character(self):
@@ -321,6 +352,11 @@ class BatchTest(unittest.TestCase):
         with self.assertRaises(TypeError):
             evaluator.evaluate_many(["1"], 2)  # threads is keyword-only
         self.assertEqual(len(evaluator.evaluate_many([])), 0)
+        # Every row is checked before any is evaluated: a bad last row leaves
+        # the evaluator's random sequence where it was.
+        with self.assertRaises(UnicodeEncodeError):
+            evaluator.evaluate_many(["RND(0)"] * 3000 + ["\ud800"])
+        self.assertEqual(evaluator.evaluate("RND(0)"), evalcalc.Evaluator().evaluate("RND(0)"))
         self.assertEqual(list(evaluator.evaluate_many(x for x in ["1", "2)"]).codes), [0, 8])
 
 
