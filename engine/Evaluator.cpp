@@ -48,6 +48,18 @@ constexpr bool HasByteBelow(std::uint64_t word, unsigned char limit) {
     return ((word - kOnes * limit) & ~word & (kOnes * 0x80)) != 0;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// 0x80 in each byte of word that lies in [low, high], 0 in the others; every
+// byte of word must be ASCII (below 0x80), so that no sum carries into the
+// next byte.
+constexpr std::uint64_t BytesBetween(std::uint64_t word, unsigned char low, unsigned char high) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t atLeastLow = (word + kOnes * (0x80u - low)) & kHighBits;
+    const std::uint64_t aboveHigh = (word + kOnes * (0x7Fu - high)) & kHighBits;
+    return atLeastLow & ~aboveHigh;
+}
+
 // What NextCut stops at: the separators of a sum, of a product, and the
 // brackets, one bit each.
 constexpr std::uint8_t kSumKind = 1;
@@ -115,9 +127,30 @@ void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
                         : text.size() - std::count(text.begin(), text.end(), ' '));
     char* out = prepared.data();
     if (text.size() <= kShortLine) {
-        for (const char c : text) {
-            *out = kPrepared[static_cast<unsigned char>(c)];
-            out += c != ' ' ? 1 : 0;
+        // Eight characters at a time while they are ASCII without a space:
+        // lower-case letters lose 0x20 and points become commas (0x2E to
+        // 0x2C) in one word. The output never runs ahead of the input, so a
+        // whole word always fits.
+        const char* in = text.data();
+        const char* const end = in + text.size();
+        for (; end - in >= 8; in += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, in, sizeof word);
+            if ((word & kHighBits) != 0 || BytesBetween(word, ' ', ' ') != 0) {
+                for (const char* c = in; c < in + 8; ++c) {
+                    *out = kPrepared[static_cast<unsigned char>(*c)];
+                    out += *c != ' ' ? 1 : 0;
+                }
+                continue;
+            }
+            word -= BytesBetween(word, 'a', 'z') >> 2;
+            word ^= BytesBetween(word, '.', '.') >> 6;
+            std::memcpy(out, &word, sizeof word);
+            out += 8;
+        }
+        for (; in < end; ++in) {
+            *out = kPrepared[static_cast<unsigned char>(*in)];
+            out += *in != ' ' ? 1 : 0;
         }
         prepared.resize(static_cast<std::size_t>(out - prepared.data()));
         return;

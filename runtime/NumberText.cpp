@@ -1,6 +1,8 @@
 #include "runtime/NumberText.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -9,6 +11,8 @@
 #include <limits>
 #include <string>
 #include <system_error>
+
+#include "runtime/Wide128.h"
 
 namespace evalcalc {
 
@@ -95,6 +99,55 @@ bool ReadDouble(const char* first, const char* last, double& value) {
 #endif
 }
 
+// value * 2^scale rounded once to 53 bits, to nearest with ties to even;
+// inexact tells that value was cut short of a true value just above it. The
+// result must be a normal number, where scaling by a power of two is exact.
+double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const int bits = high != 0 ? 128 - std::countl_zero(high)
+                               : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+    if (bits <= 53) {
+        return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(value)), scale);
+    }
+    const int dropped = bits - 53;
+    auto kept = static_cast<std::uint64_t>(value >> dropped);
+    const soft::U128 rest = value & ((soft::U128{1} << dropped) - 1);
+    const soft::U128 half = soft::U128{1} << (dropped - 1);
+    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
+        ++kept;  // 2^53 at most, still exact
+    }
+    return std::ldexp(static_cast<double>(kept), scale + dropped);
+}
+
+// integer * 10^exponent, integer not zero and |exponent| at most 19 (10^19
+// fits in 64 bits), correctly rounded: the exact 128-bit product, or a
+// quotient of 63 or 64 bits and whether a remainder was left. The 16- to
+// 19-digit numbers beyond 2^53 would otherwise go to the library's general
+// conversion, several times slower.
+constexpr int kWidePowerOfTen = 19;
+double WideScaled(std::uint64_t integer, int64_t exponent) {
+    static constexpr std::array<std::uint64_t, kWidePowerOfTen + 1> kPowers = [] {
+        std::array<std::uint64_t, kWidePowerOfTen + 1> powers{};
+        std::uint64_t power = 1;
+        for (std::uint64_t& entry : powers) {
+            entry = power;
+            power *= 10;
+        }
+        return powers;
+    }();
+    if (exponent >= 0) {
+        return RoundedToDouble(
+            soft::FullProduct(integer, kPowers[static_cast<std::size_t>(exponent)]), false, 0);
+    }
+    const std::uint64_t divisor = kPowers[static_cast<std::size_t>(-exponent)];
+    // Shifted so that the quotient has 63 or 64 bits: enough for 53 and a
+    // rounding bit, and no more than 64.
+    const int shift = 63 - std::bit_width(integer) + std::bit_width(divisor);
+    const soft::U128 scaled = soft::U128{integer} << shift;
+    const soft::U128 quotient = scaled / divisor;
+    return RoundedToDouble(quotient, quotient * divisor != scaled, -shift);
+}
+
 // The value of a decimal text, correctly rounded to a double. std::from_chars
 // answers "out of range" without a value, so the direction is decided here
 // from the exponent of the first significant digit: 1E400 and 0.0…01E700
@@ -156,6 +209,10 @@ DecimalValue ValueOf(const DecimalText& number) {
             const double magnitude = lastDigitExponent >= 0
                                          ? mantissa * kPowersOfTen[lastDigitExponent]
                                          : mantissa / kPowersOfTen[-lastDigitExponent];
+            return {number.negative ? -magnitude : magnitude, false};
+        }
+        if (lastDigitExponent >= -kWidePowerOfTen && lastDigitExponent <= kWidePowerOfTen) {
+            const double magnitude = WideScaled(integer, lastDigitExponent);
             return {number.negative ? -magnitude : magnitude, false};
         }
     }

@@ -439,6 +439,41 @@ TEST(EvaluateTest, PrepareRemovesSpacesUpperCasesAndTurnsPointsIntoCommas) {
     EXPECT_EQ(Evaluator::RemoveSpaces(" 1 2 "), "12");
 }
 
+// Every byte value at every place of a word and across words, and random
+// lines of the characters the preparation treats apart, against the rule
+// applied one character at a time.
+TEST(EvaluateTest, PrepareTreatsEveryByteAsOneCharacterAtATimeWould) {
+    const auto oneByOne = [](std::string_view text) {
+        std::string prepared;
+        for (const char c : text) {
+            const auto code = static_cast<unsigned char>(c);
+            if (c == ' ') {
+                continue;
+            }
+            const bool lower =
+                (code >= 'a' && code <= 'z') || (code >= 0xE0 && code <= 0xFE && code != 0xF7);
+            prepared += c == '.' ? ',' : lower ? static_cast<char>(code - 0x20) : c;
+        }
+        return prepared;
+    };
+    for (int code = 0; code < 256; ++code) {
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string text(20, 'q');
+            text[at] = static_cast<char>(code);
+            ASSERT_EQ(Evaluator::Prepare(text), oneByOne(text)) << code << " at " << at;
+        }
+    }
+    const std::string alphabet = " .,azAZ`{@[09(-*/^\xDF\xE0\xF7\xFE\xFF\x7F\x1F";
+    std::mt19937 random(7);
+    for (int line = 0; line < 20'000; ++line) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        ASSERT_EQ(Evaluator::Prepare(text), oneByOne(text)) << text;
+    }
+}
+
 TEST(EvaluateTest, EveryCodeHasItsText) {
     EXPECT_EQ(ErrorTextFor(errNone), "");
     EXPECT_EQ(ErrorTextFor(errDecimalSeparator), "Error: Wrong decimal separator placement!");

@@ -275,5 +275,44 @@ TEST(TextValueTest, AgreesWithStrtodAroundTheLargestExactInteger) {
     }
 }
 
+// 17 to 19 digits beyond 2^53 are rounded from a 128-bit product or
+// quotient: values exactly halfway between two doubles (ties go to the even
+// one), just beside halfway, and with the point anywhere, against the C
+// library's reading.
+TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfNineteenDigits) {
+    std::mt19937_64 random(19);
+    for (int i = 0; i < 30'000; ++i) {
+        // An odd 54-bit number shifted left is halfway between two doubles;
+        // one more or less is just beside it.
+        const int shift = static_cast<int>(random() % 10);
+        const std::uint64_t odd =
+            (std::uint64_t{1} << 53) | random() % (std::uint64_t{1} << 53) | 1;
+        const std::uint64_t integer = (odd << shift) + (random() % 3) - 1;
+        const std::string digits = std::to_string(integer);
+        // The point anywhere (a quotient by a power of ten), or trailing
+        // zeros (a product); and odd / 2^j, a tie of the quotient, written
+        // as odd * 5^j with the point j digits from the end.
+        const std::size_t point = random() % (digits.size() + 1);
+        const int halvings = 1 + static_cast<int>(random() % 3);
+        std::uint64_t fives = odd;
+        for (int j = 0; j < halvings; ++j) {
+            fives *= 5;
+        }
+        std::string tie = std::to_string(fives);
+        tie.insert(tie.size() - static_cast<std::size_t>(halvings), ".");
+        for (const std::string& text :
+             {digits.substr(0, point) + "." + digits.substr(point), digits + "00", tie}) {
+            const std::size_t at = std::min(text.find('.'), text.size());
+            EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, at),
+                                  std::string_view(text).substr(std::min(at + 1, text.size()))),
+                      std::strtod(text.c_str(), nullptr))
+                << text;
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace evalcalc
