@@ -122,6 +122,17 @@ constexpr std::array<std::uint8_t, kNameSlots> kRowOfSlot = [] {
     return rows;
 }();
 
+// Names of a few letters: compared here, where a call of the library's
+// comparison cost more than the comparison.
+bool SameLetters(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::span<const Builtin> BuiltinTable() {
@@ -140,8 +151,7 @@ const Builtin* FindBuiltin(std::string_view name) {
     for (std::size_t slot = NameSlot(name); kRowOfSlot[slot] != kNoRow;
          slot = (slot + 1) % kNameSlots) {
         const Builtin& row = kTable[kRowOfSlot[slot]];
-        if (row.name.size() == name.size() &&
-            std::equal(row.name.begin(), row.name.end(), name.begin())) {
+        if (row.name.size() == name.size() && SameLetters(row.name, name)) {
             return &row;
         }
     }

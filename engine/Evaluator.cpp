@@ -494,8 +494,13 @@ std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
 
 void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view& name,
                                   std::string_view& argument) {
-    const std::size_t open = remaining.find('(');
-    if (open == std::string_view::npos) {
+    // A name is a few letters: a loop finds its "(" sooner than a call of
+    // the library's search does.
+    std::size_t open = 0;
+    while (open < remaining.size() && remaining[open] != '(') {
+        ++open;
+    }
+    if (open == remaining.size()) {
         errorCode = errSyntax;
         name = remaining.substr(0, 0);
         argument = name;
