@@ -15,11 +15,19 @@ against their goals. The engine's figures are medians of seven rounds, each
 round timing the loop, the batches and the C loop once (the one-thread
 figures and the C loop pinned to one processor); use an otherwise idle
 machine.
+
+A batch's columns are fresh memory (about 15 pages of 4 KB per 1,000 short
+rows), and a virtual machine can make a page fault cost microseconds. So
+the script also counts the one-thread batch's page faults, and times the
+short batch once more in a child process whose allocators keep freed
+memory mapped (GLIBC_TUNABLES, PYTHONMALLOC=malloc): the difference is the
+machine's cost of fresh pages, not the package's.
 """
 
 import io
 import math
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -105,10 +113,13 @@ def bench_engine(texts, loop_binary, work, name):
     processors = os.sched_getaffinity(0)
     one_processor = {min(processors)}
     rounds = {"loop": [], "one": [], "free": [], "two": [], "c": []}
+    faults = 0
     for _ in range(ROUNDS):
         os.sched_setaffinity(0, one_processor)
         rounds["loop"].append(timed(loop))
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
         rounds["one"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts)))
+        faults += resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before
         rounds["c"].append(c_loop())
         # The speed-up on two threads is held against one thread that is as
         # free to run on either processor.
@@ -119,7 +130,29 @@ def bench_engine(texts, loop_binary, work, name):
     ratios = {key: median([a / c for a, c in zip(rounds[key], rounds["c"])])
               for key in ("loop", "one")}
     ratios["speed-up"] = median([a / b for a, b in zip(rounds["free"], rounds["two"])])
+    ratios["faults"] = faults / ROUNDS / len(texts) * 1000  # per 1,000 rows
     return times, ratios
+
+
+# Allocators that keep what is freed: glibc neither trims its heap nor maps
+# large blocks apart, and Python's objects come from glibc, not arenas.
+KEPT_MEMORY = {"GLIBC_TUNABLES": "glibc.malloc.trim_threshold=4294967295:"
+               "glibc.malloc.mmap_threshold=1073741824", "PYTHONMALLOC": "malloc"}
+
+
+def kept_memory_ratio():
+    """The short batch's ratio to the C loop in a child with KEPT_MEMORY."""
+    out = subprocess.run([sys.executable, os.path.abspath(__file__), build, "--kept"],
+                         env={**os.environ, **KEPT_MEMORY}, check=True, capture_output=True,
+                         text=True).stdout.split()
+    return float(out[0]), float(out[1])
+
+
+def kept_main():
+    with tempfile.TemporaryDirectory() as work:
+        make, loop = helpers(work)
+        _, ratios = bench_engine(expressions(make, 100_000, 93, 1), loop, work, "short")
+    print(ratios["one"], ratios["faults"])
 
 
 def bench_peers(texts):
@@ -184,9 +217,11 @@ def main():
                      "long": expressions(make, 10_000, 680, 2)}
         rows = []
         goals = []
+        faults = {}
         for name, texts in workloads.items():
             mean = sum(map(len, texts)) / len(texts)
             times, ratios = bench_engine(texts, loop, work, name)
+            faults[name] = ratios["faults"]
             one = times["one"]
             peers = bench_peers(texts[:PEER_ROWS[name]])
             rows.append((f"{name}: {len(texts)} rows, {mean:.0f} chars", times["loop"], one,
@@ -202,6 +237,7 @@ def main():
                  ">= 20", peers["simpleeval"] / one >= 20),
             ]
         dask = bench_dask(workloads["short"], work)
+    kept, kept_faults = kept_memory_ratio()
     print(f"microseconds per expression (medians of {ROUNDS} interleaved rounds, ratios the "
           f"medians of the rounds' ratios; peers one run on the first "
           f"{PEER_ROWS['short']} short / {PEER_ROWS['long']} long rows)")
@@ -217,10 +253,16 @@ def main():
           f"evaluate_many: 1 worker {dask[1]:.3f} us/row, 2 workers {dask[2]:.3f} us/row")
     goals.append(("Dask speed-up, 2 workers over 1", dask[1] / dask[2], ">= 1.40",
                   dask[1] / dask[2] >= 1.4))
+    print(f"\npage faults of evaluate_many(1 thread) per 1,000 rows: short {faults['short']:.1f}, "
+          f"long {faults['long']:.1f}; with freed memory kept mapped: short {kept_faults:.1f}, "
+          f"and evaluate_many(1 thread) / C loop {kept:.2f}")
     print("\n| ratio | measured | goal | met |\n|---|---|---|---|")
     for label, value, goal, met in goals:
         print(f"| {label} | {value:.2f} | {goal} | {'yes' if met else 'NO'} |")
 
 
 if __name__ == "__main__":
-    main()
+    if "--kept" in sys.argv:
+        kept_main()
+    else:
+        main()
