@@ -45,18 +45,26 @@ const ClockSource& Clock(Maths m) {
 // arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the
 // divisor, so HTAN(1000) reports the first build's overflow twice.
 constexpr std::array<Builtin, 43> kTable{{
-    {"ABS", [](Maths, Argument x) { return Number(extended::Abs(x.value), x.faults); }},
-    {"ATN", [](Maths m, Argument x) { return m.Atan(x); }},
-    {"COS", [](Maths m, Argument x) { return m.Cos(x); }},
-    {"EXP", [](Maths m, Argument x) { return m.Exp(x); }},
+    {"ABS", [](Maths, Argument x) { return Number(extended::Abs(x.value), x.faults); },
+     [](Maths, double x) { return std::fabs(x); }},
+    {"ATN", [](Maths m, Argument x) { return m.Atan(x); },
+     [](Maths, double x) { return FormulaMaths::FirstBuildAtan(x); }},
+    {"COS", [](Maths m, Argument x) { return m.Cos(x); },
+     [](Maths, double x) { return FormulaMaths::FirstBuildCos(x); }},
+    {"EXP", [](Maths m, Argument x) { return m.Exp(x); },
+     [](Maths m, double x) { return m.FirstBuildExp(x); }},
     {"FIX", [](Maths, Argument x) -> Number { return Whole(x, WholePartTowardZero); }},
     {"INT", [](Maths, Argument x) -> Number { return Whole(x, WholePartFloor); }},
-    {"LOG", [](Maths m, Argument x) { return m.Log(x); }},
+    {"LOG", [](Maths m, Argument x) { return m.Log(x); },
+     [](Maths m, double x) { return m.FirstBuildLog(x); }},
     {"RND", [](Maths m, Argument x) { return RandomRow(m, x); }},
     {"SGN", [](Maths, Argument x) { return Sign(x); }},
-    {"SIN", [](Maths m, Argument x) { return m.Sin(x); }},
-    {"SQR", [](Maths m, Argument x) { return m.Sqrt(x); }},
-    {"TAN", [](Maths m, Argument x) { return m.Tan(x); }},
+    {"SIN", [](Maths m, Argument x) { return m.Sin(x); },
+     [](Maths, double x) { return FormulaMaths::FirstBuildSin(x); }},
+    {"SQR", [](Maths m, Argument x) { return m.Sqrt(x); },
+     [](Maths m, double x) { return m.FirstBuildSqrt(x); }},
+    {"TAN", [](Maths m, Argument x) { return m.Tan(x); },
+     [](Maths, double x) { return FormulaMaths::FirstBuildTan(x); }},
     {"SEC", [](Maths m, Argument x) { return 1 / m.Cos(x); }},
     {"COSEC", [](Maths m, Argument x) { return 1 / m.Sin(x); }},
     {"COTAN", [](Maths m, Argument x) { return 1 / m.Tan(x); }},
@@ -94,9 +102,11 @@ constexpr std::array<Builtin, 43> kTable{{
     {"SECOND",
      [](Maths m, Argument) -> Number { return SecondOfTime(CurrentTimeOfDay(Clock(m))); }},
     // The constants are the 15-digit decimals, not the full-precision values.
-    {"PI", [](Maths, Argument) -> Number { return 3.14159265358979; }},
-    {"E", [](Maths, Argument) -> Number { return 2.71828182845905; }},
-    {"ZERO", [](Maths, Argument) -> Number { return 0; }},
+    {"PI", [](Maths, Argument) -> Number { return 3.14159265358979; },
+     [](Maths, double) { return 3.14159265358979; }},
+    {"E", [](Maths, Argument) -> Number { return 2.71828182845905; },
+     [](Maths, double) { return 2.71828182845905; }},
+    {"ZERO", [](Maths, Argument) -> Number { return 0; }, [](Maths, double) { return 0.0; }},
 }};
 
 constexpr std::size_t kNameSlots = 128;
@@ -160,6 +170,9 @@ const Builtin* FindBuiltin(std::string_view name) {
 
 double EvaluateBuiltin(const Builtin& row, double x, EvaluationContext& context) {
     const FormulaMaths maths(context);
+    if (row.firstBuild != nullptr && context.build == Build::First) {
+        return row.firstBuild(maths, x);
+    }
     const FormulaValue argument(x);
     return FormulaResult(row.formula(maths, argument));
 }

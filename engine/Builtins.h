@@ -15,9 +15,15 @@ namespace evalcalc {
 // is read back in a way the processor cannot forward from the store.
 using BuiltinFormula = FormulaValue (*)(const FormulaMaths& maths, const FormulaValue& x);
 
+// A row that is one 64-bit function alone (or a constant): its value in
+// the first build for a 64-bit argument, the same as the formula's rounded
+// result, with the same reports.
+using FirstBuildFormula = double (*)(const FormulaMaths& maths, double x);
+
 struct Builtin {
     std::string_view name;
     BuiltinFormula formula;
+    FirstBuildFormula firstBuild = nullptr;
 };
 
 // The built-in names in their order of comparison.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Builtins.h"
+#include "engine/ByteWords.h"
 #include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
 #include "runtime/NumberFormat.h"
@@ -41,24 +42,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Whether any of the eight bytes of word is below limit (at most 128); a
-// borrow only ever starts at such a byte, so the answer is exact.
-constexpr bool HasByteBelow(std::uint64_t word, unsigned char limit) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    return ((word - kOnes * limit) & ~word & (kOnes * 0x80)) != 0;
-}
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// 0x80 in each byte of word that lies in [low, high], 0 in the others; every
-// byte of word must be ASCII (below 0x80), so that no sum carries into the
-// next byte.
-constexpr std::uint64_t BytesBetween(std::uint64_t word, unsigned char low, unsigned char high) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t atLeastLow = (word + kOnes * (0x80u - low)) & kHighBits;
-    const std::uint64_t aboveHigh = (word + kOnes * (0x7Fu - high)) & kHighBits;
-    return atLeastLow & ~aboveHigh;
-}
+using bytewords::BytesBetween;
+using bytewords::kHighBits;
 
 // What NextCut stops at: the separators of a sum, of a product, and the
 // brackets, one bit each.
@@ -204,16 +189,20 @@ double Evaluator::Calculate() {
     }
     // The outermost sum has no guard: an overflow of its additions leaves
     // here as a fault, and value keeps the previous evaluation's number.
-    const double result = EvaluateSum(expression);
+    const double result = EvaluateSum(expression, BracketIndex::kAnyCut);
     value = result;
     return result;
 }
 
 // Hands reduce each piece of text, cut at the separators outside brackets,
-// in order (NextPiece).
+// in order (NextPiece); the whole text when it may not be cut.
 template <typename Reduce>
 void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
-                             Reduce&& reduce) {
+                             bool mayCut, Reduce&& reduce) {
+    if (!mayCut) {
+        reduce(text);
+        return;
+    }
     std::string_view rest = text;
     std::string_view piece;
     bool more = true;
@@ -223,12 +212,12 @@ void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSe
     }
 }
 
-double Evaluator::EvaluateSum(std::string_view text) {
+double Evaluator::EvaluateSum(std::string_view text, std::uint8_t cuts) {
     double total = 0;
-    ForEachPiece(text, '+', '-', [&](std::string_view piece) {
+    ForEachPiece(text, '+', '-', (cuts & BracketIndex::kSumCut) != 0, [&](std::string_view piece) {
         double term = 0;
         if (!ReadNumberTerm(piece, term)) {
-            term = EvaluateProduct(piece);
+            term = EvaluateProduct(piece, cuts);
         }
         total = GuardedAdd(total, term);
     });
@@ -304,57 +293,45 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
 std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
-    // Most characters are neither a separator nor a bracket: one look-up in
-    // a table of character kinds passes them, instead of four comparisons.
     const std::uint8_t stops = static_cast<std::uint8_t>(
         kCharacterKind[static_cast<unsigned char>(separator)] |
         kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
     const std::uint8_t separators = stops & ~kBracketKind;
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        // Long runs of digits and names are passed eight characters at a
-        // time: every separator and bracket lies below "0" in ASCII ("(" to
-        // "/"). Only after eight characters one by one, so that the many
-        // short pieces ("+1,5") pay nothing for it.
-        for (const std::size_t end = std::min(size, i + 8); i < end; ++i) {
-            const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
-            if (kind == 0) {
-                continue;
+    // Only the brackets and signs of operation are visited, found by the
+    // index: the separators of the other kind are passed here.
+    BracketIndex::Stops next(brackets, text);
+    for (std::size_t i = next.Next(); i != kNoPosition; i = next.Next()) {
+        const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
+        if (kind == 0) {
+            continue;
+        }
+        if ((kind & separators) != 0) {
+            if (i > 0) {
+                return i;
             }
-            if ((kind & separators) != 0) {
-                if (i > 0) {
-                    return i;
-                }
-            } else if (text[i] == '(') {
-                const std::size_t close = ClosingBracket(text, i);
-                if (close == kNoPosition) {
-                    return kNoPosition;
-                }
-                i = close;
-            } else {
-                errorCode = errBracket;
+        } else if (text[i] == '(') {
+            const std::size_t close = ClosingBracket(text, i);
+            if (close == kNoPosition) {
                 return kNoPosition;
             }
-        }
-        for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (HasByteBelow(word, '0')) {
-                break;
-            }
+            next.SkipTo(close + 1);
+        } else {
+            errorCode = errBracket;
+            return kNoPosition;
         }
     }
     return kNoPosition;
 }
 
-double Evaluator::EvaluateProduct(std::string_view term) {
+double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     if (errorCode != errNone) {
         return 0;
     }
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        ForEachPiece(term, '*', '/', [&](std::string_view piece) {
+        const bool mayCut = (cuts & BracketIndex::kProductCut) != 0;
+        ForEachPiece(term, '*', '/', mayCut, [&](std::string_view piece) {
             const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':
@@ -434,13 +411,13 @@ double Evaluator::ReadOperand(std::string_view& remaining) {
         return ReadNumber(remaining);
     }
     std::string_view name;
-    std::string_view argument;
+    Inside argument;
     SplitFunctionCall(remaining, name, argument);
     return CallFunction(name, argument);
 }
 
 // A bracket's content or a call's argument, one level deeper.
-double Evaluator::EvaluateNested(std::string_view text) {
+double Evaluator::EvaluateNested(Inside inside) {
     if (nesting >= kMaxNesting) {
         errorCode = errSyntax;
         return 0;
@@ -450,7 +427,7 @@ double Evaluator::EvaluateNested(std::string_view text) {
         int& nesting;
         ~Leave() { --nesting; }
     } leave{nesting};
-    return EvaluateSum(text);
+    return EvaluateSum(inside.text, inside.cuts);
 }
 
 // Digits, and at most one "," with digits after it; a second "," right
@@ -481,19 +458,19 @@ double Evaluator::ReadNumber(std::string_view& remaining) {
     return DigitsValue(integerDigits, fractionDigits);
 }
 
-std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
+Evaluator::Inside Evaluator::ExtractBracket(std::string_view& remaining) {
     const std::size_t close = ClosingBracket(remaining, 0);
     if (close == kNoPosition) {
         errorCode = errBracket;
-        return remaining.substr(0, 0);
+        return {remaining.substr(0, 0)};
     }
-    const std::string_view inner = remaining.substr(1, close - 1);
+    const Inside inside{remaining.substr(1, close - 1), brackets.CutsInside(remaining, 0)};
     remaining.remove_prefix(close + 1);
-    return inner;
+    return inside;
 }
 
 void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view& name,
-                                  std::string_view& argument) {
+                                  Inside& argument) {
     // A name is a few letters: a loop finds its "(" sooner than a call of
     // the library's search does.
     std::size_t open = 0;
@@ -503,7 +480,7 @@ void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view&
     if (open == remaining.size()) {
         errorCode = errSyntax;
         name = remaining.substr(0, 0);
-        argument = name;
+        argument = {name};
         return;
     }
     name = remaining.substr(0, open);
@@ -514,7 +491,7 @@ void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view&
 // The argument is reduced before the name is looked at, and a code that it
 // sets stays set while the function is still applied: PI() is pi with
 // code 2, because the empty argument does not reduce.
-double Evaluator::CallFunction(std::string_view name, std::string_view argument) {
+double Evaluator::CallFunction(std::string_view name, Inside argument) {
     if (errorCode != errNone) {
         return 0;
     }

@@ -62,9 +62,18 @@ class Evaluator {
     static constexpr char kNoOperator = '\0';
     static constexpr std::size_t kNoPosition = BracketIndex::kNoPosition;
 
+    // The inside of a bracket or a call, and what the index knows of the
+    // cuts in it (BracketIndex::CutsInside).
+    struct Inside {
+        std::string_view text;
+        std::uint8_t cuts = BracketIndex::kAnyCut;
+    };
+
     double Calculate();
-    double EvaluateSum(std::string_view text);
-    double EvaluateProduct(std::string_view term);
+    // cuts: the separators that text may hold outside brackets; a text
+    // without them is one piece, which is not searched for a cut.
+    double EvaluateSum(std::string_view text, std::uint8_t cuts);
+    double EvaluateProduct(std::string_view term, std::uint8_t cuts);
     // A term that is a number alone, with or without a sign: the value that
     // EvaluateProduct gives it, without cutting it into factors.
     bool ReadNumberTerm(std::string_view term, double& value);
@@ -75,15 +84,15 @@ class Evaluator {
     bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
                    char otherSeparator);
     template <typename Reduce>
-    void ForEachPiece(std::string_view text, char separator, char otherSeparator, Reduce&& reduce);
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator, bool mayCut,
+                      Reduce&& reduce);
     std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
-    std::string_view ExtractBracket(std::string_view& remaining);
-    void SplitFunctionCall(std::string_view& remaining, std::string_view& name,
-                           std::string_view& argument);
-    double CallFunction(std::string_view name, std::string_view argument);
-    double EvaluateNested(std::string_view text);
+    Inside ExtractBracket(std::string_view& remaining);
+    void SplitFunctionCall(std::string_view& remaining, std::string_view& name, Inside& argument);
+    double CallFunction(std::string_view name, Inside argument);
+    double EvaluateNested(Inside inside);
 
     std::size_t ClosingBracket(std::string_view text, std::size_t open) const {
         return brackets.ClosingBracket(text, open);

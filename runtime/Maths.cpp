@@ -100,7 +100,7 @@ FormulaValue FirstBuildCall(const FormulaValue& argument, Function function) {
     return FormulaValue(function(x));
 }
 
-double FirstBuildSqrt(double x, const ReportSink& reports) {
+double SqrtWithReports(double x, const ReportSink& reports) {
     if (std::isless(x, 0.0)) {
         ReportRuntimeError(reports, "sqrt", "DOMAIN");
         return kNotANumber;
@@ -108,7 +108,7 @@ double FirstBuildSqrt(double x, const ReportSink& reports) {
     return double_maths::Sqrt(x);
 }
 
-double FirstBuildLog(double x, const ReportSink& reports) {
+double LogWithReports(double x, const ReportSink& reports) {
     if (x == 0) {
         ReportRuntimeError(reports, "log", "SING");
         return -kInfinity;
@@ -120,7 +120,7 @@ double FirstBuildLog(double x, const ReportSink& reports) {
     return double_maths::Log(x);
 }
 
-double FirstBuildExp(double x, const ReportSink& reports) {
+double ExpWithReports(double x, const ReportSink& reports) {
     const double result = double_maths::Exp(x);
     if (std::isinf(result) && std::isfinite(x)) {
         ReportRuntimeError(reports, "exp", "OVERFLOW");
@@ -208,54 +208,79 @@ FormulaValue operator-(const FormulaValue& a) {
     return {-a.value, a.faults};
 }
 
+double FormulaMaths::FirstBuildSqrt(double x) const {
+    return SqrtWithReports(x, context.reports);
+}
+
+double FormulaMaths::FirstBuildLog(double x) const {
+    return LogWithReports(x, context.reports);
+}
+
+double FormulaMaths::FirstBuildExp(double x) const {
+    return ExpWithReports(x, context.reports);
+}
+
+double FormulaMaths::FirstBuildAtan(double x) {
+    return double_maths::Atan(x);
+}
+
+double FormulaMaths::FirstBuildSin(double x) {
+    return FirstBuildTrigonometric(x, double_maths::Sin);
+}
+
+double FormulaMaths::FirstBuildCos(double x) {
+    return FirstBuildTrigonometric(x, double_maths::Cos);
+}
+
+double FormulaMaths::FirstBuildTan(double x) {
+    return FirstBuildTrigonometric(x, double_maths::Tan);
+}
+
 FormulaValue FormulaMaths::Sqrt(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(x, [this](double v) { return FirstBuildSqrt(v, context.reports); });
+        return FirstBuildCall(x, [this](double v) { return FirstBuildSqrt(v); });
     }
     return FunctionValue(extended::Sqrt(x.value), x, kNoFault);
 }
 
 FormulaValue FormulaMaths::Log(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(x, [this](double v) { return FirstBuildLog(v, context.reports); });
+        return FirstBuildCall(x, [this](double v) { return FirstBuildLog(v); });
     }
     return FunctionValue(extended::Log(x.value), x, kDivisionByZero);
 }
 
 FormulaValue FormulaMaths::Exp(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(x, [this](double v) { return FirstBuildExp(v, context.reports); });
+        return FirstBuildCall(x, [this](double v) { return FirstBuildExp(v); });
     }
     return FunctionValue(extended::Exp(x.value), x, kOverflow);
 }
 
 FormulaValue FormulaMaths::Atan(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(x, double_maths::Atan);
+        return FirstBuildCall(x, FirstBuildAtan);
     }
     return FunctionValue(extended::Atan(x.value), x, kNoFault);
 }
 
 FormulaValue FormulaMaths::Sin(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(
-            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Sin); });
+        return FirstBuildCall(x, FirstBuildSin);
     }
     return SecondBuildTrigonometric(x, extended::Sin);
 }
 
 FormulaValue FormulaMaths::Cos(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(
-            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Cos); });
+        return FirstBuildCall(x, FirstBuildCos);
     }
     return SecondBuildTrigonometric(x, extended::Cos);
 }
 
 FormulaValue FormulaMaths::Tan(const FormulaValue& x) const {
     if (build == Build::First) {
-        return FirstBuildCall(
-            x, [](double v) { return FirstBuildTrigonometric(v, double_maths::Tan); });
+        return FirstBuildCall(x, FirstBuildTan);
     }
     return SecondBuildTrigonometric(x, extended::Tan);
 }

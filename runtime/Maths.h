@@ -70,6 +70,18 @@ class FormulaMaths {
     FormulaValue Cos(const FormulaValue& x) const;
     FormulaValue Tan(const FormulaValue& x) const;
 
+    // The first build's functions of a 64-bit argument that carries no
+    // fault: the values and reports that the functions above give it in
+    // that build, without the 80-bit value around it. A built-in that is
+    // one function alone calls these.
+    double FirstBuildSqrt(double x) const;
+    double FirstBuildLog(double x) const;
+    double FirstBuildExp(double x) const;
+    static double FirstBuildAtan(double x);
+    static double FirstBuildSin(double x);
+    static double FirstBuildCos(double x);
+    static double FirstBuildTan(double x);
+
     const Build build;
     EvaluationContext& context;
 };

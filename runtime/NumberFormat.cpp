@@ -1,9 +1,15 @@
 #include "runtime/NumberFormat.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+#include "runtime/Wide128.h"
 
 namespace evalcalc {
 
@@ -16,16 +22,13 @@ constexpr int kShownDigits = 15;
 // Held in place: a string of 18 digits would be an allocation for every
 // answer written.
 struct ShownDigits {
-    char digits[kRoundingDigits] = {};
+    char digits[kShownDigits] = {};
     int count = 0;
     int exponent = 0;
 
     std::string_view Digits() const { return {digits, static_cast<std::size_t>(count)}; }
 };
 
-// Rounds the exact magnitude to 18 digits, then that digit string to 15.
-// The second rounding looks at the 16th digit only: 0.1234567890123454996
-// becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
 // A double's exact digits, correctly rounded to precision digits after the
 // first. Emscripten's C++ library writes no floating-point value with a
 // precision; the 80-bit writer, which holds every double exactly, writes
@@ -38,7 +41,104 @@ std::to_chars_result DoubleScientificChars(char* first, char* last, double value
 #endif
 }
 
-ShownDigits RoundedDigits(Extended magnitude) {
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
+    std::array<std::uint64_t, 28> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+constexpr std::uint64_t kEighteenDigits = kPowersOfTen[17];
+
+// floor(log10(2^power)) for |power| below 2,600.
+constexpr int FloorLog10OfPowerOfTwo(int power) {
+    return (power * 78913) >> 18;
+}
+
+// The digits of a normal double v from 1E-15 up to 1E37 rounded to 18, ties
+// to even, from its exact value, as the library's writer rounds them: the
+// whole number n of 18 digits and the exponent E with v ~ 0.n × 10^E.
+// Nearly every answer lies there, and the library's general writer cost
+// several times the rest of a short line's evaluation. v = m × 2^e with m
+// below 2^53; v × 10^s (s = 18 - E) is exact in 128 bits over that range:
+// m × 5^s × 2^(e+s) with s at most 32, or for large v, an integer, its
+// quotient and remainder by 10^-s. False outside the range.
+bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) {
+        return false;
+    }
+    constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+    const std::uint64_t significand = (bits & (kHiddenBit - 1)) | kHiddenBit;
+    const int binaryExponent = biased - 1075;
+    // 2^(e+52) <= v < 2^(e+53): E is this or one more.
+    int decimalExponent = FloorLog10OfPowerOfTwo(binaryExponent + 52) + 1;
+    for (;;) {
+        const int scale = 18 - decimalExponent;
+        soft::U128 whole = 0;
+        bool roundUp = false;
+        if (scale >= 0) {
+            if (scale > 32) {
+                return false;
+            }
+            constexpr int kLargestFive = static_cast<int>(kPowersOfFive.size()) - 1;
+            soft::U128 scaled = soft::FullProduct(
+                significand,
+                kPowersOfFive[static_cast<std::size_t>(std::min(scale, kLargestFive))]);
+            if (scale > kLargestFive) {
+                scaled *= kPowersOfFive[static_cast<std::size_t>(scale - kLargestFive)];
+            }
+            const int power = binaryExponent + scale;
+            if (power >= 0) {
+                whole = scaled << power;
+            } else {
+                const int shift = -power;
+                whole = scaled >> shift;
+                const soft::U128 rest = scaled & ((soft::U128{1} << shift) - 1);
+                const soft::U128 half = soft::U128{1} << (shift - 1);
+                roundUp = rest > half || (rest == half && (whole & 1) != 0);
+            }
+        } else {
+            // At least 10^18, so a whole number: m × 2^e with e from 7.
+            if (-scale > 19) {
+                return false;
+            }
+            const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(-scale)];
+            const soft::U128 integer = soft::U128{significand} << binaryExponent;
+            whole = integer / divisor;
+            const auto rest = static_cast<std::uint64_t>(integer % divisor);
+            roundUp = rest > divisor / 2 || (rest == divisor / 2 && (whole & 1) != 0);
+        }
+        if (whole >= 10 * kEighteenDigits) {
+            ++decimalExponent;
+            continue;
+        }
+        // No double rounds up to 10^18 here: the largest below a power of
+        // ten, 0.99999999999999989 of it, has an 8 for its 17th digit.
+        digits = static_cast<std::uint64_t>(whole) + (roundUp ? 1 : 0);
+        exponent = decimalExponent;
+        return true;
+    }
+}
+
+// The 18 digits and exponent of the exact magnitude, correctly rounded,
+// written by the library and read back.
+void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& exponent) {
     char buffer[64];
     // A magnitude that a double holds exactly (every result of the first
     // build) has the same exact digits either way; the library writes a
@@ -53,32 +153,45 @@ ShownDigits RoundedDigits(Extended magnitude) {
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
 
     // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
-    ShownDigits shown;
-    shown.digits[0] = text[0];
-    text.copy(shown.digits + 1, kRoundingDigits - 1, 2);
+    digits = static_cast<std::uint64_t>(text[0] - '0');
+    for (std::size_t i = 2; i < 2 + kRoundingDigits - 1; ++i) {
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
     int scientificExponent = 0;
     const std::string_view exponentText = text.substr(text.find('e') + 1);
     std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
                     exponentText.data() + exponentText.size(), scientificExponent);
-    shown.exponent = scientificExponent + 1;
+    exponent = scientificExponent + 1;
+}
 
-    const bool roundUp = shown.digits[kShownDigits] >= '5';
-    if (roundUp) {
-        int position = kShownDigits - 1;
-        while (position >= 0 && shown.digits[position] == '9') {
-            shown.digits[position] = '0';
-            --position;
-        }
-        if (position < 0) {
-            shown.digits[0] = '1';
-            ++shown.exponent;
-        } else {
-            ++shown.digits[position];
-        }
+// Rounds the exact magnitude to 18 digits, then that digit string to 15.
+// The second rounding looks at the 16th digit only: 0.1234567890123454996
+// becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
+ShownDigits RoundedDigits(Extended magnitude) {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    const double asDouble = extended::ToDouble(magnitude);
+    if (!(Extended(asDouble) == magnitude && EighteenDigits(asDouble, digits, exponent))) {
+        EighteenDigitsWritten(magnitude, digits, exponent);
     }
-    const std::size_t lastNonZero =
-        std::string_view(shown.digits, kShownDigits).find_last_not_of('0');
-    shown.count = static_cast<int>(lastNonZero + 1);
+    // To 15 digits by the 16th alone.
+    constexpr std::uint64_t kFifteenDigits = kPowersOfTen[14];
+    digits = digits / 1000 + (digits % 1000 >= 500 ? 1 : 0);
+    if (digits == 10 * kFifteenDigits) {
+        digits = kFifteenDigits;
+        ++exponent;
+    }
+    ShownDigits shown;
+    shown.exponent = exponent;
+    shown.count = kShownDigits;
+    while (digits % 10 == 0) {
+        digits /= 10;
+        --shown.count;
+    }
+    for (int position = shown.count - 1; position >= 0; --position) {
+        shown.digits[position] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
     return shown;
 }
 
@@ -98,31 +211,54 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
     const ShownDigits shown = RoundedDigits(extended::Abs(value));
     const std::string_view digits = shown.Digits();
     const int exponent = shown.exponent;
-    const int count = static_cast<int>(digits.size());
+    const auto count = static_cast<std::size_t>(shown.count);
+    const bool negative = value < Extended(0);
+    const bool exponentForm = exponent > 15 || exponent < -3;
 
-    std::string text = value < Extended(0) ? "-" : "";
-    if (exponent > 15 || exponent < -3) {
-        text += digits[0];
-        if (count > 1) {
-            text += decimalSeparator;
-            text.append(digits.substr(1));
-        }
-        text += 'E';
-        text += std::to_string(exponent - 1);
+    // Measured first and written in place: one allocation at most.
+    char exponentText[8] = {};
+    std::size_t exponentLength = 0;
+    std::size_t length = negative ? 1 : 0;
+    if (exponentForm) {
+        exponentLength = static_cast<std::size_t>(
+            std::to_chars(exponentText, exponentText + sizeof exponentText, exponent - 1).ptr -
+            exponentText);
+        length += 1 + (count > 1 ? decimalSeparator.size() + count - 1 : 0) + 1 + exponentLength;
     } else if (exponent <= 0) {
-        text += '0';
-        text += decimalSeparator;
-        text.append(static_cast<std::size_t>(-exponent), '0');
-        text += digits;
+        length += 1 + decimalSeparator.size() + static_cast<std::size_t>(-exponent) + count;
     } else {
-        if (count <= exponent) {
-            text += digits;
-            text.append(static_cast<std::size_t>(exponent - count), '0');
-        } else {
-            text.append(digits.substr(0, static_cast<std::size_t>(exponent)));
-            text += decimalSeparator;
-            text.append(digits.substr(static_cast<std::size_t>(exponent)));
+        const auto whole = static_cast<std::size_t>(exponent);
+        length += count <= whole ? whole : count + decimalSeparator.size();
+    }
+    std::string text(length, '0');
+    char* out = text.data();
+    const auto put = [&out](std::string_view part) {
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
+    if (negative) {
+        *out++ = '-';
+    }
+    if (exponentForm) {
+        *out++ = digits[0];
+        if (count > 1) {
+            put(decimalSeparator);
+            put(digits.substr(1));
         }
+        *out++ = 'E';
+        put({exponentText, exponentLength});
+    } else if (exponent <= 0) {
+        ++out;
+        put(decimalSeparator);
+        out += -exponent;
+        put(digits);
+    } else if (count <= static_cast<std::size_t>(exponent)) {
+        // The zeros after the digits are there already.
+        put(digits);
+    } else {
+        put(digits.substr(0, static_cast<std::size_t>(exponent)));
+        put(decimalSeparator);
+        put(digits.substr(static_cast<std::size_t>(exponent)));
     }
     return text;
 }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -99,6 +101,19 @@ bool ReadDouble(const char* first, const char* last, double& value) {
 #endif
 }
 
+// value * 2^scale, exact when the result is a normal number: by a power of
+// two built from its bits, where the library's ldexp cost a call and its
+// cases.
+double Scaled(double value, int scale) {
+    if (scale < -1022 || scale > 1023) {
+        return std::ldexp(value, scale);
+    }
+    const auto bits = static_cast<std::uint64_t>(scale + 1023) << 52;
+    double power = 0;
+    std::memcpy(&power, &bits, sizeof power);
+    return value * power;
+}
+
 // value * 2^scale rounded once to 53 bits, to nearest with ties to even;
 // inexact tells that value was cut short of a true value just above it. The
 // result must be a normal number, where scaling by a power of two is exact.
@@ -107,7 +122,7 @@ double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
     const int bits = high != 0 ? 128 - std::countl_zero(high)
                                : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
     if (bits <= 53) {
-        return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(value)), scale);
+        return Scaled(static_cast<double>(static_cast<std::uint64_t>(value)), scale);
     }
     const int dropped = bits - 53;
     auto kept = static_cast<std::uint64_t>(value >> dropped);
@@ -116,7 +131,7 @@ double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
     if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
         ++kept;  // 2^53 at most, still exact
     }
-    return std::ldexp(static_cast<double>(kept), scale + dropped);
+    return Scaled(static_cast<double>(kept), scale + dropped);
 }
 
 // integer * 10^exponent, integer not zero and |exponent| at most 19 (10^19
@@ -152,6 +167,63 @@ double WideScaled(std::uint64_t integer, int64_t exponent) {
 // answers "out of range" without a value, so the direction is decided here
 // from the exponent of the first significant digit: 1E400 and 0.0…01E700
 // overflow, 1E-400 and 1000E-330 underflow to zero.
+constexpr int kExactDigits = 19;
+
+// A number of more than 19 significant digits, from its first 19 (w) and
+// whether any digit after them is not a zero: its value lies in
+// [w, w + 1) × 10^e, e the exponent of w's last digit, and where both ends
+// round to one double (nearly always), so does the value. Nothing where they
+// do not, or e lies beyond what WideScaled takes: the library decides then.
+std::optional<double> TruncatedValue(const DecimalText& number, int64_t exponent) {
+    uint64_t first = 0;
+    int kept = 0;
+    int64_t dropped = 0;
+    bool restNotZero = false;
+    for (const std::string_view digits : {number.integerDigits, number.fractionDigits}) {
+        for (const char digit : digits) {
+            if (kept < kExactDigits) {
+                if (first != 0 || digit != '0') {
+                    first = first * 10 + static_cast<uint64_t>(digit - '0');
+                    ++kept;
+                }
+            } else {
+                restNotZero = restNotZero || digit != '0';
+                ++dropped;
+            }
+        }
+    }
+    const int64_t lastExponent =
+        exponent - static_cast<int64_t>(number.fractionDigits.size()) + dropped;
+    if (kept < kExactDigits || lastExponent < -kWidePowerOfTen || lastExponent > kWidePowerOfTen) {
+        return std::nullopt;
+    }
+    const double low = WideScaled(first, lastExponent);
+    if (!restNotZero) {
+        return low;
+    }
+    if (WideScaled(first + 1, lastExponent) != low) {
+        return std::nullopt;
+    }
+    return low;
+}
+
+// The value of eight decimal digits, by three multiplications on the word
+// that holds them instead of eight steps: pairs of digits first, then pairs
+// of pairs, then the two halves (each step's products land apart).
+uint64_t EightDigitsValue(const char* digits) {
+    uint64_t word = 0;
+    std::memcpy(&word, digits, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    word -= 0x3030303030303030u;
+    word = word * 10 + (word >> 8);
+    constexpr uint64_t kLowInEachHalf = 0x000000FF000000FFu;
+    return ((word & kLowInEachHalf) * (100 + (uint64_t{1000000} << 32)) +
+            ((word >> 16) & kLowInEachHalf) * (1 + (uint64_t{10000} << 32))) >>
+           32;
+}
+
 DecimalValue ValueOf(const DecimalText& number) {
     const double zero = number.negative ? -0.0 : 0.0;
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
@@ -171,9 +243,8 @@ DecimalValue ValueOf(const DecimalText& number) {
     // rounded value (0.15 is 15 / 10^2). Up to 19 significant digits are
     // gathered in 64 bits without overflow and the value then decides;
     // 16-digit numbers below 2^53 (9007199254740992) are common. Leading
-    // zeros are no significant digits; trailing ones are, which only sends a
-    // rare number such as 10000000000000000000 to the general conversion.
-    constexpr int kExactDigits = 19;
+    // zeros are no significant digits; trailing ones are (TruncatedValue
+    // takes the numbers with more).
     constexpr uint64_t kExactInteger = uint64_t{1} << 53;
     constexpr int64_t kExactPowerOfTen = 22;
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -192,8 +263,13 @@ DecimalValue ValueOf(const DecimalText& number) {
         if (significantCount > kExactDigits) {
             return false;
         }
-        for (const char digit : digits.substr(first)) {
-            integer = integer * 10 + static_cast<uint64_t>(digit - '0');
+        const char* digit = digits.data() + first;
+        const char* const end = digits.data() + digits.size();
+        for (; end - digit >= 8; digit += 8) {
+            integer = integer * 100'000'000 + EightDigitsValue(digit);
+        }
+        for (; digit < end; ++digit) {
+            integer = integer * 10 + static_cast<uint64_t>(*digit - '0');
         }
         return true;
     };
@@ -214,6 +290,12 @@ DecimalValue ValueOf(const DecimalText& number) {
         if (lastDigitExponent >= -kWidePowerOfTen && lastDigitExponent <= kWidePowerOfTen) {
             const double magnitude = WideScaled(integer, lastDigitExponent);
             return {number.negative ? -magnitude : magnitude, false};
+        }
+    }
+
+    if (significantCount > kExactDigits) {
+        if (const std::optional<double> magnitude = TruncatedValue(number, exponent)) {
+            return {number.negative ? -*magnitude : *magnitude, false};
         }
     }
 

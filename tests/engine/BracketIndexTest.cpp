@@ -186,6 +186,106 @@ TEST(BracketIndexTest, OneIndexServesLongAndShortTextsInTurn) {
     }
 }
 
+// Characters of every kind near the stops: the stops themselves, the comma
+// and point between them, their neighbours "'" and "0", the power, letters,
+// spaces and bytes above 127.
+std::string RandomMix(std::size_t length, unsigned seed) {
+    static const std::string kAlphabet = std::string("()+-*/,.'0^1A ") + "\x80\xAB\xFF\xAA";
+    std::mt19937 random(seed);
+    std::string text(length, '1');
+    for (char& c : text) {
+        c = kAlphabet[random() % kAlphabet.size()];
+    }
+    return text;
+}
+
+bool PlainStop(char c) {
+    return c == '(' || c == ')' || c == '+' || c == '-' || c == '*' || c == '/';
+}
+
+// The stops of a piece are its brackets and signs of operation, from any
+// place it is taken up at, in a usual line (bits) and a long one (looked
+// for).
+TEST(BracketIndexTest, StopsAreEachPiecesBracketsAndSigns) {
+    std::mt19937 random(99);
+    for (const std::size_t length : {std::size_t{7}, std::size_t{200}, std::size_t{5000},
+                                     std::size_t{65'534}, std::size_t{70'000}}) {
+        const std::string text = RandomMix(length, static_cast<unsigned>(length));
+        BracketIndex index;
+        index.Build(text);
+        for (int trial = 0; trial < 300; ++trial) {
+            const std::size_t begin = random() % text.size();
+            const std::size_t end =
+                begin + random() % std::min<std::size_t>(text.size() - begin + 1, 300);
+            const std::string_view piece = std::string_view(text).substr(begin, end - begin);
+            std::size_t from = piece.empty() ? 0 : random() % (piece.size() + 1);
+            BracketIndex::Stops stops(index, piece);
+            stops.SkipTo(from);
+            for (int step = 0; step < 40; ++step) {
+                std::size_t expected = from;
+                while (expected < piece.size() && !PlainStop(piece[expected])) {
+                    ++expected;
+                }
+                const std::size_t got = stops.Next();
+                ASSERT_EQ(got, expected < piece.size() ? expected : kNoPosition)
+                    << "length " << length << ", piece [" << begin << ", " << end << ") from "
+                    << from;
+                if (got == kNoPosition) {
+                    break;
+                }
+                from = got + 1;
+                // Now and then taken up again further on, as past a bracket.
+                if (random() % 4 == 0) {
+                    from += random() % 20;
+                    stops.SkipTo(from);
+                }
+            }
+        }
+    }
+}
+
+// Each closed bracket knows whether its inside has a sum's separator after
+// its first character, or a product's anywhere, outside the brackets within
+// it; a long line's and an unclosed bracket's say both.
+TEST(BracketIndexTest, EachBracketKnowsTheCutsInsideIt) {
+    for (const std::size_t length : {std::size_t{300}, std::size_t{60'000}, std::size_t{70'000}}) {
+        const std::string text = RandomMix(length, static_cast<unsigned>(length) + 1);
+        const Matches matches = PlainMatches(text);
+        BracketIndex index;
+        index.Build(text);
+        const bool direct = length < 65'535;
+        std::size_t closedWithout[2] = {0, 0};  // without a sum's cut, a product's
+        for (std::size_t open = 0; open < text.size(); ++open) {
+            if (text[open] != '(') {
+                continue;
+            }
+            std::uint8_t expected = BracketIndex::kAnyCut;
+            if (direct && matches.closing[open] != kNoPosition) {
+                expected = 0;
+                for (std::size_t i = open + 1; i < matches.closing[open]; ++i) {
+                    const char c = text[i];
+                    if (c == '(') {
+                        i = matches.closing[i];
+                    } else if (c == '*' || c == '/') {
+                        expected |= BracketIndex::kProductCut;
+                    } else if ((c == '+' || c == '-') && i > open + 1) {
+                        expected |= BracketIndex::kSumCut;
+                    }
+                }
+                closedWithout[0] += (expected & BracketIndex::kSumCut) == 0 ? 1 : 0;
+                closedWithout[1] += (expected & BracketIndex::kProductCut) == 0 ? 1 : 0;
+            }
+            ASSERT_EQ(index.CutsInside(text, open), expected)
+                << "length " << length << ", at " << open;
+        }
+        // Both kinds of shortcut are tried where there are any.
+        if (direct) {
+            EXPECT_GT(closedWithout[0], 0u);
+            EXPECT_GT(closedWithout[1], 0u);
+        }
+    }
+}
+
 struct Reduced {
     bool faulted = false;
     std::uint8_t code = 0;

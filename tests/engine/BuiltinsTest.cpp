@@ -7,6 +7,7 @@
 #include <evalcalc/evalcalc.hpp>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/Evaluator.h"
 #include "runtime/Clock.h"
 #include "runtime/Faults.h"
+#include "runtime/Maths.h"
 #include "runtime/Random.h"
 #include "tests/support/OwnedEvaluator.h"
 #include "tests/support/Recorders.h"
@@ -365,6 +367,95 @@ TEST_F(BuiltinsTest, EachClockRowReadsTheClockAnew) {
     const Outcome outcome = Run(Build::First, "SECOND(0)*100+SECOND(0)");
     EXPECT_EQ(outcome.value, 102);
     EXPECT_EQ(reads, 2);
+}
+
+// What a row gives in the first build for x: the value (or the fault
+// thrown) and the reports.
+struct RowResult {
+    std::optional<double> value;
+    std::vector<std::string> reports;
+};
+
+template <typename Compute>
+RowResult RunRow(testing::OwnedEvaluator& evaluator, Compute compute) {
+    evaluator.reports.clear();
+    RowResult result;
+    try {
+        result.value = compute(FormulaMaths(evaluator.context));
+    } catch (const FloatingPointFault&) {
+    }
+    result.reports = evaluator.reports;
+    return result;
+}
+
+// A row that is one function alone takes a shortcut in the first build,
+// past the 80-bit value around its formula: it must give the formula's
+// rounded value to the bit, or its fault, and the same reports, for every
+// kind of argument.
+TEST(BuiltinShortcutTest, EachShortcutGivesItsFormulasValueAndReports) {
+    std::vector<double> arguments = {0.0,
+                                     -0.0,
+                                     1.0,
+                                     -1.0,
+                                     0.5,
+                                     1e-310,
+                                     -1e-310,
+                                     std::numeric_limits<double>::min(),
+                                     709.78,
+                                     709.79,
+                                     -745.2,
+                                     -708.5,
+                                     1e300,
+                                     -1e300,
+                                     std::numeric_limits<double>::max(),
+                                     9007199254740992.0,
+                                     9007199254740991.0,
+                                     -9007199254740992.0,
+                                     kInfinity,
+                                     -kInfinity,
+                                     kNaN,
+                                     -kNaN};
+    std::mt19937_64 random(1217);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        arguments.push_back(value);
+        arguments.push_back(std::ldexp(static_cast<double>(random() % 2000001) - 1e6, -10));
+    }
+    testing::OwnedEvaluator evaluator(Build::First);
+    int shortcuts = 0;
+    for (const Builtin& row : BuiltinTable()) {
+        if (row.firstBuild == nullptr) {
+            continue;
+        }
+        ++shortcuts;
+        int wrong = 0;
+        for (const double x : arguments) {
+            const RowResult expected = RunRow(evaluator, [&](const FormulaMaths& maths) {
+                return FormulaResult(row.formula(maths, FormulaValue(x)));
+            });
+            const RowResult got = RunRow(
+                evaluator, [&](const FormulaMaths& maths) { return row.firstBuild(maths, x); });
+            const bool same =
+                expected.value.has_value() == got.value.has_value() &&
+                (!expected.value.has_value() || Bits(*expected.value) == Bits(*got.value) ||
+                 (std::isnan(*expected.value) && std::isnan(*got.value))) &&
+                expected.reports == got.reports;
+            if (!same) {
+                ADD_FAILURE() << row.name << "(" << x << "): the formula gives "
+                              << (expected.value ? std::to_string(*expected.value) : "a fault")
+                              << " with " << expected.reports.size() << " reports, the shortcut "
+                              << (got.value ? std::to_string(*got.value) : "a fault") << " with "
+                              << got.reports.size();
+                if (++wrong == 5) {
+                    break;
+                }
+            }
+        }
+    }
+    // ABS, ATN, COS, EXP, LOG, SIN, SQR, TAN, PI, E and ZERO.
+    EXPECT_EQ(shortcuts, 11);
 }
 
 // The descriptions for people follow the table itself, row for row, and each

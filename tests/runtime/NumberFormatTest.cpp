@@ -187,5 +187,155 @@ TEST(FormatNumberTest, ReadingBackGivesTheValueAtFifteenDigits) {
     EXPECT_GT(throughEighteen, 0);
 }
 
+// The digits a text shows and the exponent E of 0.d1…dn × 10^E: "-1.5E-7"
+// gives "15" and -6, "0.05" gives "5" and -1.
+struct ShownForm {
+    std::string digits;
+    int exponent = 0;
+    bool operator==(const ShownForm&) const = default;
+};
+
+ShownForm FormOfText(std::string_view text) {
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    int power = 0;
+    if (const std::size_t e = text.find('E'); e != std::string_view::npos) {
+        const std::string_view powerText = text.substr(e + 1);
+        std::from_chars(powerText.data(), powerText.data() + powerText.size(), power);
+        text = text.substr(0, e);
+    }
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::string digits = std::string(text.substr(0, point));
+    if (point < text.size()) {
+        digits += text.substr(point + 1);
+    }
+    int exponent = static_cast<int>(point) + power;
+    const std::size_t first = digits.find_first_not_of('0');
+    exponent -= static_cast<int>(first);
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, exponent};
+}
+
+// The rule from the library's own correctly rounded 18 digits: the first
+// 15, one unit more when the 16th is 5 or more, trailing zeros dropped.
+ShownForm FormByTheRule(double value) {
+    char text[40];
+    const char* end =
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 17)
+            .ptr;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const std::string eighteen = std::string(1, written[0]) + std::string(written.substr(2, 17));
+    int exponent = 0;
+    std::string_view exponentText = written.substr(written.find('e') + 1);
+    if (exponentText[0] == '+') {
+        exponentText.remove_prefix(1);
+    }
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    ++exponent;
+    std::uint64_t leading = std::stoull(eighteen.substr(0, 15));
+    if (eighteen[15] >= '5') {
+        ++leading;
+    }
+    if (leading == 1000000000000000u) {
+        leading /= 10;
+        ++exponent;
+    }
+    std::string digits = std::to_string(leading);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, exponent};
+}
+
+// Every double answer is written from its exact value: held against the
+// library's writer over the range that answers mostly take (and past its
+// ends on both sides), around every power of ten, at the 16th-digit
+// midpoints where the 18-digit rounding decides, and at exact ties of the
+// 19th digit.
+TEST(FormatNumberTest, DoublesAgreeWithTheLibrarysDigits) {
+    std::vector<double> values;
+    std::mt19937_64 generator(20261217);
+    // Uniform in the bits between 1E-17 and 1E40.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    const double lowest = 1e-17;
+    const double highest = 1e40;
+    std::memcpy(&low, &lowest, sizeof low);
+    std::memcpy(&high, &highest, sizeof high);
+    std::uniform_int_distribution<std::uint64_t> bitsBetween(low, high);
+    for (int i = 0; i < 400000; ++i) {
+        const std::uint64_t bits = bitsBetween(generator);
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    // A few units of the last place either side of each power of ten.
+    for (int power = -18; power <= 41; ++power) {
+        const double ten = std::pow(10.0, power);
+        double below = ten;
+        double above = ten;
+        values.push_back(ten);
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, highest * 10);
+            values.push_back(below);
+            values.push_back(above);
+        }
+    }
+    // 15 random digits and then "4995", "4994" or "5000" and more digits:
+    // the nearest double and its neighbours lie on both sides of where the
+    // 18-digit rounding turns the 16th digit to 5.
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> power(-18, 40);
+    const std::array<std::string_view, 3> midpoints = {"4995", "4994", "5000"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(1, static_cast<char>('1' + digit(generator) % 9));
+        for (int d = 1; d < 15; ++d) {
+            text += static_cast<char>('0' + digit(generator));
+        }
+        text += midpoints[static_cast<std::size_t>(i) % midpoints.size()];
+        for (int d = 0; d < 3; ++d) {
+            text += static_cast<char>('0' + digit(generator));
+        }
+        text += "e" + std::to_string(power(generator) - 18);
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        values.push_back(value);
+        values.push_back(std::nextafter(value, 0.0));
+        values.push_back(std::nextafter(value, highest * 10));
+    }
+    // n / 2^k with n odd and 19 - k digits before the point: exactly 19
+    // significant digits, the last a 5, so the 18-digit rounding is a tie.
+    for (int k = 3; k <= 18; ++k) {
+        const auto halfOf = [k](int digits) {
+            return static_cast<std::uint64_t>(std::ldexp(std::pow(10.0, digits), k - 1));
+        };
+        std::uniform_int_distribution<std::uint64_t> odd(
+            halfOf(18 - k), std::min(halfOf(19 - k), (std::uint64_t{1} << 52) - 1) - 1);
+        for (int i = 0; i < 1000; ++i) {
+            values.push_back(std::ldexp(static_cast<double>(2 * odd(generator) + 1), -k));
+        }
+    }
+    int failures = 0;
+    for (const double magnitude : values) {
+        for (const double value : {magnitude, -magnitude}) {
+            const std::string text = FormatNumber(value, ".");
+            const ShownForm expected = FormByTheRule(value);
+            if (FormOfText(text) != expected) {
+                char exact[40];
+                const char* end = std::to_chars(exact, exact + sizeof exact, value,
+                                                std::chars_format::scientific, 20)
+                                      .ptr;
+                ADD_FAILURE() << "value " << std::string_view(exact, end) << " shown as " << text
+                              << ", the rule gives the digits " << expected.digits
+                              << " and exponent " << expected.exponent;
+                if (++failures == 20) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace evalcalc

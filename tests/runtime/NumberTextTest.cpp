@@ -314,5 +314,40 @@ TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfNineteenDigits) {
     }
 }
 
+// More than 19 digits are read from the first 19 where the rest cannot
+// change the rounding: halfway between two doubles of 20 to 23 digits (an
+// odd 54-bit number times 2^k), with a digit less or more at the end or
+// more digits after it, the point anywhere, against the C library.
+TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfMoreDigits) {
+    std::mt19937_64 random(23);
+    for (int i = 0; i < 20'000; ++i) {
+        const int shift = 14 + static_cast<int>(random() % 14);
+        const std::uint64_t odd =
+            (std::uint64_t{1} << 53) | random() % (std::uint64_t{1} << 53) | 1;
+        __extension__ const unsigned __int128 halfway = static_cast<unsigned __int128>(odd)
+                                                        << shift;
+        std::string digits;
+        for (auto rest = halfway; rest != 0; rest /= 10) {
+            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+        }
+        std::string beside = digits;
+        beside.back() = static_cast<char>(beside.back() == '0' ? '1' : beside.back() - 1);
+        const std::size_t point = random() % (digits.size() + 1);
+        for (const std::string& text :
+             {digits, beside, digits + "0000001",
+              digits.substr(0, point) + "." + digits.substr(point),
+              beside.substr(0, point) + "." + beside.substr(point) + "9"}) {
+            const std::size_t at = std::min(text.find('.'), text.size());
+            EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, at),
+                                  std::string_view(text).substr(std::min(at + 1, text.size()))),
+                      std::strtod(text.c_str(), nullptr))
+                << text;
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace evalcalc

@@ -63,7 +63,8 @@ Extended80 Widened(double value) {
             static_cast<std::uint16_t>(sign | (exponent - 1023 + 16383))};
 }
 
-bool Same(Extended80 a, Extended80 b) {
+// Only the comparisons with the x87's own functions, made on x86, use it.
+[[maybe_unused]] bool Same(Extended80 a, Extended80 b) {
     return a.significand == b.significand && a.signExponent == b.signExponent;
 }
 
