@@ -174,7 +174,10 @@ constexpr int kExactDigits = 19;
 // [w, w + 1) × 10^e, e the exponent of w's last digit, and where both ends
 // round to one double (nearly always), so does the value. Nothing where they
 // do not, or e lies beyond what WideScaled takes: the library decides then.
-std::optional<double> TruncatedValue(const DecimalText& number, int64_t exponent) {
+// Out of line: inlined, its registers were saved and restored on every
+// number read.
+[[gnu::noinline]] std::optional<double> TruncatedValue(const DecimalText& number,
+                                                       int64_t exponent) {
     uint64_t first = 0;
     int kept = 0;
     int64_t dropped = 0;
