@@ -195,29 +195,33 @@ double Evaluator::Calculate() {
 }
 
 // Hands reduce each piece of text, cut at the separators outside brackets,
-// in order (NextPiece); the whole text when it may not be cut.
+// in order (NextPiece), with what is known of the cuts in it; the whole
+// text, with the text's, when cuts hold none of these separators.
 template <typename Reduce>
 void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
-                             bool mayCut, Reduce&& reduce) {
-    if (!mayCut) {
-        reduce(text);
+                             std::uint8_t cuts, Reduce&& reduce) {
+    const std::uint8_t ownCut =
+        separator == '+' ? BracketIndex::kSumCut : BracketIndex::kProductCut;
+    if ((cuts & ownCut) == 0) {
+        reduce(text, cuts);
         return;
     }
     std::string_view rest = text;
     std::string_view piece;
+    std::uint8_t pieceCuts = 0;
     bool more = true;
     while (more) {
-        more = NextPiece(rest, piece, separator, otherSeparator);
-        reduce(piece);
+        more = NextPiece(rest, piece, separator, otherSeparator, pieceCuts);
+        reduce(piece, pieceCuts);
     }
 }
 
 double Evaluator::EvaluateSum(std::string_view text, std::uint8_t cuts) {
     double total = 0;
-    ForEachPiece(text, '+', '-', (cuts & BracketIndex::kSumCut) != 0, [&](std::string_view piece) {
+    ForEachPiece(text, '+', '-', cuts, [&](std::string_view piece, std::uint8_t pieceCuts) {
         double term = 0;
-        if (!ReadNumberTerm(piece, term)) {
-            term = EvaluateProduct(piece, cuts);
+        if ((pieceCuts & kAnyStop) != 0 || !ReadNumberTerm(piece, term)) {
+            term = EvaluateProduct(piece, pieceCuts);
         }
         total = GuardedAdd(total, term);
     });
@@ -275,8 +279,8 @@ bool Evaluator::ReadNumberTerm(std::string_view term, double& value) {
 // set by Calculate before the first piece runs, as if every cut had been
 // made first: in 10^400+2) the power is never reduced and reports nothing.
 bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
-                          char otherSeparator) {
-    const std::size_t cut = NextCut(rest, separator, otherSeparator);
+                          char otherSeparator, std::uint8_t& pieceCuts) {
+    const std::size_t cut = NextCut(rest, separator, otherSeparator, pieceCuts);
     if (cut == kNoPosition) {
         piece = rest;
         rest = rest.substr(rest.size());
@@ -292,7 +296,16 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
-std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator) {
+std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator,
+                               std::uint8_t& seen) {
+    // What each stop passed after the first character tells of the piece.
+    static constexpr std::array<std::uint8_t, 256> kSeen = [] {
+        std::array<std::uint8_t, 256> table{};
+        table['('] = table[')'] = table['+'] = table['-'] = kAnyStop;
+        table['*'] = table['/'] = kAnyStop | BracketIndex::kProductCut;
+        return table;
+    }();
+    seen = 0;
     const std::uint8_t stops = static_cast<std::uint8_t>(
         kCharacterKind[static_cast<unsigned char>(separator)] |
         kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
@@ -301,15 +314,18 @@ std::size_t Evaluator::NextCut(std::string_view text, char separator, char other
     // index: the separators of the other kind are passed here.
     BracketIndex::Stops next(brackets, text);
     for (std::size_t i = next.Next(); i != kNoPosition; i = next.Next()) {
-        const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
-        if (kind == 0) {
-            continue;
-        }
-        if ((kind & separators) != 0) {
-            if (i > 0) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::uint8_t kind = kCharacterKind[c] & stops;
+        if (i > 0) {
+            if ((kind & separators) != 0) {
                 return i;
             }
-        } else if (text[i] == '(') {
+            seen |= kSeen[c];
+        }
+        if (kind == 0 || (kind & separators) != 0) {
+            continue;
+        }
+        if (text[i] == '(') {
             const std::size_t close = ClosingBracket(text, i);
             if (close == kNoPosition) {
                 return kNoPosition;
@@ -330,8 +346,7 @@ double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        const bool mayCut = (cuts & BracketIndex::kProductCut) != 0;
-        ForEachPiece(term, '*', '/', mayCut, [&](std::string_view piece) {
+        ForEachPiece(term, '*', '/', cuts, [&](std::string_view piece, std::uint8_t) {
             const double factorValue = EvaluateFactor(piece, productOperator);
             switch (productOperator) {
                 case '+':

@@ -71,7 +71,10 @@ class Evaluator {
 
     double Calculate();
     // cuts: the separators that text may hold outside brackets; a text
-    // without them is one piece, which is not searched for a cut.
+    // without them is one piece, which is not searched for a cut. A piece
+    // cut by a search also knows whether any bracket or sign follows its
+    // first character (kAnyStop): a number alone has none.
+    static constexpr std::uint8_t kAnyStop = 4;
     double EvaluateSum(std::string_view text, std::uint8_t cuts);
     double EvaluateProduct(std::string_view term, std::uint8_t cuts);
     // A term that is a number alone, with or without a sign: the value that
@@ -82,11 +85,13 @@ class Evaluator {
     // (the separator stays in front of what is left); false when rest was
     // the last piece.
     bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
-                   char otherSeparator);
+                   char otherSeparator, std::uint8_t& pieceCuts);
     template <typename Reduce>
-    void ForEachPiece(std::string_view text, char separator, char otherSeparator, bool mayCut,
+    void ForEachPiece(std::string_view text, char separator, char otherSeparator, std::uint8_t cuts,
                       Reduce&& reduce);
-    std::size_t NextCut(std::string_view text, char separator, char otherSeparator);
+    // seen: the cuts of the piece before the cut found, and kAnyStop.
+    std::size_t NextCut(std::string_view text, char separator, char otherSeparator,
+                        std::uint8_t& seen);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
     Inside ExtractBracket(std::string_view& remaining);
