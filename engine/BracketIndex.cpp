@@ -6,16 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/ByteWords.h"
-
 namespace evalcalc {
 
 namespace {
-
-using bytewords::BytesBetween;
-using bytewords::HasByteBelow;
-using bytewords::kHighBits;
-using bytewords::kOnes;
 
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kNoPosition = BracketIndex::kNoPosition;
@@ -46,41 +39,6 @@ class RecentOpenings {
     std::size_t held = 0;
 };
 
-// "(", ")", "*", "+", "-" and "/": the characters from "(" to "/" but the
-// comma and the point.
-constexpr bool IsStop(char c) {
-    return c >= '(' && c <= '/' && c != ',' && c != '.';
-}
-
-// Bit k set where the k-th of the eight characters at text is a stop. The
-// comma and the point, the only others from "(" to "/", become 0x2E when
-// 0x02 is set in them, and nothing else there does. The top bits of the
-// bytes are gathered by one product: byte k's bit lands on bit 56 + k, and
-// no two of the other partial products meet or carry.
-std::uint8_t StopBitsOfEight(const char* text) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text, sizeof word);
-    if ((word & kHighBits) != 0) {
-        unsigned bits = 0;
-        for (unsigned k = 0; k < 8; ++k) {
-            bits |= (IsStop(text[k]) ? 1u : 0u) << k;
-        }
-        return static_cast<std::uint8_t>(bits);
-    }
-    const std::uint64_t stops =
-        BytesBetween(word, '(', '/') & ~BytesBetween(word | (kOnes * 0x02), '.', '.');
-    return static_cast<std::uint8_t>(((stops >> 7) * 0x0102040810204080u) >> 56);
-}
-
-// What a sign of operation inside a bracket tells of it
-// (BracketIndex::CutsInside).
-constexpr std::array<std::uint8_t, 256> kCutOf = [] {
-    std::array<std::uint8_t, 256> table{};
-    table['+'] = table['-'] = BracketIndex::kSumCut;
-    table['*'] = table['/'] = BracketIndex::kProductCut;
-    return table;
-}();
-
 int Step(char c) {
     return (c == '(' ? 1 : 0) - (c == ')' ? 1 : 0);
 }
@@ -89,6 +47,7 @@ int Step(char c) {
 // only in the lowest bit: with it set, a zero byte of the word less ")"s is
 // one of them.
 bool HasBracket(const char* text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
     std::uint64_t word = 0;
     std::memcpy(&word, text, sizeof word);
     const std::uint64_t other = (word | kOnes) ^ (kOnes * ')');
@@ -100,6 +59,7 @@ bool HasBracket(const char* text) {
 // byte of the word less "("s (or ")"s) is zero at each of them, and each
 // zero byte leaves one top bit in the word made of it.
 std::size_t MostNearRows(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
     const auto zeroBytes = [](std::uint64_t word) {
         const std::uint64_t tops = ~(((word & kLow) + kLow) | word | kLow);
@@ -288,82 +248,31 @@ std::size_t BracketIndex::FarClosingBracket(std::size_t at) const {
 // Only the entries at a "(" are ever read, so the rest are left as they are.
 void BracketIndex::BuildDirect() {
     open.clear();
-    anyUnmatchedClosing = false;
     if (closingAt.size() < text.size()) {
         closingAt.resize(text.size());
-        cutsAt.resize(text.size());
     }
-    std::uint8_t outside = 0;
-    std::uint8_t* innermostCuts = &outside;
-    std::size_t innermost = 0;
-    const std::size_t words = text.size() / kBlock + 1;
-    if (stopBits.size() < words) {
-        stopBits.resize(words);
-    }
-    for (std::size_t word = 0; word < words; ++word) {
-        const std::size_t begin = word * kBlock;
-        const std::size_t end = std::min(text.size(), begin + kBlock);
-        std::uint64_t bits = 0;
-        std::size_t i = begin;
-        for (; i + 8 <= end; i += 8) {
-            bits |= std::uint64_t{StopBitsOfEight(text.data() + i)} << (i - begin);
-        }
-        for (; i < end; ++i) {
-            bits |= std::uint64_t{IsStop(text[i]) ? 1u : 0u} << (i - begin);
-        }
-        stopBits[word] = bits;
-        // The brackets are among the stops, and the signs of operation
-        // mark the bracket they lie in (outside every bracket, a byte that
-        // nothing reads): without a branch, which the mix of signs and
-        // brackets would mispredict.
-        for (; bits != 0; bits &= bits - 1) {
-            const std::size_t at = begin + static_cast<std::size_t>(std::countr_zero(bits));
-            const char c = text[at];
-            if (c > ')') {
-                const std::uint8_t cut = kCutOf[static_cast<unsigned char>(c)];
-                *innermostCuts |= at > innermost + 1 ? cut : cut & kProductCut;
-                continue;
-            }
-            if (c == '(') {
-                closingAt[at] = kUnclosedShort;
-                cutsAt[at] = 0;
-                open.push_back(static_cast<std::uint32_t>(at));
-            } else if (open.empty()) {
+    // Nothing before the first "(" is indexed, and a ")" there closes
+    // nothing.
+    const void* firstOpening = std::memchr(text.data(), '(', text.size());
+    const std::size_t start =
+        firstOpening != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(firstOpening) - text.data())
+            : text.size();
+    anyUnmatchedClosing = std::memchr(text.data(), ')', start) != nullptr;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(') {
+            closingAt[i] = kUnclosedShort;
+            open.push_back(static_cast<std::uint32_t>(i));
+        } else if (c == ')') {
+            if (open.empty()) {
                 anyUnmatchedClosing = true;
             } else {
-                closingAt[open.back()] = static_cast<std::uint16_t>(at);
+                closingAt[open.back()] = static_cast<std::uint16_t>(i);
                 open.pop_back();
             }
-            innermost = open.empty() ? 0 : open.back();
-            innermostCuts = open.empty() ? &outside : &cutsAt[innermost];
         }
     }
-    for (const std::uint32_t unclosed : open) {
-        cutsAt[unclosed] = kAnyCut;
-    }
-}
-
-std::size_t BracketIndex::ScannedNextStop(std::string_view piece, std::size_t from) {
-    std::size_t i = from;
-    while (i < piece.size()) {
-        // Long runs of digits and names are passed eight characters at a
-        // time: every stop lies below "0" in ASCII ("(" to "/"). Only after
-        // eight characters one by one, so that short pieces pay nothing for
-        // it.
-        for (const std::size_t end = std::min(piece.size(), i + 8); i < end; ++i) {
-            if (IsStop(piece[i])) {
-                return i;
-            }
-        }
-        for (; i + 8 <= piece.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, piece.data() + i, sizeof word);
-            if (HasByteBelow(word, '0')) {
-                break;
-            }
-        }
-    }
-    return kNoPosition;
 }
 
 }  // namespace evalcalc

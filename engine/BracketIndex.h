@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,9 +9,7 @@ namespace evalcalc {
 
 // For each "(" of a text, the index of its ")". Lets every cut of the
 // reduction skip a bracket in one step, so that it stays linear in the
-// length of the text. A usual line also gets a bit per character for the
-// characters a cut stops at, so that the cuts pass from one to the next
-// instead of looking at every character of every piece at every level.
+// length of the text.
 //
 // A long line must cost well under a byte of index per character whatever
 // its shape: eval-cli holds the line and its prepared copy beside the index
@@ -60,78 +57,12 @@ class BracketIndex {
         return close - offset;
     }
 
-    // The "(", ")", "+", "-", "*" and "/" of a piece (a view into the
-    // indexed text), in order: Next gives the index in the piece of the
-    // next one, or kNoPosition after the last; SkipTo(i) goes on from
-    // index i. A usual line's are read from its bits, a word at a time and
-    // a bit at a time within it; a long line's are looked for.
-    class Stops {
-      public:
-        Stops(const BracketIndex& index, std::string_view piece)
-            : index(index),
-              piece(piece),
-              offset(static_cast<std::size_t>(piece.data() - index.text.data())) {
-            SkipTo(0);
-        }
-
-        std::size_t Next() {
-            if (!index.direct) {
-                const std::size_t stop = ScannedNextStop(piece, from);
-                from = stop == kNoPosition ? piece.size() : stop + 1;
-                return stop;
-            }
-            const std::size_t end = offset + piece.size();
-            while (bits == 0) {
-                if (++word * 64 >= end) {
-                    return kNoPosition;
-                }
-                bits = index.stopBits[word];
-            }
-            const std::size_t stop = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            bits &= bits - 1;
-            return stop < end ? stop - offset : kNoPosition;
-        }
-
-        void SkipTo(std::size_t at) {
-            from = at;
-            if (index.direct) {
-                const std::size_t start = offset + std::min(at, piece.size());
-                word = start / 64;
-                bits = index.stopBits[word] & (~std::uint64_t{0} << (start % 64));
-            }
-        }
-
-      private:
-        const BracketIndex& index;
-        std::string_view piece;
-        std::size_t offset;
-        std::size_t from = 0;
-        std::size_t word = 0;
-        std::uint64_t bits = 0;
-    };
-
-    // What the inside of the "(" at index open of piece holds outside the
-    // brackets within it: kSumCut for a "+" or "-" after its first
-    // character, kProductCut for a "*" or "/" anywhere; where neither is
-    // set, the inside is one term or one factor whole. Both for a long
-    // line's and an unclosed "(", as if not known.
-    static constexpr std::uint8_t kSumCut = 1;
-    static constexpr std::uint8_t kProductCut = 2;
-    static constexpr std::uint8_t kAnyCut = kSumCut | kProductCut;
-    std::uint8_t CutsInside(std::string_view piece, std::size_t open) const {
-        return direct ? cutsAt[static_cast<std::size_t>(piece.data() - text.data()) + open]
-                      : kAnyCut;
-    }
-
     // Whether the text holds a ")" that closes no "(". Only such a ")" can
     // be a stray one in any piece the reduction cuts (see Evaluator::Calculate).
     bool AnyUnmatchedClosing() const { return anyUnmatchedClosing; }
 
   private:
     void BuildDirect();
-    // The next stop of a long text, which has no bits: the characters
-    // looked at.
-    static std::size_t ScannedNextStop(std::string_view piece, std::size_t from);
     void BuildLong();
     // The ")" of the "(" at index at of the text, by the counts of brackets.
     // Out of line and apart: the reduction's loops hold only the short
@@ -171,11 +102,6 @@ class BracketIndex {
 
     bool direct = false;
     std::vector<std::uint16_t> closingAt;
-    // A short text: bit i % 64 of word i / 64 set where character i is a
-    // bracket or a sign of operation other than "^".
-    std::vector<std::uint64_t> stopBits;
-    // A short text: CutsInside at each "(".
-    std::vector<std::uint8_t> cutsAt;
     // Positions of the "("s still open while a short text is indexed,
     // innermost last; a member so that the short lines of a long input
     // reuse one allocation.

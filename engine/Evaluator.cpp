@@ -189,21 +189,18 @@ double Evaluator::Calculate() {
     }
     // The outermost sum has no guard: an overflow of its additions leaves
     // here as a fault, and value keeps the previous evaluation's number.
-    const double result = EvaluateSum(expression, BracketIndex::kAnyCut);
+    const double result = EvaluateSum(expression);
     value = result;
     return result;
 }
 
 // Hands reduce each piece of text, cut at the separators outside brackets,
-// in order (NextPiece), with what is known of the cuts in it; the whole
-// text, with the text's, when cuts hold none of these separators.
-template <typename Reduce>
-void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSeparator,
-                             std::uint8_t cuts, Reduce&& reduce) {
-    const std::uint8_t ownCut =
-        separator == '+' ? BracketIndex::kSumCut : BracketIndex::kProductCut;
-    if ((cuts & ownCut) == 0) {
-        reduce(text, cuts);
+// in order (NextPiece), with what the search saw in it; the whole text when
+// it holds no cut.
+template <bool Sum, typename Reduce>
+void Evaluator::ForEachPiece(std::string_view text, bool mayCut, Reduce&& reduce) {
+    if (!mayCut) {
+        reduce(text, std::uint8_t{0});
         return;
     }
     std::string_view rest = text;
@@ -211,14 +208,14 @@ void Evaluator::ForEachPiece(std::string_view text, char separator, char otherSe
     std::uint8_t pieceCuts = 0;
     bool more = true;
     while (more) {
-        more = NextPiece(rest, piece, separator, otherSeparator, pieceCuts);
+        more = NextPiece<Sum>(rest, piece, pieceCuts);
         reduce(piece, pieceCuts);
     }
 }
 
-double Evaluator::EvaluateSum(std::string_view text, std::uint8_t cuts) {
+double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
-    ForEachPiece(text, '+', '-', cuts, [&](std::string_view piece, std::uint8_t pieceCuts) {
+    ForEachPiece<true>(text, true, [&](std::string_view piece, std::uint8_t pieceCuts) {
         double term = 0;
         if ((pieceCuts & kAnyStop) != 0 || !ReadNumberTerm(piece, term)) {
             term = EvaluateProduct(piece, pieceCuts);
@@ -278,9 +275,10 @@ bool Evaluator::ReadNumberTerm(std::string_view term, double& value) {
 // views at once. The only code a cut can set, 8 for a ")" with no "(", is
 // set by Calculate before the first piece runs, as if every cut had been
 // made first: in 10^400+2) the power is never reduced and reports nothing.
-bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char separator,
-                          char otherSeparator, std::uint8_t& pieceCuts) {
-    const std::size_t cut = NextCut(rest, separator, otherSeparator, pieceCuts);
+template <bool Sum>
+bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece,
+                          std::uint8_t& pieceCuts) {
+    const std::size_t cut = NextCut<Sum>(rest, pieceCuts);
     if (cut == kNoPosition) {
         piece = rest;
         rest = rest.substr(rest.size());
@@ -296,44 +294,53 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece, char 
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
 // that does not close keeps every later character inside it, so nothing
 // after it can be a cut.
-std::size_t Evaluator::NextCut(std::string_view text, char separator, char otherSeparator,
-                               std::uint8_t& seen) {
-    // What each stop passed after the first character tells of the piece.
-    static constexpr std::array<std::uint8_t, 256> kSeen = [] {
-        std::array<std::uint8_t, 256> table{};
-        table['('] = table[')'] = table['+'] = table['-'] = kAnyStop;
-        table['*'] = table['/'] = kAnyStop | BracketIndex::kProductCut;
-        return table;
-    }();
+template <bool Sum>
+std::size_t Evaluator::NextCut(std::string_view text, std::uint8_t& seen) {
+    // Most characters are neither a separator nor a bracket: one look-up in
+    // a table of character kinds passes them, instead of four comparisons.
+    // A sum's search also stops at the first of a product's separators, to
+    // tell the term it cuts that it holds one.
+    constexpr std::uint8_t own = Sum ? kSumKind : kProductKind;
+    std::uint8_t observed = Sum ? kProductKind : 0;
+    std::uint8_t stops = own | observed | kBracketKind;
     seen = 0;
-    const std::uint8_t stops = static_cast<std::uint8_t>(
-        kCharacterKind[static_cast<unsigned char>(separator)] |
-        kCharacterKind[static_cast<unsigned char>(otherSeparator)] | kBracketKind);
-    const std::uint8_t separators = stops & ~kBracketKind;
-    // Only the brackets and signs of operation are visited, found by the
-    // index: the separators of the other kind are passed here.
-    BracketIndex::Stops next(brackets, text);
-    for (std::size_t i = next.Next(); i != kNoPosition; i = next.Next()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::uint8_t kind = kCharacterKind[c] & stops;
-        if (i > 0) {
-            if ((kind & separators) != 0) {
-                return i;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Long runs of digits and names are passed eight characters at a
+        // time: every separator and bracket lies below "0" in ASCII ("(" to
+        // "/"). Only after eight characters one by one, so that the many
+        // short pieces ("+1,5") pay nothing for it.
+        for (const std::size_t end = std::min(size, i + 8); i < end; ++i) {
+            const std::uint8_t kind = kCharacterKind[static_cast<unsigned char>(text[i])] & stops;
+            if (kind == 0) {
+                continue;
             }
-            seen |= kSeen[c];
-        }
-        if (kind == 0 || (kind & separators) != 0) {
-            continue;
-        }
-        if (text[i] == '(') {
-            const std::size_t close = ClosingBracket(text, i);
-            if (close == kNoPosition) {
+            if ((kind & own) != 0) {
+                if (i > 0) {
+                    return i;
+                }
+            } else if ((kind & observed) != 0) {
+                seen |= kProductCut | kAnyStop;
+                stops &= ~observed;
+                observed = 0;
+            } else if (text[i] == '(') {
+                seen |= kAnyStop;
+                const std::size_t close = ClosingBracket(text, i);
+                if (close == kNoPosition) {
+                    return kNoPosition;
+                }
+                i = close;
+            } else {
+                errorCode = errBracket;
                 return kNoPosition;
             }
-            next.SkipTo(close + 1);
-        } else {
-            errorCode = errBracket;
-            return kNoPosition;
+        }
+        for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (bytewords::HasByteBelow(word, '0')) {
+                break;
+            }
         }
     }
     return kNoPosition;
@@ -346,22 +353,23 @@ double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        ForEachPiece(term, '*', '/', cuts, [&](std::string_view piece, std::uint8_t) {
-            const double factorValue = EvaluateFactor(piece, productOperator);
-            switch (productOperator) {
-                case '+':
-                    result = GuardedAdd(result, factorValue);
-                    break;
-                case '*':
-                    result = GuardedMultiply(result, factorValue);
-                    break;
-                case '/':
-                    result = GuardedDivide(result, factorValue);
-                    break;
-                default:
-                    break;
-            }
-        });
+        ForEachPiece<false>(term, (cuts & kProductCut) != 0,
+                            [&](std::string_view piece, std::uint8_t) {
+                                const double factorValue = EvaluateFactor(piece, productOperator);
+                                switch (productOperator) {
+                                    case '+':
+                                        result = GuardedAdd(result, factorValue);
+                                        break;
+                                    case '*':
+                                        result = GuardedMultiply(result, factorValue);
+                                        break;
+                                    case '/':
+                                        result = GuardedDivide(result, factorValue);
+                                        break;
+                                    default:
+                                        break;
+                                }
+                            });
         return result;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;
@@ -426,13 +434,13 @@ double Evaluator::ReadOperand(std::string_view& remaining) {
         return ReadNumber(remaining);
     }
     std::string_view name;
-    Inside argument;
+    std::string_view argument;
     SplitFunctionCall(remaining, name, argument);
     return CallFunction(name, argument);
 }
 
 // A bracket's content or a call's argument, one level deeper.
-double Evaluator::EvaluateNested(Inside inside) {
+double Evaluator::EvaluateNested(std::string_view text) {
     if (nesting >= kMaxNesting) {
         errorCode = errSyntax;
         return 0;
@@ -442,7 +450,7 @@ double Evaluator::EvaluateNested(Inside inside) {
         int& nesting;
         ~Leave() { --nesting; }
     } leave{nesting};
-    return EvaluateSum(inside.text, inside.cuts);
+    return EvaluateSum(text);
 }
 
 // Digits, and at most one "," with digits after it; a second "," right
@@ -473,19 +481,19 @@ double Evaluator::ReadNumber(std::string_view& remaining) {
     return DigitsValue(integerDigits, fractionDigits);
 }
 
-Evaluator::Inside Evaluator::ExtractBracket(std::string_view& remaining) {
+std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
     const std::size_t close = ClosingBracket(remaining, 0);
     if (close == kNoPosition) {
         errorCode = errBracket;
-        return {remaining.substr(0, 0)};
+        return remaining.substr(0, 0);
     }
-    const Inside inside{remaining.substr(1, close - 1), brackets.CutsInside(remaining, 0)};
+    const std::string_view inner = remaining.substr(1, close - 1);
     remaining.remove_prefix(close + 1);
-    return inside;
+    return inner;
 }
 
 void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view& name,
-                                  Inside& argument) {
+                                  std::string_view& argument) {
     // A name is a few letters: a loop finds its "(" sooner than a call of
     // the library's search does.
     std::size_t open = 0;
@@ -495,7 +503,7 @@ void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view&
     if (open == remaining.size()) {
         errorCode = errSyntax;
         name = remaining.substr(0, 0);
-        argument = {name};
+        argument = name;
         return;
     }
     name = remaining.substr(0, open);
@@ -506,7 +514,7 @@ void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view&
 // The argument is reduced before the name is looked at, and a code that it
 // sets stays set while the function is still applied: PI() is pi with
 // code 2, because the empty argument does not reduce.
-double Evaluator::CallFunction(std::string_view name, Inside argument) {
+double Evaluator::CallFunction(std::string_view name, std::string_view argument) {
     if (errorCode != errNone) {
         return 0;
     }

@@ -62,20 +62,14 @@ class Evaluator {
     static constexpr char kNoOperator = '\0';
     static constexpr std::size_t kNoPosition = BracketIndex::kNoPosition;
 
-    // The inside of a bracket or a call, and what the index knows of the
-    // cuts in it (BracketIndex::CutsInside).
-    struct Inside {
-        std::string_view text;
-        std::uint8_t cuts = BracketIndex::kAnyCut;
-    };
-
     double Calculate();
-    // cuts: the separators that text may hold outside brackets; a text
-    // without them is one piece, which is not searched for a cut. A piece
-    // cut by a search also knows whether any bracket or sign follows its
-    // first character (kAnyStop): a number alone has none.
-    static constexpr std::uint8_t kAnyStop = 4;
-    double EvaluateSum(std::string_view text, std::uint8_t cuts);
+    double EvaluateSum(std::string_view text);
+    // What a sum's search for its cuts saw of a term after its first
+    // character, outside brackets: kProductCut for a product's separator
+    // (without one the term is one factor, not searched for a cut), and
+    // kAnyStop for any bracket or sign (with one it is no number alone).
+    static constexpr std::uint8_t kProductCut = 1;
+    static constexpr std::uint8_t kAnyStop = 2;
     double EvaluateProduct(std::string_view term, std::uint8_t cuts);
     // A term that is a number alone, with or without a sign: the value that
     // EvaluateProduct gives it, without cutting it into factors.
@@ -84,20 +78,22 @@ class Evaluator {
     // Cuts the next piece off rest at the first separator outside brackets
     // (the separator stays in front of what is left); false when rest was
     // the last piece.
-    bool NextPiece(std::string_view& rest, std::string_view& piece, char separator,
-                   char otherSeparator, std::uint8_t& pieceCuts);
-    template <typename Reduce>
-    void ForEachPiece(std::string_view text, char separator, char otherSeparator, std::uint8_t cuts,
-                      Reduce&& reduce);
-    // seen: the cuts of the piece before the cut found, and kAnyStop.
-    std::size_t NextCut(std::string_view text, char separator, char otherSeparator,
-                        std::uint8_t& seen);
+    // Sum: cut at "+" and "-", else at "*" and "/".
+    template <bool Sum>
+    bool NextPiece(std::string_view& rest, std::string_view& piece, std::uint8_t& pieceCuts);
+    template <bool Sum, typename Reduce>
+    void ForEachPiece(std::string_view text, bool mayCut, Reduce&& reduce);
+    // seen: what a sum's piece before the cut found holds (kProductCut,
+    // kAnyStop).
+    template <bool Sum>
+    std::size_t NextCut(std::string_view text, std::uint8_t& seen);
     double ReadOperand(std::string_view& remaining);
     double ReadNumber(std::string_view& remaining);
-    Inside ExtractBracket(std::string_view& remaining);
-    void SplitFunctionCall(std::string_view& remaining, std::string_view& name, Inside& argument);
-    double CallFunction(std::string_view name, Inside argument);
-    double EvaluateNested(Inside inside);
+    std::string_view ExtractBracket(std::string_view& remaining);
+    void SplitFunctionCall(std::string_view& remaining, std::string_view& name,
+                           std::string_view& argument);
+    double CallFunction(std::string_view name, std::string_view argument);
+    double EvaluateNested(std::string_view text);
 
     std::size_t ClosingBracket(std::string_view text, std::size_t open) const {
         return brackets.ClosingBracket(text, open);

@@ -210,23 +210,6 @@ constexpr int kExactDigits = 19;
     return low;
 }
 
-// The value of eight decimal digits, by three multiplications on the word
-// that holds them instead of eight steps: pairs of digits first, then pairs
-// of pairs, then the two halves (each step's products land apart).
-uint64_t EightDigitsValue(const char* digits) {
-    uint64_t word = 0;
-    std::memcpy(&word, digits, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    word -= 0x3030303030303030u;
-    word = word * 10 + (word >> 8);
-    constexpr uint64_t kLowInEachHalf = 0x000000FF000000FFu;
-    return ((word & kLowInEachHalf) * (100 + (uint64_t{1000000} << 32)) +
-            ((word >> 16) & kLowInEachHalf) * (1 + (uint64_t{10000} << 32))) >>
-           32;
-}
-
 DecimalValue ValueOf(const DecimalText& number) {
     const double zero = number.negative ? -0.0 : 0.0;
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
@@ -266,13 +249,8 @@ DecimalValue ValueOf(const DecimalText& number) {
         if (significantCount > kExactDigits) {
             return false;
         }
-        const char* digit = digits.data() + first;
-        const char* const end = digits.data() + digits.size();
-        for (; end - digit >= 8; digit += 8) {
-            integer = integer * 100'000'000 + EightDigitsValue(digit);
-        }
-        for (; digit < end; ++digit) {
-            integer = integer * 10 + static_cast<uint64_t>(*digit - '0');
+        for (const char digit : digits.substr(first)) {
+            integer = integer * 10 + static_cast<uint64_t>(digit - '0');
         }
         return true;
     };
