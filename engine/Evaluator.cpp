@@ -73,7 +73,7 @@ std::string ShownOutcome(std::uint8_t code, double value, std::string_view decim
     if (code != errNone) {
         return std::string(ErrorTextFor(code));
     }
-    return FormatNumber(value, decimalSeparator);
+    return FormatDouble(value, decimalSeparator);
 }
 
 Evaluator::Evaluator(EvaluationContext& context) : context(context) {}

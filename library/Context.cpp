@@ -160,7 +160,7 @@ std::string FormatNumber(double value, std::string_view decimalSeparator) {
             "evalcalc: a decimal separator is exactly one character, not a control character");
     }
     const DefaultFloatingPointEnvironment environment;
-    return FormatNumber(Extended(value), decimalSeparator);
+    return FormatDouble(value, decimalSeparator);
 }
 
 std::string ErrorText(int code) {

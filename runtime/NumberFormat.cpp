@@ -164,17 +164,9 @@ void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& expon
     exponent = scientificExponent + 1;
 }
 
-// Rounds the exact magnitude to 18 digits, then that digit string to 15.
-// The second rounding looks at the 16th digit only: 0.1234567890123454996
-// becomes 0.123456789012345500 and then 0.123456789012346, not ...345.
-ShownDigits RoundedDigits(Extended magnitude) {
-    std::uint64_t digits = 0;
-    int exponent = 0;
-    const double asDouble = extended::ToDouble(magnitude);
-    if (!(Extended(asDouble) == magnitude && EighteenDigits(asDouble, digits, exponent))) {
-        EighteenDigitsWritten(magnitude, digits, exponent);
-    }
-    // To 15 digits by the 16th alone.
+// Rounds 18 digits to 15 by the 16th alone: 0.1234567890123454996 became
+// 0.123456789012345500 and then becomes 0.123456789012346, not ...345.
+ShownDigits FifteenDigits(std::uint64_t digits, int exponent) {
     constexpr std::uint64_t kFifteenDigits = kPowersOfTen[14];
     digits = digits / 1000 + (digits % 1000 >= 500 ? 1 : 0);
     if (digits == 10 * kFifteenDigits) {
@@ -183,36 +175,40 @@ ShownDigits RoundedDigits(Extended magnitude) {
     }
     ShownDigits shown;
     shown.exponent = exponent;
+    // Written from two 32-bit halves of 7 and 8 digits: WebAssembly has no
+    // 64-bit multiplication's high half, so each 64-bit division by 10 was
+    // a call.
+    const auto writeDigits = [&shown](std::uint32_t value, int last, int count) {
+        for (int position = last; position > last - count; --position) {
+            shown.digits[position] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    writeDigits(static_cast<std::uint32_t>(digits % 100'000'000), kShownDigits - 1, 8);
+    writeDigits(static_cast<std::uint32_t>(digits / 100'000'000), kShownDigits - 9, 7);
     shown.count = kShownDigits;
-    while (digits % 10 == 0) {
-        digits /= 10;
+    while (shown.digits[shown.count - 1] == '0') {
         --shown.count;
-    }
-    for (int position = shown.count - 1; position >= 0; --position) {
-        shown.digits[position] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
     }
     return shown;
 }
 
-}  // namespace
+// Rounds the exact magnitude to 18 digits, then those to 15.
+ShownDigits RoundedDigits(Extended magnitude) {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    const double asDouble = extended::ToDouble(magnitude);
+    if (!(Extended(asDouble) == magnitude && EighteenDigits(asDouble, digits, exponent))) {
+        EighteenDigitsWritten(magnitude, digits, exponent);
+    }
+    return FifteenDigits(digits, exponent);
+}
 
-std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
-    if (extended::IsNaN(value)) {
-        return "NAN";
-    }
-    if (extended::IsInfinite(value)) {
-        return value < Extended(0) ? "-INF" : "INF";
-    }
-    if (value == Extended(0)) {
-        return "0";
-    }
-
-    const ShownDigits shown = RoundedDigits(extended::Abs(value));
+// The text of a number from its sign and shown digits.
+std::string Composed(bool negative, const ShownDigits& shown, std::string_view decimalSeparator) {
     const std::string_view digits = shown.Digits();
     const int exponent = shown.exponent;
     const auto count = static_cast<std::size_t>(shown.count);
-    const bool negative = value < Extended(0);
     const bool exponentForm = exponent > 15 || exponent < -3;
 
     // Measured first and written in place: one allocation at most.
@@ -261,6 +257,30 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
         put(digits.substr(static_cast<std::size_t>(exponent)));
     }
     return text;
+}
+
+}  // namespace
+
+std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
+    if (extended::IsNaN(value)) {
+        return "NAN";
+    }
+    if (extended::IsInfinite(value)) {
+        return value < Extended(0) ? "-INF" : "INF";
+    }
+    if (value == Extended(0)) {
+        return "0";
+    }
+    return Composed(value < Extended(0), RoundedDigits(extended::Abs(value)), decimalSeparator);
+}
+
+std::string FormatDouble(double value, std::string_view decimalSeparator) {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    if (!EighteenDigits(std::fabs(value), digits, exponent)) {
+        return FormatNumber(Extended(value), decimalSeparator);
+    }
+    return Composed(value < 0, FifteenDigits(digits, exponent), decimalSeparator);
 }
 
 }  // namespace evalcalc

@@ -14,4 +14,8 @@ namespace evalcalc {
 // results that were never stored as doubles keep their precision.
 std::string FormatNumber(Extended value, std::string_view decimalSeparator);
 
+// The same text for a double, without the 80-bit value where the software
+// one stands in for it (WebAssembly, arm64), whose every step is a call.
+std::string FormatDouble(double value, std::string_view decimalSeparator);
+
 }  // namespace evalcalc

@@ -85,6 +85,11 @@ TEST(FormatNumberTest, Table) {
         SCOPED_TRACE("value " + std::string(exact, end) + ", separator \"" + row.separator + "\" " +
                      row.note);
         EXPECT_EQ(FormatNumber(testing::AsExtended(row.value), row.separator), row.expected);
+        // A double is written the same without the 80-bit value.
+        if (const auto asDouble = static_cast<double>(row.value);
+            static_cast<long double>(asDouble) == row.value || std::isnan(row.value)) {
+            EXPECT_EQ(FormatDouble(asDouble, row.separator), row.expected);
+        }
     }
 }
 
@@ -321,13 +326,14 @@ TEST(FormatNumberTest, DoublesAgreeWithTheLibrarysDigits) {
         for (const double value : {magnitude, -magnitude}) {
             const std::string text = FormatNumber(value, ".");
             const ShownForm expected = FormByTheRule(value);
-            if (FormOfText(text) != expected) {
+            if (FormOfText(text) != expected || FormatDouble(value, ".") != text) {
                 char exact[40];
                 const char* end = std::to_chars(exact, exact + sizeof exact, value,
                                                 std::chars_format::scientific, 20)
                                       .ptr;
                 ADD_FAILURE() << "value " << std::string_view(exact, end) << " shown as " << text
-                              << ", the rule gives the digits " << expected.digits
+                              << " (from the double: " << FormatDouble(value, ".")
+                              << "), the rule gives the digits " << expected.digits
                               << " and exponent " << expected.exponent;
                 if (++failures == 20) {
                     return;
