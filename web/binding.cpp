@@ -6,6 +6,7 @@
 // crossing into JavaScript.
 
 #include <emscripten/bind.h>
+#include <emscripten/em_macros.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
@@ -79,6 +80,8 @@ class Evaluator {
         return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) |
                (kept.faultEscaped ? 0x200 : 0);
     }
+    // The evaluator's own address, for evalcalc_evaluate_input.
+    std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(this); }
     // The address of an input area of at least size bytes, which stays
     // where it is until a larger one is asked for.
     std::uintptr_t InputArea(std::size_t size) {
@@ -222,10 +225,19 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
+// evaluate()'s call into the engine as a plain export: a call through the
+// class binding costs more checks and conversions than a short
+// expression's answer takes to read.
+extern "C" EMSCRIPTEN_KEEPALIVE int evalcalc_evaluate_input(std::uintptr_t evaluator,
+                                                            std::size_t size) {
+    return reinterpret_cast<Evaluator*>(evaluator)->EvaluateInput(size);
+}
+
 EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::class_<Evaluator>("Evaluator")
         .constructor<bool, const std::string&>()
         .function("evaluateInput", &Evaluator::EvaluateInput)
+        .function("address", &Evaluator::Address)
         .function("inputArea", &Evaluator::InputArea)
         .function("answerArea", &Evaluator::AnswerArea)
         .function("keptBoxes", &Evaluator::KeptBoxes)

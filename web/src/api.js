@@ -73,6 +73,7 @@ function evalcalcApi(createCore) {
     #input = null;
     #answerAt;
     #columnsAt;
+    #address;
 
     constructor(core, build, decimal) {
       this.#core = core;
@@ -80,6 +81,7 @@ function evalcalcApi(createCore) {
       this.#decimal = decimal;
       this.#native = new core.Evaluator(builds[build], decimal);
       this.#answerAt = this.#native.answerArea();
+      this.#address = this.#native.address();
       this.#columnsAt = this.#native.columnsArea();
       if (released !== null) released.register(this, this.#native, this);
     }
@@ -99,9 +101,10 @@ function evalcalcApi(createCore) {
         throw new TypeError(`evaluate: the text must be a string, not ${describe(text)}`);
       }
       const native = this.#live();
-      const packed = native.evaluateInput(this.#write(native, text));
-      // The engine's memory may have grown during the evaluation.
+      const size = this.#write(native, text);
       const core = this.#core;
+      const packed = core._evalcalc_evaluate_input(this.#address, size);
+      // The engine's memory may have grown during the evaluation.
       const at = this.#answerAt;
       const value = core.HEAPF64[at >> 3];
       const shown = readText(core.HEAPU8, core.HEAPU32[(at >> 2) + 2], core.HEAPU32[(at >> 2) + 3]);
