@@ -41,25 +41,20 @@ std::to_chars_result DoubleScientificChars(char* first, char* last, double value
 #endif
 }
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
+// base^0 .. base^(Count - 1).
+template <std::size_t Count>
+constexpr std::array<std::uint64_t, Count> PowersOf(std::uint64_t base) {
+    std::array<std::uint64_t, Count> powers{};
     std::uint64_t power = 1;
     for (std::uint64_t& entry : powers) {
         entry = power;
-        power *= 10;
+        power *= base;
     }
     return powers;
-}();
+}
 
-constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
-    std::array<std::uint64_t, 28> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 5;
-    }
-    return powers;
-}();
+constexpr auto kPowersOfTen = PowersOf<20>(10);
+constexpr auto kPowersOfFive = PowersOf<28>(5);
 
 constexpr std::uint64_t kEighteenDigits = kPowersOfTen[17];
 

@@ -275,6 +275,16 @@ TEST(TextValueTest, AgreesWithStrtodAroundTheLargestExactInteger) {
     }
 }
 
+// Digits with at most one point, read as the engine reads them, against the
+// C library's correctly rounded reading.
+void ExpectDigitsReadAsStrtod(const std::string& text) {
+    const std::size_t at = std::min(text.find('.'), text.size());
+    EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, at),
+                          std::string_view(text).substr(std::min(at + 1, text.size()))),
+              std::strtod(text.c_str(), nullptr))
+        << text;
+}
+
 // 17 to 19 digits beyond 2^53 are rounded from a 128-bit product or
 // quotient: values exactly halfway between two doubles (ties go to the even
 // one), just beside halfway, and with the point anywhere, against the C
@@ -302,11 +312,7 @@ TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfNineteenDigits) {
         tie.insert(tie.size() - static_cast<std::size_t>(halvings), ".");
         for (const std::string& text :
              {digits.substr(0, point) + "." + digits.substr(point), digits + "00", tie}) {
-            const std::size_t at = std::min(text.find('.'), text.size());
-            EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, at),
-                                  std::string_view(text).substr(std::min(at + 1, text.size()))),
-                      std::strtod(text.c_str(), nullptr))
-                << text;
+            ExpectDigitsReadAsStrtod(text);
         }
         if (HasFailure()) {
             return;
@@ -337,11 +343,7 @@ TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfMoreDigits) {
              {digits, beside, digits + "0000001",
               digits.substr(0, point) + "." + digits.substr(point),
               beside.substr(0, point) + "." + beside.substr(point) + "9"}) {
-            const std::size_t at = std::min(text.find('.'), text.size());
-            EXPECT_EQ(DigitsValue(std::string_view(text).substr(0, at),
-                                  std::string_view(text).substr(std::min(at + 1, text.size()))),
-                      std::strtod(text.c_str(), nullptr))
-                << text;
+            ExpectDigitsReadAsStrtod(text);
         }
         if (HasFailure()) {
             return;
