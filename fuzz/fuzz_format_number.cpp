@@ -93,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string point = FormatNumber(value, ".");
     const std::string comma = FormatNumber(value, ",");
+    Require(FormatDouble(value, ".") == point && FormatDouble(value, ",") == comma,
+            "a double is written alike with and without the 80-bit value", input);
     if (std::isnan(value)) {
         Require(point == "NAN" && comma == "NAN", "not-a-number is NAN", input);
         return 0;
