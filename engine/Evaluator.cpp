@@ -353,23 +353,23 @@ double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     try {
         double result = 0;
         char productOperator = kNoOperator;
-        ForEachPiece<false>(term, (cuts & kProductCut) != 0,
-                            [&](std::string_view piece, std::uint8_t) {
-                                const double factorValue = EvaluateFactor(piece, productOperator);
-                                switch (productOperator) {
-                                    case '+':
-                                        result = GuardedAdd(result, factorValue);
-                                        break;
-                                    case '*':
-                                        result = GuardedMultiply(result, factorValue);
-                                        break;
-                                    case '/':
-                                        result = GuardedDivide(result, factorValue);
-                                        break;
-                                    default:
-                                        break;
-                                }
-                            });
+        const bool mayCut = (cuts & kProductCut) != 0;
+        ForEachPiece<false>(term, mayCut, [&](std::string_view piece, std::uint8_t) {
+            const double factorValue = EvaluateFactor(piece, productOperator);
+            switch (productOperator) {
+                case '+':
+                    result = GuardedAdd(result, factorValue);
+                    break;
+                case '*':
+                    result = GuardedMultiply(result, factorValue);
+                    break;
+                case '/':
+                    result = GuardedDivide(result, factorValue);
+                    break;
+                default:
+                    break;
+            }
+        });
         return result;
     } catch (const FloatingPointFault&) {
         errorCode = errFault;

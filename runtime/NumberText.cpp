@@ -163,10 +163,6 @@ double WideScaled(std::uint64_t integer, int64_t exponent) {
     return RoundedToDouble(quotient, quotient * divisor != scaled, -shift);
 }
 
-// The value of a decimal text, correctly rounded to a double. std::from_chars
-// answers "out of range" without a value, so the direction is decided here
-// from the exponent of the first significant digit: 1E400 and 0.0…01E700
-// overflow, 1E-400 and 1000E-330 underflow to zero.
 constexpr int kExactDigits = 19;
 
 // A number of more than 19 significant digits, from its first 19 (w) and
@@ -210,6 +206,10 @@ constexpr int kExactDigits = 19;
     return low;
 }
 
+// The value of a decimal text, correctly rounded to a double. std::from_chars
+// answers "out of range" without a value, so the direction is decided here
+// from the exponent of the first significant digit: 1E400 and 0.0…01E700
+// overflow, 1E-400 and 1000E-330 underflow to zero.
 DecimalValue ValueOf(const DecimalText& number) {
     const double zero = number.negative ? -0.0 : 0.0;
     const double infinity = number.negative ? -std::numeric_limits<double>::infinity()

@@ -62,15 +62,15 @@ class Evaluator {
     Evaluator(bool second, const std::string& separator)
         : context(MakeSettings(second, separator)) {}
 
-    // The quick way for one text, which evaluate() in src/api.js takes. The
-    // caller writes the text's UTF-8 into the input area (InputArea) and
-    // passes its length; the code and what else there is to read come back
-    // packed (bit 8: boxes were raised, bit 9: a fault escaped), and the
-    // value, the shown text's place and length in the answer area
-    // (AnswerArea), which the caller reads from the module's memory. A
-    // JavaScript string converted by embind, an answer text returned as a
-    // string and a JavaScript object built here each cost more than the
-    // engine takes for a short expression.
+    // The quick way for one text, which evaluate() in src/api.js takes
+    // through evalcalc_evaluate_input. The caller writes the text's UTF-8
+    // into the input area (InputArea) and passes its length; the code and
+    // what else there is to read come back packed (bit 8: boxes were raised,
+    // bit 9: a fault escaped), and the value, the shown text's place and
+    // length in the answer area (AnswerArea), which the caller reads from
+    // the module's memory. A JavaScript string converted by embind, an
+    // answer text returned as a string and a JavaScript object built here
+    // each cost more than the engine takes for a short expression.
     int EvaluateInput(std::size_t size) {
         kept = context.Evaluate(std::string_view(input.data(), size < input.size() ? size : 0));
         const std::string& shown = kept.faultEscaped ? kept.faultMessage : kept.text;
@@ -236,7 +236,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int evalcalc_evaluate_input(std::uintptr_t evalu
 EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::class_<Evaluator>("Evaluator")
         .constructor<bool, const std::string&>()
-        .function("evaluateInput", &Evaluator::EvaluateInput)
         .function("address", &Evaluator::Address)
         .function("inputArea", &Evaluator::InputArea)
         .function("answerArea", &Evaluator::AnswerArea)
