@@ -10,7 +10,7 @@ prints the time per expression of: a loop of Evaluator.evaluate;
 evaluate_many on 1 and 2 threads; the C interface's loop; simpleeval, asteval
 and Python's eval on the same expressions translated (SQR -> sqrt, ^ -> **;
 one run on a part of them, they are slow); and Dask on a LocalCluster of 1
-and 2 worker processes over 10^6 rows (one run each). Then the ratios
+and 2 worker processes over 10^6 rows (five interleaved rounds). Then the ratios
 against their goals. The engine's figures are medians of seven rounds, each
 round timing the loop, the batches and the C loop once (the one-thread
 figures and the C loop pinned to one processor); use an otherwise idle
@@ -42,6 +42,7 @@ PEER_ROWS = {"short": 10_000, "long": 1_000}
 # The engine's figures are the medians of this many rounds (the machine is shared).
 ROUNDS = 7
 DASK_ROWS = 1_000_000
+DASK_ROUNDS = 5
 
 
 def helpers(work):
@@ -187,6 +188,11 @@ def evaluate_partition(frame):
 
 
 def bench_dask(texts, work):
+    """Dask on 1 and 2 workers, in interleaved rounds (a new cluster each
+    time): a round's two figures share the machine's state of the moment,
+    which on a virtual machine moves a single run's ratio by a fifth either
+    way. Medians of the rounds' times and of their ratios, and the ratios'
+    range."""
     import pandas as pd
     import dask.dataframe as dd
     from distributed import Client, LocalCluster
@@ -194,19 +200,23 @@ def bench_dask(texts, work):
     rows = (texts * (DASK_ROWS // len(texts) + 1))[:DASK_ROWS]
     pd.DataFrame({"expression": rows}).to_csv(path, index=False)
     os.environ["PYTHONPATH"] = os.path.join(build, "python")
-    figures = {}
-    for workers in (1, 2):
-        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                          dashboard_address=None) as cluster, Client(cluster):
-            frame = dd.read_csv(path, dtype=str, keep_default_na=False, blocksize="8MB")
-            meta = frame._meta.assign(code=pd.Series(dtype="int64"),
-                                      value=pd.Series(dtype="float64"))
-            result = frame.map_partitions(evaluate_partition, meta=meta)
-            # Only a sum comes back: the rows stay on the workers.
-            total = result["code"].sum()
-            frame.head(1)  # the workers are up and have read a block
-            seconds = timed(total.compute)
-            figures[workers] = per_row(seconds, DASK_ROWS)
+    seconds = {1: [], 2: []}
+    for _ in range(DASK_ROUNDS):
+        for workers in (1, 2):
+            with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                              dashboard_address=None) as cluster, Client(cluster):
+                frame = dd.read_csv(path, dtype=str, keep_default_na=False, blocksize="8MB")
+                meta = frame._meta.assign(code=pd.Series(dtype="int64"),
+                                          value=pd.Series(dtype="float64"))
+                result = frame.map_partitions(evaluate_partition, meta=meta)
+                # Only a sum comes back: the rows stay on the workers.
+                total = result["code"].sum()
+                frame.head(1)  # the workers are up and have read a block
+                seconds[workers].append(timed(total.compute))
+    ratios = [one / two for one, two in zip(seconds[1], seconds[2])]
+    figures = {workers: per_row(median(values), DASK_ROWS) for workers, values in seconds.items()}
+    figures["speed-up"] = median(ratios)
+    figures["range"] = (min(ratios), max(ratios))
     return figures
 
 
@@ -250,9 +260,11 @@ def main():
                                                 peers["asteval"], peers["eval"])]
         print("| " + " | ".join(cells) + " |")
     print(f"\nDask LocalCluster, {DASK_ROWS} short rows from CSV, map_partitions + "
-          f"evaluate_many: 1 worker {dask[1]:.3f} us/row, 2 workers {dask[2]:.3f} us/row")
-    goals.append(("Dask speed-up, 2 workers over 1", dask[1] / dask[2], ">= 1.40",
-                  dask[1] / dask[2] >= 1.4))
+          f"evaluate_many, medians of {DASK_ROUNDS} interleaved rounds: 1 worker "
+          f"{dask[1]:.3f} us/row, 2 workers {dask[2]:.3f} us/row; the rounds' speed-ups "
+          f"{dask['range'][0]:.2f} to {dask['range'][1]:.2f}")
+    goals.append(("Dask speed-up, 2 workers over 1", dask["speed-up"], ">= 1.40",
+                  dask["speed-up"] >= 1.4))
     print(f"\npage faults of evaluate_many(1 thread) per 1,000 rows: short {faults['short']:.1f}, "
           f"long {faults['long']:.1f}; with freed memory kept mapped: short {kept_faults:.1f}, "
           f"and evaluate_many(1 thread) / C loop {kept:.2f}")

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <evalcalc/evalcalc.hpp>
@@ -23,6 +24,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -613,42 +615,99 @@ class Batch {
 // would be written to fresh memory and read back from it.
 constexpr std::size_t kBlockRows = 1024;
 
+// Rows [begin, end) on context, into the batch's columns, a block at a time;
+// called with the GIL held, which each block's evaluation releases. Stops
+// early once stop is set (another part failed).
+void EvaluateRows(evalcalc::Context& context, const Rows& rows, Batch& batch, std::size_t begin,
+                  std::size_t end, const std::atomic<bool>& stop) {
+    std::vector<evalcalc::Outcome> outcomes(std::min(kBlockRows, end - begin));
+    std::vector<std::string_view> views;
+    for (std::size_t first = begin; first < end && !stop.load(std::memory_order_relaxed);
+         first += kBlockRows) {
+        const std::size_t size = std::min(kBlockRows, end - first);
+        rows.ViewsInto(first, size, views);
+        {
+            py::gil_scoped_release release;
+            for (std::size_t i = 0; i < size; ++i) {
+                outcomes[i] = context.Evaluate(views[i], true);
+            }
+        }
+        batch.Fill(first, outcomes, size);
+    }
+}
+
+// threads > 1: the parts of Context::EvaluateMany (part p holds rows
+// p*count/parts up to (p+1)*count/parts), each on a new context with the
+// evaluator's settings. Each part's thread converts its own blocks, taking
+// the GIL for that alone, so that one part's conversion overlaps the other
+// parts' evaluation: converting them all after the engine's parallel work
+// would leave every other processor idle for a fifth of a short batch.
+void EvaluateParts(const evalcalc::Settings& settings, const Rows& rows, Batch& batch,
+                   std::size_t parts) {
+    const std::size_t count = rows.Count();
+    const auto bound = [&](std::size_t part) { return part * count / parts; };
+    std::vector<std::exception_ptr> failures(parts);
+    std::atomic<bool> stop{false};
+    // Called with the GIL held, on this thread or a worker's.
+    const auto runPart = [&](std::size_t part) {
+        try {
+            evalcalc::Context context(settings);
+            EvaluateRows(context, rows, batch, bound(part), bound(part + 1), stop);
+        } catch (...) {
+            failures[part] = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    const auto joinAll = [&] {
+        py::gil_scoped_release release;  // the workers need the GIL to finish
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    };
+    try {
+        for (std::size_t part = 1; part < parts; ++part) {
+            workers.emplace_back([&runPart, part] {
+                py::gil_scoped_acquire acquire;  // a thread state of its own
+                runPart(part);
+            });
+        }
+    } catch (...) {
+        stop = true;
+        joinAll();
+        throw;
+    }
+    runPart(0);
+    joinAll();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
 Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
     const std::size_t count = rows.Count();
     Batch batch(count);
-    if (threads > 1) {
-        std::vector<std::string_view> views;
-        rows.ViewsInto(0, count, views);
-        const std::vector<evalcalc::Outcome> outcomes =
-            Locked(evaluator, [&](evalcalc::Context& context) {
-                return context.EvaluateMany(views.data(), count, threads);
-            });
-        batch.Fill(0, outcomes, count);
+    if (threads > 1 && count > 0) {
+        // The evaluator itself is only read, for its settings.
+        const evalcalc::Settings settings =
+            Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
+        EvaluateParts(settings, rows, batch, std::min(static_cast<std::size_t>(threads), count));
         return batch;
     }
     // One thread: the evaluator is held for the whole batch, so that no
-    // other call on it comes between two blocks, and the GIL is released
-    // for each block's evaluation. The lock is waited for without the GIL;
-    // taking the GIL back while holding it is safe, since no thread waits
-    // for the lock while it holds the GIL.
+    // other call on it comes between two blocks. The lock is waited for
+    // without the GIL; taking the GIL back while holding it is safe, since
+    // no thread waits for the lock while it holds the GIL.
     std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
     {
         py::gil_scoped_release release;
         lock.lock();
     }
-    std::vector<evalcalc::Outcome> outcomes(std::min(kBlockRows, count));
-    std::vector<std::string_view> views;
-    for (std::size_t first = 0; first < count; first += kBlockRows) {
-        const std::size_t size = std::min(kBlockRows, count - first);
-        rows.ViewsInto(first, size, views);
-        {
-            py::gil_scoped_release release;
-            for (std::size_t i = 0; i < size; ++i) {
-                outcomes[i] = evaluator.context.Evaluate(views[i], true);
-            }
-        }
-        batch.Fill(first, outcomes, size);
-    }
+    const std::atomic<bool> never{false};
+    EvaluateRows(evaluator.context, rows, batch, 0, count, never);
     return batch;
 }
 

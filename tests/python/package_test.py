@@ -10,6 +10,7 @@ the project's version, EVALCALC_CLI (optional) the eval-cli whose list of
 names the package's must be."""
 
 import ctypes
+import itertools
 import math
 import os
 import pickle
@@ -323,9 +324,10 @@ class BatchTest(unittest.TestCase):
                         "the batch is not one contiguous run of the evaluator's sequence")
 
     def test_threads_cut_the_rows_into_parts_on_new_evaluators(self):
-        texts = TEXTS * 7
-        for threads in (2, 3, 5, 1000):
-            with self.subTest(threads=threads):
+        # Also parts of several blocks (a block is 1,024 rows), which their
+        # threads convert while the other parts are evaluated.
+        for texts, threads in itertools.product((TEXTS * 7, TEXTS * 300), (2, 3, 5, 1000)):
+            with self.subTest(rows=len(texts), threads=threads):
                 evaluator = evalcalc.Evaluator()
                 evaluator.evaluate("RND(0)")
                 batch = evaluator.evaluate_many(texts, threads=threads)
