@@ -16,12 +16,14 @@ round timing the loop, the batches and the C loop once (the one-thread
 figures and the C loop pinned to one processor); use an otherwise idle
 machine.
 
-A batch's columns are fresh memory (about 15 pages of 4 KB per 1,000 short
-rows), and a virtual machine can make a page fault cost microseconds. So
-the script also counts the one-thread batch's page faults, and times the
-short batch once more in a child process whose allocators keep freed
-memory mapped (GLIBC_TUNABLES, PYTHONMALLOC=malloc): the difference is the
-machine's cost of fresh pages, not the package's.
+A batch's columns are fresh memory (about 18 pages of 4 KB per 1,000 short
+rows, most of them the texts' str objects), and a virtual machine can make
+a page fault cost microseconds. So the script also counts the one-thread
+batch's page faults, times the short batch once more in a child process
+whose allocators keep freed memory mapped (GLIBC_TUNABLES,
+PYTHONMALLOC=malloc), and times Python alone making a column like the
+batch's texts, with and without that: the differences are the machine's
+cost of fresh pages, not the package's.
 """
 
 import io
@@ -141,19 +143,33 @@ KEPT_MEMORY = {"GLIBC_TUNABLES": "glibc.malloc.trim_threshold=4294967295:"
                "glibc.malloc.mmap_threshold=1073741824", "PYTHONMALLOC": "malloc"}
 
 
+def texts_column_cost(texts):
+    """Microseconds per row that Python alone takes to make a column like the
+    batch's texts (a new str for each of the short batch's answers, in a new
+    list), no engine involved: the part of a batch's time that no binding can
+    avoid while its texts are a list of str. Median of ROUNDS runs."""
+    answers = evalcalc.Evaluator().evaluate_many(texts).texts
+    runs = []
+    for _ in range(ROUNDS):
+        runs.append(timed(lambda: list(map(str.upper, answers))))  # new objects every time
+    return per_row(median(runs), len(texts))
+
+
 def kept_memory_ratio():
-    """The short batch's ratio to the C loop in a child with KEPT_MEMORY."""
+    """In a child with KEPT_MEMORY: the short batch's ratio to the C loop,
+    its faults per 1,000 rows and texts_column_cost."""
     out = subprocess.run([sys.executable, os.path.abspath(__file__), build, "--kept"],
                          env={**os.environ, **KEPT_MEMORY}, check=True, capture_output=True,
                          text=True).stdout.split()
-    return float(out[0]), float(out[1])
+    return float(out[0]), float(out[1]), float(out[2])
 
 
 def kept_main():
     with tempfile.TemporaryDirectory() as work:
         make, loop = helpers(work)
-        _, ratios = bench_engine(expressions(make, 100_000, 93, 1), loop, work, "short")
-    print(ratios["one"], ratios["faults"])
+        texts = expressions(make, 100_000, 93, 1)
+        _, ratios = bench_engine(texts, loop, work, "short")
+    print(ratios["one"], ratios["faults"], texts_column_cost(texts))
 
 
 def bench_peers(texts):
@@ -205,7 +221,7 @@ def bench_dask(texts, work):
         for workers in (1, 2):
             with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                               dashboard_address=None) as cluster, Client(cluster):
-                frame = dd.read_csv(path, dtype=str, keep_default_na=False, blocksize="8MB")
+                frame = dd.read_csv(path, dtype=str, keep_default_na=False, blocksize="4MB")
                 meta = frame._meta.assign(code=pd.Series(dtype="int64"),
                                           value=pd.Series(dtype="float64"))
                 result = frame.map_partitions(evaluate_partition, meta=meta)
@@ -228,10 +244,12 @@ def main():
         rows = []
         goals = []
         faults = {}
+        c_loop = {}
         for name, texts in workloads.items():
             mean = sum(map(len, texts)) / len(texts)
             times, ratios = bench_engine(texts, loop, work, name)
             faults[name] = ratios["faults"]
+            c_loop[name] = times["c"]
             one = times["one"]
             peers = bench_peers(texts[:PEER_ROWS[name]])
             rows.append((f"{name}: {len(texts)} rows, {mean:.0f} chars", times["loop"], one,
@@ -247,7 +265,8 @@ def main():
                  ">= 20", peers["simpleeval"] / one >= 20),
             ]
         dask = bench_dask(workloads["short"], work)
-    kept, kept_faults = kept_memory_ratio()
+    column = texts_column_cost(workloads["short"])
+    kept, kept_faults, kept_column = kept_memory_ratio()
     print(f"microseconds per expression (medians of {ROUNDS} interleaved rounds, ratios the "
           f"medians of the rounds' ratios; peers one run on the first "
           f"{PEER_ROWS['short']} short / {PEER_ROWS['long']} long rows)")
@@ -268,6 +287,10 @@ def main():
     print(f"\npage faults of evaluate_many(1 thread) per 1,000 rows: short {faults['short']:.1f}, "
           f"long {faults['long']:.1f}; with freed memory kept mapped: short {kept_faults:.1f}, "
           f"and evaluate_many(1 thread) / C loop {kept:.2f}")
+    print(f"Python alone making a texts column of the short batch's answers (a new str per "
+          f"row, a new list): {column:.3f} us/row; with freed memory kept mapped "
+          f"{kept_column:.3f} us/row; the 1.05 goal leaves "
+          f"{0.05 * c_loop['short']:.3f} us/row over the C loop")
     print("\n| ratio | measured | goal | met |\n|---|---|---|---|")
     for label, value, goal, met in goals:
         print(f"| {label} | {value:.2f} | {goal} | {'yes' if met else 'NO'} |")
