@@ -144,8 +144,8 @@ bool TakeDecimal(std::string_view separator, Options& options, std::string& prob
     options.decimal = std::string(separator);
     options.decimalGiven = true;
     if (!IsDecimalSeparator(options.decimal)) {
-        problem =
-            "invalid decimal separator " + Quoted(options.decimal) + ": one character expected";
+        problem = "invalid decimal separator " + Quoted(options.decimal) + ": " +
+                  evalcalc::kDecimalSeparatorRule;
         return false;
     }
     return true;

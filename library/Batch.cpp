@@ -22,6 +22,15 @@ void EvaluateRange(Context& context, const std::string_view* texts, std::size_t 
 
 }  // namespace
 
+std::size_t BatchParts(std::size_t count, int threads) {
+    if (threads <= 1 || count <= 1) {
+        return 1;
+    }
+    // hardware_concurrency answers 0 where it cannot tell.
+    const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
+    return std::min({static_cast<std::size_t>(threads), count, processors});
+}
+
 std::vector<Outcome> Context::EvaluateMany(const std::string_view* texts, std::size_t count,
                                            int threads) {
     std::vector<Outcome> outcomes(count);
@@ -36,7 +45,7 @@ std::vector<Outcome> Context::EvaluateMany(const std::string_view* texts, std::s
     // Part p holds rows [p*count/parts, (p+1)*count/parts): sizes differ by
     // at most one row. The calling thread takes the first part itself, with
     // a new context like every part's, also when it is the only one.
-    const std::size_t parts = std::min(static_cast<std::size_t>(threads), count);
+    const std::size_t parts = BatchParts(count, threads);
     const auto bound = [&](std::size_t part) { return part * count / parts; };
     std::vector<std::exception_ptr> failures(parts);
     const auto runPart = [&](std::size_t part) {

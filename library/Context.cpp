@@ -2,7 +2,9 @@
 // evaluator, makes boxes of the maths reports as they come and of each
 // outcome, and hands them to its sink or the outcome.
 
+#include <algorithm>
 #include <evalcalc/evalcalc.hpp>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -24,8 +26,7 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 std::string CheckedSeparator(std::string separator) {
     if (!IsDecimalSeparator(separator)) {
-        throw std::invalid_argument(
-            "evalcalc: a decimal separator is exactly one character, not a control character");
+        throw std::invalid_argument(std::string("evalcalc: ") + kDecimalSeparatorRule);
     }
     return separator;
 }
@@ -63,8 +64,34 @@ Context::Context(Build build) : Context(Settings{build, ".", {}, {}}) {}
 Context::Context(Settings settings) : state(std::make_unique<State>(std::move(settings))) {}
 
 Context::~Context() = default;
-Context::Context(Context&&) noexcept = default;
-Context& Context::operator=(Context&&) noexcept = default;
+
+// Moving a context's state away, or replacing its sink or clock, while that
+// context evaluates would free what the evaluation is still running: the
+// sink or clock that made the call, or the evaluator itself.
+namespace {
+
+void RefuseDuringEvaluation(bool evaluating, const char* what) {
+    if (evaluating) {
+        throw std::logic_error(std::string("evalcalc::Context: ") + what +
+                               " refused from inside the context's own evaluation (its box sink "
+                               "or clock)");
+    }
+}
+
+}  // namespace
+
+Context::Context(Context&& other) {
+    RefuseDuringEvaluation(other.state && other.state->collecting != nullptr, "moving");
+    state = std::move(other.state);
+}
+
+Context& Context::operator=(Context&& other) {
+    RefuseDuringEvaluation((state && state->collecting != nullptr) ||
+                               (other.state && other.state->collecting != nullptr),
+                           "assigning");
+    state = std::move(other.state);
+    return *this;
+}
 
 Context::State& Context::Live() const {
     if (!state) {
@@ -130,17 +157,26 @@ void Context::SetDecimalSeparator(std::string separator) {
 }
 
 void Context::SetBoxSink(BoxSink sink) {
-    Live().sink = std::move(sink);
+    State& current = Live();
+    RefuseDuringEvaluation(current.collecting != nullptr, "SetBoxSink");
+    current.sink = std::move(sink);
 }
 
 void Context::SetClockSource(ClockSource clock) {
-    Live().context.clock = std::move(clock);
+    State& current = Live();
+    RefuseDuringEvaluation(current.collecting != nullptr, "SetClockSource");
+    current.context.clock = std::move(clock);
 }
 
 void Context::ResetRandomSequences() {
     Live().context.random = RandomState{};
 }
 
+// Every answer carries the separator between its digits, so it must not
+// read as a part of a number or an expression: "5" would write 1.5 as
+// "155", "E" as an exponent, "-" as a sign, an invisible character not at
+// all. The characters allowed (punctuation and symbols that are not
+// brackets, signs or operators) are one table, the same on every platform.
 bool IsDecimalSeparator(std::string_view separator) {
     if (separator.empty()) {
         return false;
@@ -150,14 +186,23 @@ bool IsDecimalSeparator(std::string_view separator) {
     if (length != separator.size()) {
         return false;
     }
-    // C0 and C1 controls and DEL would split or hide a line of output.
-    return !(character < 0x20 || (character >= 0x7F && character < 0xA0));
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range kAllowed[] = {
+#include "library/SeparatorCharacters.inc"
+    };
+    const Range* const end = std::end(kAllowed);
+    const Range* const at =
+        std::lower_bound(std::begin(kAllowed), end, character,
+                         [](const Range& range, char32_t code) { return range.last < code; });
+    return at != end && at->first <= character;
 }
 
 std::string FormatNumber(double value, std::string_view decimalSeparator) {
     if (!IsDecimalSeparator(decimalSeparator)) {
-        throw std::invalid_argument(
-            "evalcalc: a decimal separator is exactly one character, not a control character");
+        throw std::invalid_argument(std::string("evalcalc: ") + kDecimalSeparatorRule);
     }
     const DefaultFloatingPointEnvironment environment;
     return FormatDouble(value, decimalSeparator);

@@ -11,6 +11,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <unistd.h>
+
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -32,19 +37,98 @@ namespace py = pybind11;
 
 namespace {
 
+// Takes the GIL back for a thread that released it. While the interpreter
+// finalises, Python ends such a thread inside this call (pthread_exit, a
+// forced unwind): unwinding this module's frames would then drop Python
+// objects without the GIL and pass through noexcept code, which aborts the
+// process ("terminate called without an active exception"). The thread
+// stops here instead, for good and holding nothing of Python's; the
+// process's exit ends it.
+void TakeGilBack(PyThreadState* state) noexcept {
+#if defined(__GLIBCXX__)
+    try {
+        PyEval_RestoreThread(state);
+    } catch (abi::__forced_unwind&) {
+        for (;;) {
+            pause();
+        }
+    }
+#else
+    PyEval_RestoreThread(state);
+#endif
+}
+
+// The GIL released for a scope, taken back through TakeGilBack.
+class GilReleased {
+  public:
+    GilReleased() : state(PyEval_SaveThread()) {}
+    ~GilReleased() { TakeGilBack(state); }
+    GilReleased(const GilReleased&) = delete;
+    GilReleased& operator=(const GilReleased&) = delete;
+
+  private:
+    PyThreadState* state;
+};
+
+// A thread of this module's own, with a thread state and the GIL for the
+// scope.
+class GilTaken {
+  public:
+    GilTaken() : state(PyThreadState_New(interpreter)) { TakeGilBack(state); }
+    ~GilTaken() {
+        PyThreadState_Clear(state);
+        PyThreadState_DeleteCurrent();
+    }
+    GilTaken(const GilTaken&) = delete;
+    GilTaken& operator=(const GilTaken&) = delete;
+
+    static inline PyInterpreterState* interpreter = nullptr;
+
+  private:
+    PyThreadState* state;
+};
+
+// Every live Evaluator, so that a child process made by fork can give each a
+// fresh context and lock. Changed and read only with the GIL held.
+struct Evaluator;
+std::vector<Evaluator*> liveEvaluators;
+
 struct Evaluator {
     Evaluator(evalcalc::Build build, std::string decimal)
-        : context(evalcalc::Settings{build, std::move(decimal), {}, {}}) {}
+        : context(evalcalc::Settings{build, std::move(decimal), {}, {}}) {
+        liveEvaluators.push_back(this);
+    }
+    ~Evaluator() { std::erase(liveEvaluators, this); }
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
 
     evalcalc::Context context;
     std::mutex mutex;
 };
 
+// In a child made by fork only the forking thread lives on: a lock that
+// another thread held stays held, and a context that it was evaluating on
+// is half-way through. Each evaluator starts afresh with its build and
+// separator; a context that may be half-way is left unfreed, not destroyed.
+void ResetEvaluatorsAfterFork() {
+    for (Evaluator* evaluator : liveEvaluators) {
+        evalcalc::Settings settings = evaluator->context.CurrentSettings();
+        const bool wasFree = evaluator->mutex.try_lock();
+        if (wasFree) {
+            evaluator->context = evalcalc::Context(std::move(settings));
+            evaluator->mutex.unlock();
+        } else {
+            new (&evaluator->mutex) std::mutex();
+            new (&evaluator->context) evalcalc::Context(std::move(settings));
+        }
+    }
+}
+
 // Runs work on the evaluator's context with the GIL released and the
 // evaluator's mutex held; work must touch no Python object.
 template <class Work>
 auto Locked(Evaluator& evaluator, Work work) {
-    py::gil_scoped_release release;
+    const GilReleased release;
     const std::lock_guard<std::mutex> lock(evaluator.mutex);
     return work(evaluator.context);
 }
@@ -102,14 +186,21 @@ const char* BuildName(evalcalc::Build build) {
     return build == evalcalc::Build::First ? "first" : "second";
 }
 
-// One printable character, as the programs show a separator: no control
-// character, no line break, nothing longer.
+// The library's one rule for every face; a lone surrogate, which has no
+// UTF-8, is refused by the same words.
 std::string CheckedSeparator(const py::str& separator) {
-    if (py::len(separator) != 1 || !separator.attr("isprintable")().cast<bool>()) {
-        throw py::value_error("the decimal separator must be one printable character, not " +
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(separator.ptr(), &size);
+    if (utf8 == nullptr) {
+        PyErr_Clear();
+    }
+    std::string text =
+        utf8 == nullptr ? std::string() : std::string(utf8, static_cast<std::size_t>(size));
+    if (!evalcalc::IsDecimalSeparator(text)) {
+        throw py::value_error(std::string(evalcalc::kDecimalSeparatorRule) + ", not " +
                               py::repr(separator).cast<std::string>());
     }
-    return separator.cast<std::string>();
+    return text;
 }
 
 const char* KindName(evalcalc::BoxKind kind) {
@@ -627,7 +718,7 @@ void EvaluateRows(evalcalc::Context& context, const Rows& rows, Batch& batch, st
         const std::size_t size = std::min(kBlockRows, end - first);
         rows.ViewsInto(first, size, views);
         {
-            py::gil_scoped_release release;
+            const GilReleased release;
             for (std::size_t i = 0; i < size; ++i) {
                 outcomes[i] = context.Evaluate(views[i], true);
             }
@@ -661,7 +752,7 @@ void EvaluateParts(const evalcalc::Settings& settings, const Rows& rows, Batch& 
     std::vector<std::thread> workers;
     workers.reserve(parts - 1);
     const auto joinAll = [&] {
-        py::gil_scoped_release release;  // the workers need the GIL to finish
+        const GilReleased release;  // the workers need the GIL to finish
         for (std::thread& worker : workers) {
             worker.join();
         }
@@ -669,7 +760,7 @@ void EvaluateParts(const evalcalc::Settings& settings, const Rows& rows, Batch& 
     try {
         for (std::size_t part = 1; part < parts; ++part) {
             workers.emplace_back([&runPart, part] {
-                py::gil_scoped_acquire acquire;  // a thread state of its own
+                const GilTaken taken;
                 runPart(part);
             });
         }
@@ -694,7 +785,7 @@ Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
         // The evaluator itself is only read, for its settings.
         const evalcalc::Settings settings =
             Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
-        EvaluateParts(settings, rows, batch, std::min(static_cast<std::size_t>(threads), count));
+        EvaluateParts(settings, rows, batch, evalcalc::BatchParts(count, threads));
         return batch;
     }
     // One thread: the evaluator is held for the whole batch, so that no
@@ -703,7 +794,7 @@ Batch EvaluateMany(Evaluator& evaluator, const Rows& rows, int threads) {
     // no thread waits for the lock while it holds the GIL.
     std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
     {
-        py::gil_scoped_release release;
+        const GilReleased release;
         lock.lock();
     }
     const std::atomic<bool> never{false};
@@ -718,6 +809,16 @@ PYBIND11_MODULE(_evalcalc, module) {
         "The expression engine of eval and eval-b: the same answers, error texts and\n"
         "maths reports as the programs, in both builds.";
     module.attr("__version__") = evalcalc::Version();
+    GilTaken::interpreter = PyThreadState_Get()->interp;
+    // pybind11 looks NumPy up on a batch's first columns, in a static
+    // initialiser that imports it: two threads' first batches would then
+    // meet there, one waiting for the initialiser while holding the GIL and
+    // the other importing without it. Done once here, under the import lock.
+    py::module_::import("numpy");
+    static_cast<void>(py::array_t<std::int64_t>(0));
+    static_cast<void>(py::array_t<double>(0));
+    py::module_::import("os").attr("register_at_fork")(
+        py::arg("after_in_child") = py::cpp_function(&ResetEvaluatorsAfterFork));
 
     py::list members;
     for (const auto& [name, code] : kCodeNames) {
@@ -805,7 +906,8 @@ PYBIND11_MODULE(_evalcalc, module) {
                  }),
                  py::arg("build") = "first", py::arg("decimal") = ".",
                  "build: \"first\" (eval) or \"second\" (eval-b); decimal: the decimal separator "
-                 "of shown texts, one printable character (else ValueError).")
+                 "of shown texts, one punctuation mark or symbol that is not a bracket, sign or "
+                 "operator (else ValueError).")
             .def(
                 "evaluate_many",
                 [](py::handle evaluator, const py::handle& texts, int threads) {
@@ -841,7 +943,8 @@ PYBIND11_MODULE(_evalcalc, module) {
                         return 0;
                     });
                 },
-                "The decimal separator of shown texts: one printable character.")
+                "The decimal separator of shown texts: one punctuation mark or symbol that is not "
+                "a bracket, sign or operator.")
             .def_property_readonly(
                 "build",
                 [](py::handle evaluator) {
@@ -869,7 +972,8 @@ PYBIND11_MODULE(_evalcalc, module) {
         },
         py::arg("x"), py::arg("decimal") = ".",
         "The programs' text for a number: 15 significant digits, NAN, INF, -INF; decimal is "
-        "one printable character (else ValueError).");
+        "one punctuation mark or symbol that is not a bracket, sign or operator (else "
+        "ValueError).");
     module.def(
         "error_text", [](int code) { return evalcalc::ErrorText(code); }, py::arg("code"),
         "The message shown for an error code; empty for 0, 16 and unknown codes.");

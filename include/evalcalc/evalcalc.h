@@ -96,8 +96,15 @@ EVALCALC_API evalcalc_context* evalcalc_new(int build);
  *  @param context a context from evalcalc_new, or NULL. */
 EVALCALC_API void evalcalc_free(evalcalc_context* context);
 
-/** Sets the decimal separator of shown texts: exactly one UTF-8 character,
- *  not a control character; any other is refused.
+/** The rule for a decimal separator in words, the text with which every
+ *  face refuses another. The separator stands between an answer's digits,
+ *  so it may not read as part of a number or an expression. */
+#define EVALCALC_DECIMAL_SEPARATOR_RULE                                            \
+    "a decimal separator is one punctuation mark or symbol (not a letter, digit, " \
+    "space, bracket, sign or operator)"
+
+/** Sets the decimal separator of shown texts: exactly one UTF-8 character
+ *  that EVALCALC_DECIMAL_SEPARATOR_RULE allows; any other is refused.
  *  @param context the context.
  *  @param separator the separator's bytes (UTF-8).
  *  @param length the separator's length in bytes.
@@ -135,9 +142,10 @@ EVALCALC_API void evalcalc_outcome_free(evalcalc_outcome* outcome);
  *  With threads 1 the rows are evaluated on this context, in order: the
  *  answers, random draws included, are those of a loop of
  *  evalcalc_evaluate. With more threads the rows are cut into at most that
- *  many contiguous parts, each evaluated on a thread of its own by a new
- *  context with this context's build and separator; this context is left
- *  as it was, and each part's random sequences start afresh.
+ *  many contiguous parts, and at most one per processor and per row, each
+ *  evaluated on a thread of its own by a new context with this context's
+ *  build and separator; this context is left as it was, and each part's
+ *  random sequences start afresh.
  *
  *  @param context the context.
  *  @param texts count pointers to the lines (UTF-8); one may be NULL when

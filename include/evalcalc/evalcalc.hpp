@@ -74,9 +74,9 @@ using BoxSink = std::function<void(const Box& box)>;
 
 struct Settings {
     Build build = Build::First;
-    // The decimal separator of shown texts: exactly one character (UTF-8),
-    // not a control character (IsDecimalSeparator); any other is refused
-    // with std::invalid_argument.
+    // The decimal separator of shown texts: exactly one character (UTF-8)
+    // that IsDecimalSeparator allows; any other is refused with
+    // std::invalid_argument.
     std::string decimalSeparator = ".";
     // Empty: boxes are collected into each outcome.
     BoxSink boxSink;
@@ -89,8 +89,11 @@ class EVALCALC_API Context {
     explicit Context(Build build = Build::First);
     explicit Context(Settings settings);
     ~Context();
-    Context(Context&&) noexcept;
-    Context& operator=(Context&&) noexcept;
+    // Moving, assigning, SetBoxSink and SetClockSource throw
+    // std::logic_error when called from inside the context's own evaluation
+    // (its box sink or clock): they would free what that evaluation runs.
+    Context(Context&&);
+    Context& operator=(Context&&);
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
@@ -110,7 +113,7 @@ class EVALCALC_API Context {
     // Evaluates count texts silently, one outcome per text in order.
     // threads <= 1: on this context, exactly as a loop of Evaluate (random
     // draws and the last number carry on from one text to the next).
-    // threads > 1: the texts are cut into parts = min(threads, count)
+    // threads > 1: the texts are cut into parts = BatchParts(count, threads)
     // contiguous parts (part p holds rows p*count/parts up to
     // (p+1)*count/parts), each evaluated on a thread of its own by a new context with
     // this one's settings (CurrentSettings); this context is left as it
@@ -146,9 +149,17 @@ class EVALCALC_API Context {
     std::unique_ptr<State> state;
 };
 
+// How many contiguous parts EvaluateMany cuts count texts into on threads
+// threads: min(threads, count, the processors), at least 1. More threads
+// than processors would only wait for each other.
+EVALCALC_API std::size_t BatchParts(std::size_t count, int threads);
+
 // Whether a text can be a decimal separator: exactly one well-formed UTF-8
-// character that is not a control character.
+// character, a punctuation mark or symbol (Unicode's general categories P
+// and S) that is not a bracket nor one of + - * / ^.
 EVALCALC_API bool IsDecimalSeparator(std::string_view separator);
+// The rule in words, the text with which every face refuses a separator.
+constexpr const char* kDecimalSeparatorRule = EVALCALC_DECIMAL_SEPARATOR_RULE;
 
 // The built-in names (functions and constants) in their order of
 // comparison: "ABS", "ATN", ..., "ZERO".

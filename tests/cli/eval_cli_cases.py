@@ -58,6 +58,8 @@ def check(name, want, got):
 
 
 FAULT16 = "eval-cli: floating-point fault (code 16)\n"
+SEPARATOR_RULE = ("a decimal separator is one punctuation mark or symbol (not a letter, digit, "
+                  "space, bracket, sign or operator)")
 HELP = subprocess.run([CLI, "--help"], capture_output=True, text=True).stdout
 VERSION = subprocess.run([CLI, "--version"], capture_output=True, text=True).stdout
 
@@ -80,9 +82,9 @@ CASES = [
      ("", "eval-cli: option '--decimal' needs a value, as in --decimal=, or --decimal ,\n" + USAGE, 2)),
     ("--decimal SEP as two arguments", ["--decimal", ",", "1/2"], "", "pipe", ("0,5\n", "", 0)),
     ("--decimal SEP takes the next argument, whatever it is", ["--decimal", "--", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator '--': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator '--': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("--decimal SEP of two characters", ["--decimal", "ab", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator 'ab': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator 'ab': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("-h is --help", ["-h"], "", "pipe", (HELP, "", 0)),
     ("-V is --version", ["1+1", "-V"], "", "pipe", (VERSION, "", 0)),
     ("-h after -- is an expression", ["--", "-h"], "", "pipe", ("Error: Wrong sign or bracket placement!\n", "", 1)),
@@ -96,16 +98,21 @@ CASES = [
      ("0\t1\t\t\n0\t3\t\t\n2\tError: Wrong syntax!\t\t\n4\tError: Wrong sign or bracket placement!\t\t\n"
       "0\t2\t\t\n", "", 0)),
     ("--decimal of two characters", ["--decimal=ab", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator 'ab': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator 'ab': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("--decimal empty", ["--decimal=", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator '': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator '': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     # A control character would split or hide a line of output.
     ("--decimal a tab", ["--decimal=\t", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator '\t': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator '\t': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("--decimal a line break", ["--decimal=\n", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator '\n': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator '\n': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("--decimal of two code points", ["--decimal=\u00e9\u00e9", "1/2"], "", "pipe",
-     ("", "eval-cli: invalid decimal separator '\u00e9\u00e9': one character expected\n" + USAGE, 2)),
+     ("", "eval-cli: invalid decimal separator '\u00e9\u00e9': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
+    # The separator stands between an answer's digits: "5" would write 1.5 as "155".
+    ("--decimal a digit", ["--decimal=5", "3/2"], "", "pipe",
+     ("", "eval-cli: invalid decimal separator '5': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
+    ("--decimal an invisible character", ["--decimal=\u200b", "3/2"], "", "pipe",
+     ("", "eval-cli: invalid decimal separator '\u200b': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("--decimal one two-byte character", ["--decimal=\u00b7", "1/2"], "", "pipe", ("0\u00b75\n", "", 0)),
     ("--decimal one four-byte character", ["--decimal=\U0001F600", "3/2"], "", "pipe",
      ("1\U0001F6005\n", "", 0)),
@@ -233,7 +240,7 @@ JSON_CASES = [
     (".", "1+2+3+4+(1*2*3^(3-1)/18-1/2)", 0, "10.5", 10.5, [], None),
     ('"', "1/2", 0, '0"5', 0.5, [], None),
     ("\\", "1/4", 0, "0\\25", 0.25, [], None),
-    ("\u00e9", "3/4", 0, "0\u00e975", 0.75, [], None),
+    ("\u00b7", "3/4", 0, "0\u00b775", 0.75, [], None),
     ("\u066b", "-5/4", 0, "-1\u066b25", -1.25, [], None),
     ("\U0001F600", "1/8", 0, "0\U0001F600125", 0.125, [], None),
     (",", "2^0.5", 0, "1,4142135623731", 2 ** 0.5, [], None),

@@ -6,6 +6,7 @@
 #include <evalcalc/evalcalc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TableRow.h"
@@ -124,16 +126,21 @@ TEST(BatchTest, EachPartAnswersAsANewContextWithTheSameSettings) {
         int threads;
     };
     const Row rows[] = {
-        ROW(Build::First, 2),  ROW(Build::First, 3),  ROW(Build::Second, 4),
-        ROW(Build::Second, 7), ROW(Build::First, 64),  // more threads than rows
+        ROW(Build::First, 2),       ROW(Build::First, 3),  ROW(Build::Second, 4),
+        ROW(Build::Second, 7),      ROW(Build::First, 64),  // more threads than rows
+        ROW(Build::Second, 100000),                         // far more than processors
     };
+    const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
     for (const Row& row : rows) {
         TRACE_ROW(row);
         Context batched(SettingsOf(row.build));
         batched.Evaluate("RND(0)");
         const std::vector<Answer> answers = Answers(batched.EvaluateMany(kTexts, row.threads));
         const std::size_t count = kTexts.size();
-        const std::size_t parts = std::min<std::size_t>(row.threads, count);
+        // At most one part per row and per processor.
+        const std::size_t parts =
+            std::min({static_cast<std::size_t>(row.threads), count, processors});
+        EXPECT_EQ(evalcalc::BatchParts(count, row.threads), parts);
         std::vector<Answer> expected;
         for (std::size_t part = 0; part < parts; ++part) {
             Context fresh(SettingsOf(row.build));

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <evalcalc/evalcalc.hpp>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TableRow.h"
@@ -227,6 +230,50 @@ TEST(ContextTest, ReentryAndMovedFromContextsAreRefused) {
     EXPECT_THROW(context.SetDecimalSeparator("ab"), std::invalid_argument);
 }
 
+// A sink or clock that replaces itself, or moves or replaces its own
+// context, would free the function or evaluator still running: refused, and
+// the evaluation ends as it would have. Each row acts from inside a sink
+// (a maths report) and from inside a clock (a date function).
+TEST(ContextTest, ReplacingWhatAnEvaluationRunsIsRefusedFromInsideIt) {
+    using Action = std::function<void(evalcalc::Context&)>;
+    const std::pair<const char*, Action> actions[] = {
+        {"SetBoxSink", [](evalcalc::Context& c) { c.SetBoxSink({}); }},
+        {"SetClockSource", [](evalcalc::Context& c) { c.SetClockSource({}); }},
+        {"assigned to", [](evalcalc::Context& c) { c = evalcalc::Context(); }},
+        {"assigned from",
+         [](evalcalc::Context& c) {
+             evalcalc::Context other;
+             other = std::move(c);
+         }},
+        {"moved from", [](evalcalc::Context& c) { evalcalc::Context other(std::move(c)); }},
+    };
+    const evalcalc::LocalTime noon{2024, 5, 17, 12, 0, 0};
+    for (const auto& [name, action] : actions) {
+        SCOPED_TRACE(name);
+        int calls = 0;
+        int refused = 0;
+        evalcalc::Context context(evalcalc::Build::First);
+        const auto attempt = [&, action = action] {
+            ++calls;
+            try {
+                action(context);
+            } catch (const std::logic_error&) {
+                ++refused;
+            }
+        };
+        context.SetBoxSink([&](const evalcalc::Box&) { attempt(); });
+        context.SetClockSource([&] {
+            attempt();
+            return noon;
+        });
+        EXPECT_EQ(context.Evaluate("LOG(0)+SQR(-1)").text, "NAN");
+        EXPECT_EQ(context.Evaluate("YEAR(0)").text, "2024");
+        EXPECT_GE(calls, 3);  // two reports and a clock read at least
+        EXPECT_EQ(refused, calls);
+        EXPECT_EQ(context.Evaluate("2+3").text, "5") << "the context is whole afterwards";
+    }
+}
+
 TEST(CInterfaceTest, UnknownBuildsGiveNoContext) {
     for (const int build : {0, 3, -1, 1000}) {
         EXPECT_EQ(evalcalc_new(build), nullptr) << build;
@@ -265,6 +312,70 @@ TEST(CInterfaceTest, TextsWithNulBytesPassWhole) {
             }
         }
     }
+}
+
+namespace {
+
+std::string Utf8Of(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The table that every face is held to: each character allowed or refused
+// alike by the C and C++ interfaces, refused with the rule's own words.
+TEST(CInterfaceTest, DecimalSeparatorsFollowTheSharedTable) {
+    std::ifstream table(EVALCALC_SEPARATOR_TABLE);
+    ASSERT_TRUE(table) << EVALCALC_SEPARATOR_TABLE;
+    ContextHandle c(evalcalc_new(EVALCALC_BUILD_FIRST));
+    int rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string verdict;
+        unsigned long code = 0;
+        fields >> verdict >> std::hex >> code;
+        ASSERT_TRUE(verdict == "allowed" || verdict == "refused") << line;
+        SCOPED_TRACE(line);
+        ++rows;
+        const std::string separator = Utf8Of(static_cast<char32_t>(code));
+        const bool allowed = verdict == "allowed";
+        EXPECT_EQ(evalcalc::IsDecimalSeparator(separator), allowed);
+        EXPECT_EQ(evalcalc_set_decimal_separator(c.get(), separator.data(), separator.size()),
+                  allowed ? EVALCALC_OK : EVALCALC_ERROR_INVALID_ARGUMENT);
+        if (allowed) {
+            EXPECT_EQ(evalcalc::FormatNumber(1.5, separator), "1" + separator + "5");
+            continue;
+        }
+        try {
+            evalcalc::Context refused(
+                evalcalc::Settings{evalcalc::Build::First, separator, {}, {}});
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(evalcalc::kDecimalSeparatorRule),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_GT(rows, 30);
 }
 
 TEST(CInterfaceTest, OutcomeCarriesCodeTextValueBoxesAndFault) {

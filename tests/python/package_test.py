@@ -14,7 +14,9 @@ import itertools
 import math
 import os
 import pickle
+import re
 import subprocess
+import sys
 import threading
 import unittest
 
@@ -32,6 +34,21 @@ TEXTS = [
     "EXP(1000)", "", "HTAN(1000)", "123456789012345678901234567890/7", "RND(0)", "SIN(2^60)",
     "LOG(-1)", "ätsch", "RND(0)",
 ]
+
+
+SEPARATOR_RULE = ("a decimal separator is one punctuation mark or symbol (not a letter, digit, "
+                  "space, bracket, sign or operator)")
+
+
+def separator_table():
+    """(verdict, character, line) of the decimal separators' table that every face shares."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support",
+                        "decimal_separators.txt")
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                verdict, code = line.split()[:2]
+                yield verdict, chr(int(code, 16)), line.strip()
 
 
 def row(outcome):
@@ -157,21 +174,31 @@ class OutcomeTest(unittest.TestCase):
 
 
 class SettingsTest(unittest.TestCase):
-    def test_a_separator_is_one_printable_character(self):
-        for good in (".", ",", "·", "٫"):
-            with self.subTest(good=good):
-                self.assertEqual(evalcalc.Evaluator(decimal=good).decimal, good)
-                self.assertEqual(evalcalc.format_number(1.5, decimal=good), "1" + good + "5")
+    def test_separators_follow_the_shared_table(self):
+        rows = 0
         evaluator = evalcalc.Evaluator()
-        for bad in ("", "ab", "xyz", "\n", "\t", "\x00", "\x7f", "\u2028"):
-            with self.subTest(bad=bad):
-                with self.assertRaises(ValueError):
-                    evalcalc.Evaluator(decimal=bad)
-                with self.assertRaises(ValueError):
-                    evalcalc.format_number(1.5, decimal=bad)
-                with self.assertRaises(ValueError):
-                    evaluator.decimal = bad
+        for verdict, separator, line in separator_table():
+            rows += 1
+            with self.subTest(line=line):
+                if verdict == "allowed":
+                    self.assertEqual(evalcalc.Evaluator(decimal=separator).decimal, separator)
+                    self.assertEqual(evalcalc.format_number(1.5, decimal=separator),
+                                     "1" + separator + "5")
+                    continue
+                for refuse in (lambda: evalcalc.Evaluator(decimal=separator),
+                               lambda: evalcalc.format_number(1.5, decimal=separator),
+                               lambda: setattr(evaluator, "decimal", separator)):
+                    with self.assertRaises(ValueError) as refused:
+                        refuse()
+                    self.assertTrue(str(refused.exception).startswith(SEPARATOR_RULE),
+                                    str(refused.exception))
                 self.assertEqual(evaluator.decimal, ".")
+        self.assertGreater(rows, 30)
+        # Not one character, or no UTF-8 at all.
+        for bad in ("", "ab", ",,", "\ud800"):
+            with self.subTest(bad=bad):
+                with self.assertRaisesRegex(ValueError, "^" + re.escape(SEPARATOR_RULE)):
+                    evalcalc.Evaluator(decimal=bad)
         with self.assertRaises(ValueError):
             evalcalc.Evaluator(build="third")
 
@@ -326,12 +353,13 @@ class BatchTest(unittest.TestCase):
     def test_threads_cut_the_rows_into_parts_on_new_evaluators(self):
         # Also parts of several blocks (a block is 1,024 rows), which their
         # threads convert while the other parts are evaluated.
-        for texts, threads in itertools.product((TEXTS * 7, TEXTS * 300), (2, 3, 5, 1000)):
+        # At most one part per processor: more threads would only wait.
+        for texts, threads in itertools.product((TEXTS * 7, TEXTS * 300), (2, 3, 5, 1000, 10**9)):
             with self.subTest(rows=len(texts), threads=threads):
                 evaluator = evalcalc.Evaluator()
                 evaluator.evaluate("RND(0)")
                 batch = evaluator.evaluate_many(texts, threads=threads)
-                parts = min(threads, len(texts))
+                parts = min(threads, len(texts), os.cpu_count() or 1)
                 outcomes = []
                 for part in range(parts):
                     fresh = evalcalc.Evaluator()
@@ -361,6 +389,85 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(evaluator.evaluate("RND(0)"), evalcalc.Evaluator().evaluate("RND(0)"))
         self.assertEqual(list(evaluator.evaluate_many(x for x in ["1", "2)"]).codes), [0, 8])
 
+
+
+# Long rows: a batch of them stays inside the engine while the main thread
+# exits or forks.
+LONG = "(" * 200 + "1+2" + ")" * 200
+
+
+def run_python(script, timeout=60):
+    """Runs script in a fresh interpreter with this package; a hang fails."""
+    return subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=timeout)
+
+
+class ProcessTest(unittest.TestCase):
+    """What a whole interpreter does around the engine: first batches at once,
+    exits and forks while another thread is inside it."""
+
+    def test_first_batches_of_two_threads_at_once_finish(self):
+        # NumPy not imported before: the package's first columns made in two
+        # threads at the same moment.
+        for threads in (1, 2):
+            with self.subTest(threads=threads):
+                done = run_python(f"""
+import threading, evalcalc
+evaluators = [evalcalc.Evaluator(), evalcalc.Evaluator()]
+start = threading.Barrier(2)
+def batch(evaluator):
+    start.wait()
+    evaluator.evaluate_many(["1+2"] * 1000, threads={threads})
+workers = [threading.Thread(target=batch, args=(e,)) for e in evaluators]
+for worker in workers: worker.start()
+for worker in workers: worker.join()
+print("done")
+""")
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "done\n", ""))
+
+    def test_exit_while_a_daemon_thread_is_inside_the_engine(self):
+        calls = {"one-thread batch": "evaluator.evaluate_many(texts)",
+                 "two-thread batch": "evaluator.evaluate_many(texts, threads=2)",
+                 "long evaluate": "evaluator.evaluate(texts[0] * 50)"}
+        for name, call in calls.items():
+            for pause in (0.05, 0.3):
+                with self.subTest(call=name, pause=pause):
+                    done = run_python(f"""
+import threading, time, evalcalc
+evaluator = evalcalc.Evaluator()
+texts = [{LONG!r}] * 20000
+def work():
+    while True:
+        {call}
+threading.Thread(target=work, daemon=True).start()
+time.sleep({pause})
+""")
+                    self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+    def test_a_child_forked_during_a_batch_starts_afresh(self):
+        done = run_python(f"""
+import os, threading, time, evalcalc
+evaluator = evalcalc.Evaluator("second", ",")
+evaluator.evaluate("RND(0)")
+threading.Thread(target=evaluator.evaluate_many, args=([{LONG!r}] * 200000,),
+                 daemon=True).start()
+time.sleep(0.2)
+reading, writing = os.pipe()
+child = os.fork()
+if child == 0:
+    answers = [evaluator.evaluate(t).text for t in ("1/3", "RND(0)")]
+    os.write(writing, repr(answers).encode())
+    os._exit(0)
+os.close(writing)
+print(os.read(reading, 1000).decode())
+os.waitpid(child, 0)
+fresh = evalcalc.Evaluator("second", ",")
+print([fresh.evaluate(t).text for t in ("1/3", "RND(0)")])
+""")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        child, fresh = done.stdout.splitlines()
+        # The same build and separator, and the random sequence from its start.
+        self.assertEqual(child, fresh)
 
 
 class NamesTest(unittest.TestCase):

@@ -62,7 +62,7 @@ test("names, version and error texts are the engine's", async () => {
 test("formatNumber writes the programs' number text", async () => {
   const evaluator = await createEvaluator({ decimal: "," });
   const cases = [
-    [0.5, undefined, "0,5"], [0.5, ".", "0.5"], [1 / 3, "\u00e9", "0\u00e9333333333333333"],
+    [0.5, undefined, "0,5"], [0.5, ".", "0.5"], [1 / 3, "\u00b7", "0\u00b7333333333333333"],
     [1e15, ".", "1E15"], [NaN, ".", "NAN"], [Infinity, ",", "INF"], [-Infinity, ",", "-INF"],
     [0.0001, ".", "0.0001"], [0.00001, ".", "1E-5"],
   ];
