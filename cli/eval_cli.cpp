@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.
-        RunInteractive(evaluator, writer, options, Banner(options, evaluator));
-        return FinalStatus(writer, 0);
+        const bool read = RunInteractive(evaluator, writer, options, Banner(options, evaluator));
+        return FinalStatus(writer, read ? 0 : kExitInputOutput);
     }
 #endif
     if (options.operands.empty() &&

@@ -189,6 +189,16 @@ CASES = [
       "eval> eval> eval> 9\neval> \n",
       "eval-cli: unknown command ':nope'; the commands are :help and :help NAME\n", 0) if WITH_TERMINAL else
      ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
+    # Piped lines are read as the line editor reads them without a
+    # terminal: "\r" ends a line as "\n" does, so "\r\n" ends two.
+    ("interactive on a pipe: \\r ends a line", ["-i", "--quiet", "--table"], "1+1\r2+2\r\n3+3", "pipe",
+     ("eval> 0\t2\t\t\neval> 0\t4\t\t\neval> 2\tError: Wrong syntax!\t\t\neval> 0\t6\t\t\neval> \n", "", 0)
+     if WITH_TERMINAL else ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
+    ("interactive on a pipe: a NUL byte is part of the line, as in batch mode", ["-i", "--quiet", "--table"],
+     "1+1\x002\n", "pipe",
+     ("eval> " + subprocess.run([CLI, "--table"], input=b"1+1\x002\n", capture_output=True).stdout.decode()
+      + "eval> \n", "", 0)
+     if WITH_TERMINAL else ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
     ("a line of a megabyte", ["--decimal=."], "1+" * 500000 + "1\n", "pipe", ("500001\n", "", 0)),
     ("a megabyte of short lines", [], "1+1\n" * 250000, "pipe", ("2\n" * 250000, "", 0)),
     ("a stray ')' is found before any piece runs: no box", ["--table", "10^400+2)", "10^400*2)"], "", "pipe",
@@ -263,6 +273,34 @@ for name, args, stdin, stdout, status in UNSAID_CASES:
     answers = run(args, stdin, stdout)[0]
     for stderr in ["full", "shut"]:
         check(f"{name}, standard error {stderr}", (answers, "", status), run(args, stdin, stdout, stderr=stderr))
+
+# Standard input that cannot be read (a folder: EISDIR) ends the run with
+# 3 and the reason, at the prompt as in batch mode.
+UNREADABLE = "eval-cli: cannot read standard input: Is a directory\n"
+for args, out in [([], ""), (["--table", "1", "-"], "0\t1\t\t\n")] + (
+        [(["-i", "--quiet"], "eval> \n")] if WITH_TERMINAL else []):
+    folder = os.open("/", os.O_RDONLY)
+    try:
+        done = subprocess.run([CLI] + args, stdin=folder, capture_output=True, timeout=60)
+    finally:
+        os.close(folder)
+    check(f"standard input a folder: {args}", (out, UNREADABLE, 3),
+          (done.stdout.decode(), done.stderr.decode(), done.returncode))
+
+# What follows "quit" is left to whoever reads the input next, though the
+# prompt reads a pipe or a file in blocks: many lines before it, many after.
+if WITH_TERMINAL:
+    before, after = "1+1\n" * 20000 + "2\r3\n", "4\n" * 50000
+    for kind in ["pipe", "file"]:
+        with tempfile.TemporaryFile() as source:
+            source.write((before + "quit\n" + after).encode())
+            source.seek(0)
+            feed = {"input": (before + "quit\n" + after).encode()} if kind == "pipe" else {"stdin": source}
+            done = subprocess.run(["bash", "-c", '"$0" -i --quiet; echo left:; exec cat', CLI],
+                                  capture_output=True, timeout=60, **feed)
+        check(f"-i on a {kind}: the input after quit is left unread",
+              ("eval> 2\n" * 20001 + "eval> 3\neval> \nleft:\n" + after, 0),
+              (done.stdout.decode(), done.returncode))
 
 # Interleaved answers on one stream keep their order line by line when asked.
 out = subprocess.run(f"'{CLI}' --line-buffered 1 10^400 2 2>&1", shell=True, capture_output=True,
