@@ -14,10 +14,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <evalcalc/evalcalc.hpp>
 #include <vector>
 
 #include "cli/History.h"
+#include "cli/LineReader.h"
 #include "cli/OutputChannel.h"
 #include "cli/TerminalText.h"
 
@@ -255,35 +257,26 @@ void RunCommand(const CommandContext& context, std::string_view line) {
              "'; the commands are :help and :help NAME");
 }
 
-}  // namespace
+// The history of a session at a terminal: this session's lines for the
+// editor, and the file that keeps them for the next sessions.
+class TerminalHistory {
+  public:
+    TerminalHistory() : entries(history_init()) {
+        history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
+        history(entries, &event, H_SETUNIQUE, 1);
+    }
+    ~TerminalHistory() { history_end(entries); }
+    TerminalHistory(const TerminalHistory&) = delete;
+    TerminalHistory& operator=(const TerminalHistory&) = delete;
 
-std::string HistoryPath() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    // Relative paths are invalid there and are ignored.
-    const std::string base =
-        state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
-    return base + "/evalcalc/history";
-}
+    History* Entries() const { return entries; }
 
-bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
-                    const std::string& banner) {
-    // Line editing measures characters in the terminal's encoding.
-    std::setlocale(LC_CTYPE, "");
-    Session session;
-    EditLine* editLine = el_init("eval-cli", stdin, stdout, stderr);
-    History* entries = history_init();
-    HistEvent event;
-    history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
-    history(entries, &event, H_SETUNIQUE, 1);
-    // Lines piped in are a script's, not the user's typing.
-    const bool keepHistory = ::isatty(STDIN_FILENO) != 0;
-    HistoryFile historyFile;
-    bool historyOn = false;
-    if (keepHistory) {
+    // Reads the saved entries, or says why there are none this session.
+    void Open() {
         std::vector<std::string> saved;
         std::string problem;
-        historyOn = historyFile.Open(HistoryPath(), saved, problem);
-        if (!historyOn) {
+        fileOn = file.Open(HistoryPath(), saved, problem);
+        if (!fileOn) {
             HistoryOff(problem);
         }
         for (const auto& entry : saved) {
@@ -293,6 +286,100 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
         }
     }
 
+    void Remember(const std::string& entry) {
+        history(entries, &event, H_ENTER, entry.c_str());
+        if (fileOn) {
+            std::string problem;
+            fileOn = file.Add(entry, problem);
+            if (!fileOn) {
+                HistoryOff(problem);
+            }
+        }
+    }
+
+  private:
+    History* entries;
+    HistEvent event{};
+    HistoryFile file;
+    bool fileOn = false;
+};
+
+// What a session does with each line, however the line was read.
+class PromptLoop {
+  public:
+    // history is null for lines that are not typed at a terminal: they are
+    // a script's, not the user's typing.
+    PromptLoop(LineEvaluator& evaluator, AnswerWriter& writer, TerminalHistory* history)
+        : evaluator(evaluator), writer(writer), history(history) {}
+
+    // Lines not typed at a terminal get no prompt from an editor: it is
+    // written here instead, as -i promises. False when the output could
+    // not be written.
+    bool Prompt() {
+        if (history == nullptr) {
+            writer.WriteText(kPrompt);
+        }
+        return writer.WriteError() == 0;
+    }
+
+    // Answers one line; false for the line that ends the session.
+    bool Answer(std::string_view line, bool invalidBytes) {
+        ++lineNumber;
+        const std::string_view command = Trimmed(line);
+        // What the editor holds is not what was typed; evaluating it would
+        // answer another line than batch mode answers for the same bytes.
+        if (invalidBytes) {
+            StandardError().Write(
+                "eval-cli: line not evaluated: it holds bytes that are not characters in the "
+                "terminal's encoding (LC_CTYPE)\n");
+            StandardError().Flush();
+        } else if (command == "quit" || command == "exit") {
+            return false;
+        } else if (command.starts_with(':')) {
+            Remember(line);
+            RunCommand(CommandContext{evaluator, writer}, line);
+        } else if (!IsSkipped(writer.Format(), line)) {
+            // Blank lines answered in machine output are no history.
+            if (!IsSkipped(line)) {
+                Remember(line);
+            }
+            AnswerLine(evaluator, writer, line, lineNumber);
+        }
+        return true;
+    }
+
+    // A line too long for the memory there is: an empty answer in its
+    // place, as batch mode gives it.
+    void AnswerLostLine() { writer.WriteOutOfMemory(++lineNumber); }
+
+    void Greet(const Options& options, const std::string& banner) {
+        if (!options.quiet) {
+            writer.WriteText(banner + '\n');
+        }
+    }
+
+    // Ctrl+D leaves the cursor behind the prompt, and so does the end of
+    // piped lines behind the prompt written for them; the shell's prompt
+    // belongs on a line of its own.
+    void EndLine() {
+        writer.WriteText("\n");
+        writer.WriteError();
+    }
+
+  private:
+    void Remember(std::string_view line) {
+        if (history != nullptr) {
+            history->Remember(std::string(line));
+        }
+    }
+
+    LineEvaluator& evaluator;
+    AnswerWriter& writer;
+    TerminalHistory* history;
+    std::size_t lineNumber = 0;
+};
+
+void SetUpEditor(EditLine* editLine, Session& session, History* entries) {
     el_set(editLine, EL_CLIENTDATA, &session);
     el_set(editLine, EL_EDITOR, "emacs");
     el_set(editLine, EL_SIGNAL, 1);
@@ -309,36 +396,20 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     el_set(editLine, EL_ADDFN, "evalcalc-suspend", "suspend the session", &Suspend);
     el_set(editLine, EL_BIND, "^Z", "evalcalc-suspend", nullptr);
     el_source(editLine, nullptr);
+}
 
-    // Without a terminal to edit on, the editor reads a line as it comes and
-    // shows no prompt: it is written here instead, as -i promises.
-    const bool promptByHand = !keepHistory;
-    const auto prompt = [&] {
-        if (promptByHand) {
-            writer.WriteText(kPrompt);
-        }
-        return writer.WriteError() == 0;
-    };
-    const CommandContext commands{evaluator, writer};
-    const auto remember = [&](const std::string& entry) {
-        if (keepHistory) {
-            history(entries, &event, H_ENTER, entry.c_str());
-        }
-        if (historyOn) {
-            std::string problem;
-            historyOn = historyFile.Add(entry, problem);
-            if (!historyOn) {
-                HistoryOff(problem);
-            }
-        }
-    };
-
-    if (!options.quiet) {
-        writer.WriteText(banner + '\n');
-    }
-    bool written = prompt();
+// Lines typed at a terminal, edited with libedit.
+void RunAtTerminal(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
+                   const std::string& banner) {
+    Session session;
+    EditLine* editLine = el_init("eval-cli", stdin, stdout, stderr);
+    TerminalHistory history;
+    history.Open();
+    SetUpEditor(editLine, session, history.Entries());
+    PromptLoop loop(evaluator, writer, &history);
+    loop.Greet(options, banner);
+    bool written = loop.Prompt();
     bool ended = false;
-    std::size_t lineNumber = 0;
     int count = 0;
     while (const char* raw = written ? el_gets(editLine, &count) : nullptr) {
         std::string_view line(raw, static_cast<std::size_t>(count));
@@ -352,44 +423,65 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
         session.decoder.ForgetInvalidBytes();
         if (session.abandoned) {
             session.abandoned = false;
-            written = prompt();
-            continue;
-        }
-        ++lineNumber;
-        const std::string_view command = Trimmed(line);
-        // What the editor holds is not what was typed; evaluating it would
-        // answer another line than batch mode answers for the same bytes.
-        if (invalidBytes) {
-            StandardError().Write(
-                "eval-cli: line not evaluated: it holds bytes that are not characters in the "
-                "terminal's encoding (LC_CTYPE)\n");
-            StandardError().Flush();
-        } else if (command == "quit" || command == "exit") {
+        } else if (!loop.Answer(line, invalidBytes)) {
             ended = true;
             break;
-        } else if (command.starts_with(':')) {
-            remember(std::string(line));
-            RunCommand(commands, line);
-        } else if (!IsSkipped(writer.Format(), line)) {
-            const std::string entry(line);
-            // Blank lines answered in machine output are no history.
-            if (!IsSkipped(line)) {
-                remember(entry);
-            }
-            AnswerLine(evaluator, writer, entry, lineNumber);
         }
-        written = prompt();
+        written = loop.Prompt();
     }
-    // Ctrl+D leaves the cursor behind the prompt, and so does the end of
-    // piped lines behind the prompt written for them; the shell's prompt
-    // belongs on a line of its own.
-    if (written && ((!ended && ::isatty(STDOUT_FILENO)) || promptByHand)) {
-        writer.WriteText("\n");
-        writer.WriteError();
+    if (written && !ended && ::isatty(STDOUT_FILENO)) {
+        loop.EndLine();
     }
     el_end(editLine);
-    history_end(entries);
-    return written;
+}
+
+// Lines piped in, read as the editor would read them without a terminal,
+// but in blocks rather than a byte at a time, and without the editor's copy
+// of the line in wide characters. False after a read error.
+bool RunOnPipe(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
+               const std::string& banner) {
+    LineReader reader(STDIN_FILENO, LineReader::Mode::Prompt);
+    PromptLoop loop(evaluator, writer, nullptr);
+    loop.Greet(options, banner);
+    bool written = loop.Prompt();
+    std::string_view line;
+    while (written && reader.Next(line)) {
+        if (reader.LineLost()) {
+            loop.AnswerLostLine();
+        } else if (!loop.Answer(line, !IsWholeCharacters(line))) {
+            break;
+        }
+        written = loop.Prompt();
+    }
+    if (written) {
+        loop.EndLine();
+    }
+    if (reader.ReadError() != 0) {
+        Complain(std::string("cannot read standard input: ") + std::strerror(reader.ReadError()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string HistoryPath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // Relative paths are invalid there and are ignored.
+    const std::string base =
+        state != nullptr && state[0] == '/' ? std::string(state) : HomeFolder() + "/.local/state";
+    return base + "/evalcalc/history";
+}
+
+bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
+                    const std::string& banner) {
+    // Characters are read in the terminal's encoding, from a pipe too.
+    std::setlocale(LC_CTYPE, "");
+    if (::isatty(STDIN_FILENO) == 0) {
+        return RunOnPipe(evaluator, writer, options, banner);
+    }
+    RunAtTerminal(evaluator, writer, options, banner);
+    return true;
 }
 
 }  // namespace evalcalc::cli

@@ -1,6 +1,8 @@
 #include "cli/LineReader.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,23 +15,45 @@ namespace evalcalc::cli {
 
 namespace {
 constexpr std::size_t kFirstCapacity = 64 * 1024;
+}  // namespace
+
+LineReader::LineReader(int fd, Mode mode) : fd(fd), mode(mode) {
+    if (mode == Mode::Batch) {
+        return;
+    }
+    source = Source::ByteByByte;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return;
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        source = Source::PipeLook;
+    } else if (S_ISREG(status.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0) {
+        source = Source::FileLook;
+    }
 }
 
 LineReader::~LineReader() {
     std::free(buffer);
+    for (const int pipeEnd : lookPipe) {
+        if (pipeEnd >= 0) {
+            ::close(pipeEnd);
+        }
+    }
 }
 
 bool LineReader::Next(std::string_view& line) {
     lost = false;
     for (;;) {
         const std::size_t unscanned = end - begin - scanned;
-        const void* found =
-            unscanned > 0 ? std::memchr(buffer + begin + scanned, '\n', unscanned) : nullptr;
+        const char* found =
+            unscanned > 0 ? FindLineEnd(buffer + begin + scanned, unscanned) : nullptr;
         std::size_t length = 0;
         std::size_t next = 0;
         if (found != nullptr) {
-            length = static_cast<std::size_t>(static_cast<const char*>(found) - (buffer + begin));
+            length = static_cast<std::size_t>(found - (buffer + begin));
             next = begin + length + 1;
+            TakeThrough(next);
         } else if (atEnd) {
             if (discarding) {
                 discarding = false;
@@ -44,6 +68,8 @@ bool LineReader::Next(std::string_view& line) {
             length = end - begin;
             next = end;
         } else {
+            // All that is there belongs to the line still open.
+            TakeThrough(end);
             if (discarding) {
                 begin = end = 0;
             }
@@ -80,6 +106,16 @@ bool LineReader::Next(std::string_view& line) {
     }
 }
 
+const char* LineReader::FindLineEnd(const char* from, std::size_t size) const {
+    const auto* newline = static_cast<const char*>(std::memchr(from, '\n', size));
+    if (mode == Mode::Batch) {
+        return newline;
+    }
+    const std::size_t before = newline != nullptr ? static_cast<std::size_t>(newline - from) : size;
+    const auto* carriageReturn = static_cast<const char*>(std::memchr(from, '\r', before));
+    return carriageReturn != nullptr ? carriageReturn : newline;
+}
+
 // Reads more input behind what is there.
 LineReader::Filled LineReader::Fill() {
     if (begin > 0) {
@@ -99,9 +135,12 @@ LineReader::Filled LineReader::Fill() {
         capacity = grown;
     }
     for (;;) {
-        const ssize_t count = ::read(fd, buffer + end, capacity - end);
+        const ssize_t count = Look(buffer + end, capacity - end);
         if (count > 0) {
             end += static_cast<std::size_t>(count);
+            if (source == Source::PipeLook || source == Source::FileLook) {
+                untaken = static_cast<std::size_t>(count);
+            }
             return Filled::More;
         }
         if (count == 0) {
@@ -113,6 +152,81 @@ LineReader::Filled LineReader::Fill() {
         if (errno != EINTR) {
             readError = errno;
             return Filled::End;
+        }
+    }
+}
+
+// As read(2), into the buffer; for a pipe or a file without taking the
+// bytes from the input.
+ssize_t LineReader::Look(char* into, std::size_t size) {
+    switch (source) {
+        case Source::Taken:
+            return ::read(fd, into, size);
+        case Source::ByteByByte:
+            return ::read(fd, into, 1);
+        case Source::FileLook: {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            return at < 0 ? -1 : ::pread(fd, into, size, at);
+        }
+        case Source::PipeLook:
+            return LookIntoPipe(into, size);
+    }
+    return -1;
+}
+
+// tee(2) copies what the pipe holds into a pipe of the reader's own without
+// taking it from the first; read back from there, it is the input looked at.
+ssize_t LineReader::LookIntoPipe(char* into, std::size_t size) {
+    if (lookPipe[0] < 0 && ::pipe2(lookPipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const ssize_t copied = ::tee(fd, lookPipe[1], size, 0);
+    if (copied < 0 && errno == EINVAL) {
+        // A pipe that tee does not take: as any other input, then.
+        source = Source::ByteByByte;
+        return Look(into, size);
+    }
+    std::size_t got = 0;
+    while (copied > 0 && got < static_cast<std::size_t>(copied)) {
+        const ssize_t count =
+            ::read(lookPipe[0], into + got, static_cast<std::size_t>(copied) - got);
+        if (count > 0) {
+            got += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            return -1;
+        }
+    }
+    return copied;
+}
+
+void LineReader::TakeThrough(std::size_t through) {
+    const std::size_t firstUntaken = end - untaken;
+    if (untaken == 0 || through <= firstUntaken) {
+        return;
+    }
+    std::size_t count = through - firstUntaken;
+    untaken -= count;
+    if (source == Source::FileLook) {
+        if (::lseek(fd, static_cast<off_t>(count), SEEK_CUR) < 0) {
+            readError = errno;
+            atEnd = true;
+        }
+        return;
+    }
+    // The same bytes again, read over the ones looked at.
+    char* into = buffer + firstUntaken;
+    while (count > 0) {
+        const ssize_t taken = ::read(fd, into, count);
+        if (taken > 0) {
+            into += taken;
+            count -= static_cast<std::size_t>(taken);
+        } else if (taken < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                   WaitUntilReady(fd, POLLIN)) {
+            continue;
+        } else if (taken == 0 || errno != EINTR) {
+            readError = taken == 0 ? EIO : errno;
+            atEnd = true;
+            return;
         }
     }
 }

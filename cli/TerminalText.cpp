@@ -41,6 +41,22 @@ void CharacterDecoder::EndOfInput() {
     }
 }
 
+bool IsWholeCharacters(std::string_view line) {
+    // The encodings of locales extend ASCII: up to the first byte beyond it
+    // every byte is a character of its own, and the decoder is not needed
+    // for a long line of digits.
+    const auto first = std::find_if(line.begin(), line.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    });
+    CharacterDecoder decoder;
+    wchar_t character = L'\0';
+    for (auto byte = first; byte != line.end(); ++byte) {
+        decoder.Feed(*byte, character);
+    }
+    decoder.EndOfInput();
+    return !decoder.SawInvalidBytes();
+}
+
 std::string InColumns(const std::vector<std::string>& items, std::size_t width) {
     if (items.empty()) {
         return {};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace evalcalc::cli {
@@ -28,6 +29,11 @@ class CharacterDecoder {
     std::size_t count = 0;
     bool invalid = false;
 };
+
+// Whether a line read without the editor holds only whole characters as the
+// decoder reads them (its line end, a character on its own, left out), so
+// that the editor would have held the same bytes.
+bool IsWholeCharacters(std::string_view line);
 
 // Items laid out as a shell lists its completions: in as many columns as
 // fit into width characters, filled top to bottom, then left to right; one

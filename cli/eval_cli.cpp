@@ -48,19 +48,28 @@ std::string Banner(const Options& options, const LineEvaluator& evaluator) {
 }
 #endif
 
+// text, with spaces behind it up to width bytes, as printf's "%-*s" pads.
+std::string PaddedTo(const std::string& text, std::size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}
+
 // The built-in names, what each does and an example with its answer in this
 // run's build, separator and clock: as columns, or tab-separated with
-// --table (scripts/make-names-doc.sh makes docs/names.md of that).
-void ListNames(LineEvaluator& evaluator, const Options& options) {
+// --table (scripts/make-names-doc.sh makes docs/names.md of that). Through
+// the writer like the answers, so that a failed write gives their status.
+void ListNames(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options) {
     for (const BuiltinDescription& name : BuiltinDescriptions()) {
         const Outcome answer = evaluator.Evaluate(name.example);
         if (options.format == OutputFormat::Table) {
-            std::printf("%s\t%s\t%s\t%s\t%s\n", name.name.c_str(), name.argument.c_str(),
-                        name.meaning.c_str(), name.example.c_str(), answer.text.c_str());
+            writer.WriteText(name.name + '\t' + name.argument + '\t' + name.meaning + '\t' +
+                             name.example + '\t' + answer.text + '\n');
         } else {
             const std::string call = name.name + "(" + (name.argument == "x" ? "x" : "0") + ")";
-            std::printf("%-12s %-52s %s = %s\n", call.c_str(), name.meaning.c_str(),
-                        name.example.c_str(), answer.text.c_str());
+            writer.WriteText(PaddedTo(call, 12) + ' ' + PaddedTo(name.meaning, 52) + ' ' +
+                             name.example + " = " + answer.text + '\n');
+        }
+        if (writer.Failed()) {
+            return;
         }
     }
 }
@@ -79,7 +88,8 @@ bool AnswerStandardInput(LineEvaluator& evaluator, AnswerWriter& writer, std::si
 }
 
 // Standard output must have taken every byte; a reader that went away
-// (EPIPE) is no news to report.
+// (EPIPE) is no news to report. A diagnostic that standard error did not
+// take is a failed write too: the run's status is then all that can tell.
 int FinalStatus(AnswerWriter& writer, int status) {
     const int error = writer.WriteError();
     if (error != 0) {
@@ -88,7 +98,9 @@ int FinalStatus(AnswerWriter& writer, int status) {
         }
         status = kExitInputOutput;
     }
-    StandardError().Flush();
+    if (!StandardError().Flush()) {
+        status = kExitInputOutput;
+    }
     return status;
 }
 
@@ -129,7 +141,7 @@ int main(int argc, char** argv) {
                             options.decimalGiven ? options.decimal : UserDecimalSeparator(),
                             std::move(clock));
     if (options.listNames) {
-        ListNames(evaluator, options);
+        ListNames(evaluator, writer, options);
         return FinalStatus(writer, 0);
     }
     bool allSucceeded = true;
@@ -157,8 +169,8 @@ int main(int argc, char** argv) {
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.
-        RunInteractive(evaluator, writer, options, Banner(options, evaluator));
-        return FinalStatus(writer, 0);
+        const bool read = RunInteractive(evaluator, writer, options, Banner(options, evaluator));
+        return FinalStatus(writer, read ? 0 : kExitInputOutput);
     }
 #endif
     if (options.operands.empty() &&

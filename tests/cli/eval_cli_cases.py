@@ -12,7 +12,9 @@ mode, so -i must be refused.
 import json
 import os
 import re
+import resource
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,29 +26,61 @@ failures = []
 passes = 0
 
 
-def run(args, stdin="", stdout="pipe", env=None):
-    """Runs eval-cli; stdout is "pipe", "full" (/dev/full) or "closed" (a pipe
-    whose reading end is closed before the program starts)."""
+def run(args, stdin="", stdout="pipe", env=None, stderr="pipe"):
+    """Runs eval-cli; stdout is "pipe", "full" (/dev/full), "closed" (a pipe
+    whose reading end is closed before the program starts), "shut" (the
+    descriptor itself closed, as >&- does) or ("limit", N): a file that takes
+    N bytes, then fails as a full disk does. stderr is "pipe", "full" or
+    "shut"; unless "pipe", what it would have shown is given as ""."""
     environment = dict(os.environ, LC_ALL="C", **(env or {}))
     read_end = write_end = None
+    shut = []
+    limit = None
+    opened = []
     if stdout == "full":
         target = open("/dev/full", "wb")
+        opened.append(target)
     elif stdout == "closed":
         read_end, write_end = os.pipe()
         os.close(read_end)
         target = write_end
+    elif stdout == "shut":
+        target, shut = subprocess.DEVNULL, shut + [1]
+    elif isinstance(stdout, tuple):
+        target, limit = tempfile.TemporaryFile(), stdout[1]
+        opened.append(target)
     else:
         target = subprocess.PIPE
+    error_target = subprocess.PIPE
+    if stderr == "full":
+        error_target = open("/dev/full", "wb")
+        opened.append(error_target)
+    elif stderr == "shut":
+        error_target, shut = subprocess.DEVNULL, shut + [2]
+
+    def prepare():
+        # EFBIG, not a signal, past the limit: the program sees a failed write.
+        if limit is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        for fd in shut:
+            os.close(fd)
+
     try:
         done = subprocess.run([CLI] + args, input=stdin.encode("latin-1") if isinstance(stdin, str) else stdin,
-                              stdout=target, stderr=subprocess.PIPE, env=environment, timeout=60)
+                              stdout=target, stderr=error_target, env=environment, timeout=60,
+                              preexec_fn=prepare if shut or limit is not None else None)
+        if limit is not None:
+            target.seek(0)
+            done.stdout = target.read()
     finally:
-        if stdout == "full":
-            target.close()
+        for file in opened:
+            file.close()
         if write_end is not None:
             os.close(write_end)
     out = done.stdout.decode("utf-8", "replace") if done.stdout is not None else ""
-    return out, done.stderr.decode("utf-8", "replace"), done.returncode
+    err = done.stderr.decode("utf-8", "replace") if done.stderr is not None else ""
+    return out, err, done.returncode
 
 
 def check(name, want, got):
@@ -162,6 +196,16 @@ CASES = [
       "eval> eval> eval> 9\neval> \n",
       "eval-cli: unknown command ':nope'; the commands are :help and :help NAME\n", 0) if WITH_TERMINAL else
      ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
+    # Piped lines are read as the line editor reads them without a
+    # terminal: "\r" ends a line as "\n" does, so "\r\n" ends two.
+    ("interactive on a pipe: \\r ends a line", ["-i", "--quiet", "--table"], "1+1\r2+2\r\n3+3", "pipe",
+     ("eval> 0\t2\t\t\neval> 0\t4\t\t\neval> 2\tError: Wrong syntax!\t\t\neval> 0\t6\t\t\neval> \n", "", 0)
+     if WITH_TERMINAL else ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
+    ("interactive on a pipe: a NUL byte is part of the line, as in batch mode", ["-i", "--quiet", "--table"],
+     "1+1\x002\n", "pipe",
+     ("eval> " + subprocess.run([CLI, "--table"], input=b"1+1\x002\n", capture_output=True).stdout.decode()
+      + "eval> \n", "", 0)
+     if WITH_TERMINAL else ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
     ("a line of a megabyte", ["--decimal=."], "1+" * 500000 + "1\n", "pipe", ("500001\n", "", 0)),
     ("a megabyte of short lines", [], "1+1\n" * 250000, "pipe", ("2\n" * 250000, "", 0)),
     ("a stray ')' is found before any piece runs: no box", ["--table", "10^400+2)", "10^400*2)"], "", "pipe",
@@ -193,6 +237,77 @@ CASES = [
 for name, args, stdin, stdout, want in CASES:
     env = {"XDG_STATE_HOME": tempfile.mkdtemp()}
     check(f"{name}: {args}", want, run(args, stdin, stdout, env))
+
+# Every mode that writes to standard output, against a full disk, a closed
+# descriptor and a file that takes only the first half: status 3 and the
+# reason, as for answers, and no byte beyond what was taken.
+WRITING_MODES = [
+    ("--list-names", ["--list-names"], ""),
+    ("--list-names --table", ["--list-names", "--table"], ""),
+    ("--help", ["--help"], ""),
+    ("-h", ["-h"], ""),
+    ("--version", ["--version"], ""),
+    ("plain answers", ["1+1", "2+2"], ""),
+    ("plain answers of standard input", [], "1+1\n2+2\n"),
+    ("--table", ["--table", "1+1"], ""),
+    ("--json", ["--json", "1+1"], ""),
+] + ([
+    ("-i: banner, prompt and answer", ["-i"], "1+1\n"),
+    # Half of it ends inside the list that :help writes.
+    ("-i: :help at the prompt", ["-i", "--quiet"], ":help\n"),
+] if WITH_TERMINAL else [])
+for name, args, stdin in WRITING_MODES:
+    whole = run(args, stdin)[0]
+    for stdout, taken, reason in [("full", "", "No space left on device"), ("shut", "", "Bad file descriptor"),
+                                  (("limit", len(whole) // 2), whole[:len(whole) // 2], "File too large")]:
+        check(f"{name}, standard output {stdout}",
+              (taken, f"eval-cli: cannot write standard output: {reason}\n", 3), run(args, stdin, stdout))
+
+# A message that standard error cannot take is a failed write as well; the
+# answers still go out. Nothing to say is no failure, and a usage error
+# keeps its own status.
+# name, arguments, standard input, standard output, status
+UNSAID_CASES = [
+    ("a fault's diagnostic", ["1/0"], "", "pipe", 3),
+    ("a box beside an answer", ["10^400"], "", "pipe", 3),
+    ("standard output's failure", ["1+1"], "", "full", 3),
+    ("nothing to say", ["1+1"], "", "pipe", 0),
+    ("a usage error", ["--bogus"], "", "pipe", 2),
+] + ([
+    ("-i: an unknown command", ["-i", "--quiet"], ":nope\n1+1\n", "pipe", 3),
+] if WITH_TERMINAL else [])
+for name, args, stdin, stdout, status in UNSAID_CASES:
+    answers = run(args, stdin, stdout)[0]
+    for stderr in ["full", "shut"]:
+        check(f"{name}, standard error {stderr}", (answers, "", status), run(args, stdin, stdout, stderr=stderr))
+
+# Standard input that cannot be read (a folder: EISDIR) ends the run with
+# 3 and the reason, at the prompt as in batch mode.
+UNREADABLE = "eval-cli: cannot read standard input: Is a directory\n"
+for args, out in [([], ""), (["--table", "1", "-"], "0\t1\t\t\n")] + (
+        [(["-i", "--quiet"], "eval> \n")] if WITH_TERMINAL else []):
+    folder = os.open("/", os.O_RDONLY)
+    try:
+        done = subprocess.run([CLI] + args, stdin=folder, capture_output=True, timeout=60)
+    finally:
+        os.close(folder)
+    check(f"standard input a folder: {args}", (out, UNREADABLE, 3),
+          (done.stdout.decode(), done.stderr.decode(), done.returncode))
+
+# What follows "quit" is left to whoever reads the input next, though the
+# prompt reads a pipe or a file in blocks: many lines before it, many after.
+if WITH_TERMINAL:
+    before, after = "1+1\n" * 20000 + "2\r3\n", "4\n" * 50000
+    for kind in ["pipe", "file"]:
+        with tempfile.TemporaryFile() as source:
+            source.write((before + "quit\n" + after).encode())
+            source.seek(0)
+            feed = {"input": (before + "quit\n" + after).encode()} if kind == "pipe" else {"stdin": source}
+            done = subprocess.run(["bash", "-c", '"$0" -i --quiet; echo left:; exec cat', CLI],
+                                  capture_output=True, timeout=60, **feed)
+        check(f"-i on a {kind}: the input after quit is left unread",
+              ("eval> 2\n" * 20001 + "eval> 3\neval> \nleft:\n" + after, 0),
+              (done.stdout.decode(), done.returncode))
 
 # Interleaved answers on one stream keep their order line by line when asked.
 out = subprocess.run(f"'{CLI}' --line-buffered 1 10^400 2 2>&1", shell=True, capture_output=True,

@@ -40,6 +40,7 @@ OOM = "eval-cli: out of memory\n"
 # reader drops it up to its end.
 DEEP = "(" * 40_000_000
 LONG = "1+" * 50_000_000 + "1"
+EIGHT_MB = "1+" * 4_000_000 + "1"
 # Memory running out answers with the library's status for it,
 # EVALCALC_ERROR_OUT_OF_MEMORY.
 TABLE_MEMORY = "-4\t\t\t\n"
@@ -64,6 +65,17 @@ MEMORY_CASES = [
       json_answer(3, 2, "Error: Wrong syntax!", "null") + json_answer(4, 0, "4", 4), OOM, 1)),
     ("a last line longer than memory, no line end", ["--table"], 80 * MB, ["1+1", LONG],
      ("0\t2\t\t\n" + TABLE_MEMORY, OOM, 1)),
+    # The prompt on a pipe or a file reads its lines as batch mode does, in
+    # about as much memory: a line of 8 MB takes some 22 MB of address space
+    # there (it took 160 MB when read a character at a time).
+    ("-i: a line of 8 MB", ["-i", "--quiet", "--decimal=."], 40 * MB, [EIGHT_MB],
+     ("eval> 4000001\neval> \n", "", 0)),
+    ("-i: a line of 8 MB, on a pipe", ["-i", "--quiet", "--decimal=."], 40 * MB, [EIGHT_MB],
+     ("eval> 4000001\neval> \n", "", 0)),
+    ("-i: a line longer than memory", ["-i", "--quiet", "--table"], 80 * MB, ["1+1", LONG, "2+2"],
+     ("eval> 0\t2\t\t\neval> " + TABLE_MEMORY + "eval> 0\t4\t\t\neval> \n", OOM, 0)),
+    ("-i: a line longer than memory, on a pipe", ["-i", "--quiet", "--table"], 80 * MB, ["1+1", LONG, "2+2"],
+     ("eval> 0\t2\t\t\neval> " + TABLE_MEMORY + "eval> 0\t4\t\t\neval> \n", OOM, 0)),
 ]
 
 # AddressSanitizer reserves terabytes of address space at the start: under a
@@ -75,11 +87,14 @@ if probe.returncode != 0:
 else:
     for name, args, limit, lines, want in MEMORY_CASES:
         text = "\n".join(lines) + ("" if "no line end" in name else "\n")
+        # The C locale maps no locale archive into the address space.
+        environment = dict(os.environ, LC_ALL="C")
         with tempfile.TemporaryFile() as source:
             source.write(text.encode())
             source.seek(0)
-            done = subprocess.run([CLI] + args, stdin=source, capture_output=True,
-                                  preexec_fn=limited(limit), timeout=120)
+            feed = {"input": text.encode()} if "on a pipe" in name else {"stdin": source}
+            done = subprocess.run([CLI] + args, capture_output=True, preexec_fn=limited(limit),
+                                  timeout=120, env=environment, **feed)
         check(name, want, (done.stdout.decode(), done.stderr.decode(), done.returncode))
 
 
