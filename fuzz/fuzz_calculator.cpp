@@ -42,12 +42,12 @@
 #include <vector>
 
 #include "calculator/TfrmCalcu.h"
-#include "fuzz/CalculatorModel.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Application.h"
 #include "platform/LocaleSettings.h"
 #include "platform/MessageBoxHook.h"
 #include "runtime/Build.h"
+#include "tests/support/CalculatorModel.h"
 #include "tests/support/Recorders.h"
 
 namespace evalcalc {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "fuzz/FlaggedArithmetic.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/FlaggedArithmetic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace evalcalc;

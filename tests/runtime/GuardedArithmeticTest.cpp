@@ -17,7 +17,7 @@
 // The second model needs the unit's status flags, which WebAssembly has not.
 #if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 #define EVALCALC_HAS_FAULT_FLAGS 1
-#include "fuzz/FlaggedArithmetic.h"
+#include "tests/support/FlaggedArithmetic.h"
 #endif
 
 namespace evalcalc {

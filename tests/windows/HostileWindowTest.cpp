@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "eval_window/TfrmEval.h"
-#include "fuzz/CalculatorModel.h"
 #include "platform/Application.h"
 #include "platform/LocaleSettings.h"
 #include "platform/PlayWave.h"
@@ -39,6 +38,7 @@
 #include "runtime/Build.h"
 #include "runtime/Faults.h"
 #include "tests/calculator/CalculatorDriver.h"
+#include "tests/support/CalculatorModel.h"
 #include "tests/support/Recorders.h"
 #include "tests/support/TableRow.h"
 #include "tests/support/WindowTest.h"
