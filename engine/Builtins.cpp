@@ -42,8 +42,9 @@ const ClockSource& Clock(Maths m) {
 }
 
 // Each formula written out from the elementary functions, in 80-bit
-// arithmetic; H is RightAngle. The exponentials of HTAN and HCOTAN are computed again for the
-// divisor, so HTAN(1000) reports the first build's overflow twice.
+// arithmetic, with RightAngle() for pi/2. The exponentials of HTAN and
+// HCOTAN are computed again for the divisor, so HTAN(1000) reports the
+// first build's overflow twice.
 constexpr std::array<Builtin, 43> kTable{{
     {"ABS", [](Maths, Argument x) { return Number(extended::Abs(x.value), x.faults); },
      [](Maths, double x) { return std::fabs(x); }},

@@ -1,8 +1,9 @@
 #pragma once
 
 // The window class, its controls and its handlers keep the names of the form
-// description they answer (TfrmEval, cmdEval_Click), so that each handler can
-// be read side by side with its form; all other code uses plain names.
+// description they answer (TfrmEval, and cmdEvalClick for the Click of its
+// cmdEval button), so that each handler can be read side by side with its
+// form; all other code uses plain names.
 
 #include <QWidget>
 #include <evalcalc/evalcalc.hpp>

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <evalcalc/evalcalc.hpp>
-#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -261,11 +260,8 @@ int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
                 codes[row] = outcome.code;
             }
             if (values != nullptr) {
-                // The engine's value is left over from earlier work when the
-                // row is not a number.
-                values[row] = outcome.code != 0 || outcome.faultEscaped
-                                  ? std::numeric_limits<double>::quiet_NaN()
-                                  : outcome.value;
+                // An outcome that is no number already holds NaN.
+                values[row] = outcome.value;
             }
         }
         if (batch != nullptr) {
