@@ -98,6 +98,49 @@ void BracketIndex::Build(std::string_view indexed) {
     BuildLong();
 }
 
+// The near "("s while a long text's one pass runs. A block's near "("s are
+// all known once the pass is kNearest characters beyond it, kLag blocks on;
+// until then they wait in a few blocks' room of their own, and then go to
+// the index's rows in order.
+class BracketIndex::PendingNearRows {
+  public:
+    static constexpr std::size_t kLag = (kNearest + kBlock) / kBlock;
+
+    void Open(std::size_t at) { recent.Push(at); }
+
+    void Close(std::size_t at) {
+        const std::size_t opening = recent.Pop();
+        if (opening != kNoPosition && at - opening <= kNearest) {
+            Waiting& near = waiting[opening / kBlock % waiting.size()];
+            near.bits |= std::uint64_t{1} << (opening % kBlock);
+            near.distance[opening % kBlock] = static_cast<std::uint8_t>(at - opening);
+        }
+    }
+
+    void Finish(std::size_t block, BracketIndex& index) {
+        Waiting& done = waiting[block % waiting.size()];
+        index.nearBits[block] = done.bits;
+        index.nearBefore[block] = nearCount;
+        for (std::uint64_t bits = done.bits; bits != 0; bits &= bits - 1) {
+            index.nearDistance.push_back(
+                done.distance[static_cast<std::size_t>(std::countr_zero(bits))]);
+        }
+        nearCount += static_cast<std::uint32_t>(PopCount(done.bits));
+        done.bits = 0;
+    }
+
+  private:
+    struct Waiting {
+        std::uint64_t bits = 0;
+        std::array<std::uint8_t, kBlock> distance{};
+    };
+    std::array<Waiting, 8> waiting{};
+    static_assert(kLag < std::tuple_size_v<decltype(waiting)>,
+                  "room for every block still waiting");
+    std::uint32_t nearCount = 0;
+    RecentOpenings recent;
+};
+
 void BracketIndex::BuildLong() {
     static_assert(kNearest < 256, "a near distance fits a byte");
     const std::size_t blocks = (text.size() + kBlock - 1) / kBlock;
@@ -109,74 +152,63 @@ void BracketIndex::BuildLong() {
     // of which only the rows written are ever touched.
     nearDistance.clear();
     nearDistance.reserve(MostNearRows(text));
-    // One pass. A block's near "("s are all known once the pass is kNearest
-    // characters beyond it, kLag blocks on; until then they wait in a few
-    // blocks' room of their own, and then go to the rows in order.
-    constexpr std::size_t kLag = (kNearest + kBlock) / kBlock;
-    struct Waiting {
-        std::uint64_t bits = 0;
-        std::array<std::uint8_t, kBlock> distance{};
-    };
-    std::array<Waiting, 8> waiting{};
-    static_assert(kLag < waiting.size(), "room for every block still waiting");
-    std::uint32_t nearCount = 0;
-    const auto finish = [&](std::size_t block) {
-        Waiting& done = waiting[block % waiting.size()];
-        nearBits[block] = done.bits;
-        nearBefore[block] = nearCount;
-        for (std::uint64_t bits = done.bits; bits != 0; bits &= bits - 1) {
-            nearDistance.push_back(done.distance[static_cast<std::size_t>(std::countr_zero(bits))]);
-        }
-        nearCount += static_cast<std::uint32_t>(PopCount(done.bits));
-        done.bits = 0;
-    };
+    IndexBlocks(blocks);
+    BuildLevels(blocks);
+}
+
+// One pass for the near rows and the blocks' counts together.
+inline void BracketIndex::IndexBlocks(std::size_t blocks) {
+    constexpr std::size_t kLag = PendingNearRows::kLag;
+    PendingNearRows near;
     std::int64_t count = 0;
     std::int64_t lowestOfAll = 0;
-    RecentOpenings recent;
     for (std::size_t block = 0; block < blocks; ++block) {
         countBefore[block] = count;
-        std::size_t i = block * kBlock;
-        const std::size_t end = std::min(text.size(), i + kBlock);
-        // The count is lowest after the block's first character or after a
-        // ")", the only step down.
-        std::int64_t lowest = count + Step(text[i]);
-        while (i < end) {
-            // Eight characters without a bracket leave the count as it is.
-            if (i + 8 <= end && !HasBracket(text.data() + i)) {
-                i += 8;
-                continue;
-            }
-            for (const std::size_t stop = std::min(end, i + 8); i < stop; ++i) {
-                const char c = text[i];
-                if (c == '(') {
-                    ++count;
-                    recent.Push(i);
-                } else if (c == ')') {
-                    lowest = std::min(lowest, --count);
-                    const std::size_t opening = recent.Pop();
-                    if (opening != kNoPosition && i - opening <= kNearest) {
-                        Waiting& near = waiting[opening / kBlock % waiting.size()];
-                        near.bits |= std::uint64_t{1} << (opening % kBlock);
-                        near.distance[opening % kBlock] = static_cast<std::uint8_t>(i - opening);
-                    }
-                }
-            }
-        }
+        const std::int64_t lowest = ScanBlock(block, count, near);
         lowestInBlock[block] = static_cast<std::int8_t>(lowest - countBefore[block]);
         lowestOfAll = std::min(lowestOfAll, lowest);
         if (block >= kLag) {
-            finish(block - kLag);
+            near.Finish(block - kLag, *this);
         }
     }
     for (std::size_t block = blocks > kLag ? blocks - kLag : 0; block < blocks; ++block) {
-        finish(block);
+        near.Finish(block, *this);
     }
     countBefore[blocks] = count;
     // The count first goes below zero at a ")" that finds no "(" open.
     anyUnmatchedClosing = lowestOfAll < 0;
+}
 
-    // The lowest count of each 64 entries of the level below, up to a level
-    // of at most 64 entries, which the search passes whole.
+// The count is lowest after the block's first character or after a ")",
+// the only step down.
+inline std::int64_t BracketIndex::ScanBlock(std::size_t block, std::int64_t& count,
+                                            PendingNearRows& near) const {
+    std::size_t i = block * kBlock;
+    const std::size_t end = std::min(text.size(), i + kBlock);
+    std::int64_t lowest = count + Step(text[i]);
+    while (i < end) {
+        // Eight characters without a bracket leave the count as it is.
+        if (i + 8 <= end && !HasBracket(text.data() + i)) {
+            i += 8;
+            continue;
+        }
+        for (const std::size_t stop = std::min(end, i + 8); i < stop; ++i) {
+            const char c = text[i];
+            if (c == '(') {
+                ++count;
+                near.Open(i);
+            } else if (c == ')') {
+                lowest = std::min(lowest, --count);
+                near.Close(i);
+            }
+        }
+    }
+    return lowest;
+}
+
+// The lowest count of each 64 entries of the level below, up to a level of
+// at most 64 entries, which the search passes whole.
+inline void BracketIndex::BuildLevels(std::size_t blocks) {
     std::size_t levels = 0;
     for (std::size_t below = blocks; below > kBlock; below = (below + kBlock - 1) / kBlock) {
         ++levels;

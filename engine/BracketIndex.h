@@ -64,6 +64,16 @@ class BracketIndex {
   private:
     void BuildDirect();
     void BuildLong();
+    // The steps of BuildLong: one pass over the text for the blocks' counts
+    // and the near rows, a block at a time, then the levels of lowest counts
+    // above the blocks. Forced inline, so that the pass's loops are compiled
+    // as one, with the count and the open "("s held in registers across the
+    // blocks.
+    class PendingNearRows;
+    [[gnu::always_inline]] inline void IndexBlocks(std::size_t blocks);
+    [[gnu::always_inline]] inline std::int64_t ScanBlock(std::size_t block, std::int64_t& count,
+                                                         PendingNearRows& near) const;
+    [[gnu::always_inline]] inline void BuildLevels(std::size_t blocks);
     // The ")" of the "(" at index at of the text, by the counts of brackets.
     // Out of line and apart: the reduction's loops hold only the short
     // texts' few instructions and the near rows' look-up.

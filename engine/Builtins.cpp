@@ -150,6 +150,7 @@ std::span<const Builtin> BuiltinTable() {
     return kTable;
 }
 
+// name = "ABS" | "ATN" | ... | "ZERO" ; one of the table's rows, upper case.
 const Builtin* FindBuiltin(std::string_view name) {
     if (name.empty()) {
         return nullptr;

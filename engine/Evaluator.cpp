@@ -91,8 +91,9 @@ std::string Evaluator::Prepare(std::string_view text) {
     return prepared;
 }
 
-// Spaces out, upper case, "." read as ",": in one pass and one copy, so
-// that a long line is not held three times over.
+// prepared = typed line without " ", upper-cased, with "." as "," ;
+// In one pass and one copy, so that a long line is not held three times
+// over.
 void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
     // Each character's prepared form, looked up instead of tested.
     static constexpr std::array<char, 256> kPrepared = [] {
@@ -172,6 +173,7 @@ std::string Evaluator::ReplaceAll(std::string_view text, std::string_view search
     return result;
 }
 
+// expression = sum ;
 double Evaluator::Calculate() {
     errorCode = errNone;
     nesting = 0;
@@ -194,6 +196,7 @@ double Evaluator::Calculate() {
     return result;
 }
 
+// sum = first-term , { ( "+" | "-" ) , term } ; term = power , { ( "*" | "/" ) , power } ;
 // Hands reduce each piece of text, cut at the separators outside brackets,
 // in order (NextPiece), with what the search saw in it; the whole text when
 // it holds no cut.
@@ -213,6 +216,7 @@ void Evaluator::ForEachPiece(std::string_view text, bool mayCut, Reduce&& reduce
     }
 }
 
+// sum = first-term , { ( "+" | "-" ) , term } ;
 double Evaluator::EvaluateSum(std::string_view text) {
     double total = 0;
     ForEachPiece<true>(text, true, [&](std::string_view piece, std::uint8_t pieceCuts) {
@@ -225,6 +229,7 @@ double Evaluator::EvaluateSum(std::string_view text) {
     return total;
 }
 
+// term = number ; with the sign in front of it: a term read without being cut.
 // Many terms of a sum are numbers alone ("+1,5"); each would otherwise be cut
 // again at "*" and "/" and passed through a factor and an operand. Only the
 // shape that the general path reads without a code qualifies: an optional
@@ -270,6 +275,7 @@ bool Evaluator::ReadNumberTerm(std::string_view term, double& value) {
     return true;
 }
 
+// ( "+" | "-" ) , term  or  ( "*" | "/" ) , power : the next piece of a sum or a term.
 // The pieces are cut one at a time as the reduction reaches them, never
 // gathered: a flat sum of a million terms would otherwise hold a million
 // views at once. The only code a cut can set, 8 for a ")" with no "(", is
@@ -289,6 +295,7 @@ bool Evaluator::NextPiece(std::string_view& rest, std::string_view& piece,
     return true;
 }
 
+// sum and term: the next "+" or "-" (or "*" or "/") outside any "(" , sum , ")".
 // Index of the next separator outside brackets, or kNoPosition. A separator
 // at index 0 is never a cut: it is a leading sign, or the separator that the
 // previous cut left in front. A ")" with no "(" before it is code 8. A "("
@@ -346,6 +353,7 @@ std::size_t Evaluator::NextCut(std::string_view text, std::uint8_t& seen) {
     return kNoPosition;
 }
 
+// first-term = [ "+" | "-" | "*" | "/" ] , term ; term = power , { ( "*" | "/" ) , power } ;
 double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     if (errorCode != errNone) {
         return 0;
@@ -377,6 +385,7 @@ double Evaluator::EvaluateProduct(std::string_view term, std::uint8_t cuts) {
     }
 }
 
+// power = operand , [ "^" , operand ] ; with the sign or operator in front of it.
 // A factor: an optional leading "-" (applied after the power) or operator,
 // an operand, and optionally one "^" with a second operand. The character
 // after the first operand is removed and the second operand read before the
@@ -424,6 +433,7 @@ double Evaluator::EvaluateFactor(std::string_view factor, char& productOperator)
     }
 }
 
+// operand = "(" , sum , ")" | number | name , "(" , sum , ")" ;
 // An operand never carries a sign of its own: a "-" here falls through to
 // the function-call branch, which finds no name and fails.
 double Evaluator::ReadOperand(std::string_view& remaining) {
@@ -439,6 +449,7 @@ double Evaluator::ReadOperand(std::string_view& remaining) {
     return CallFunction(name, argument);
 }
 
+// "(" , sum , ")" : the sum inside, at most kMaxNesting deep.
 // A bracket's content or a call's argument, one level deeper.
 double Evaluator::EvaluateNested(std::string_view text) {
     if (nesting >= kMaxNesting) {
@@ -453,6 +464,7 @@ double Evaluator::EvaluateNested(std::string_view text) {
     return EvaluateSum(text);
 }
 
+// number = digit , { digit } , [ "," , { digit } ] ;
 // Digits, and at most one "," with digits after it; a second "," right
 // after them is code 1. The digits are read where they lie, once.
 double Evaluator::ReadNumber(std::string_view& remaining) {
@@ -481,6 +493,7 @@ double Evaluator::ReadNumber(std::string_view& remaining) {
     return DigitsValue(integerDigits, fractionDigits);
 }
 
+// "(" , sum , ")" : the text between the "(" and its ")".
 std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
     const std::size_t close = ClosingBracket(remaining, 0);
     if (close == kNoPosition) {
@@ -492,6 +505,7 @@ std::string_view Evaluator::ExtractBracket(std::string_view& remaining) {
     return inner;
 }
 
+// name , "(" , sum , ")" : the name and the argument's text.
 void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view& name,
                                   std::string_view& argument) {
     // A name is a few letters: a loop finds its "(" sooner than a call of
@@ -511,6 +525,7 @@ void Evaluator::SplitFunctionCall(std::string_view& remaining, std::string_view&
     argument = ExtractBracket(remaining);
 }
 
+// name , "(" , sum , ")" ; name = one of the built-in names ;
 // The argument is reduced before the name is looked at, and a code that it
 // sets stays set while the function is still applied: PI() is pi with
 // code 2, because the empty argument does not reduce.
