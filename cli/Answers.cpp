@@ -254,7 +254,8 @@ void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber) {
                 diagnostics += box.text + '\n';
             }
             if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
-                diagnostics += "eval-cli: floating-point fault (code 16)\n";
+                diagnostics += "eval-cli: " + std::string(evalcalc_code_description(outcome.code)) +
+                               " (code 16)\n";
             }
             StandardError().Write(diagnostics);
             if (!outcome.faultEscaped) {

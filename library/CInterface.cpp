@@ -95,6 +95,15 @@ void GiveText(const std::string& from, const char** text, size_t* length) {
     *length = from.size();
 }
 
+const evalcalc::CodeDescription* FindCode(int code) {
+    for (const evalcalc::CodeDescription& row : evalcalc::CodeDescriptions()) {
+        if (static_cast<int>(row.code) == code) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -307,6 +316,16 @@ const char* evalcalc_error_text(int code) {
     // The engine's texts are string literals, so their views end in a NUL.
     const std::string_view text = evalcalc::ErrorTextFor(static_cast<std::uint8_t>(code));
     return text.empty() ? "" : text.data();
+}
+
+const char* evalcalc_code_name(int code) {
+    const evalcalc::CodeDescription* row = FindCode(code);
+    return row == nullptr ? nullptr : row->name;
+}
+
+const char* evalcalc_code_description(int code) {
+    const evalcalc::CodeDescription* row = FindCode(code);
+    return row == nullptr ? nullptr : row->description;
 }
 
 const char* evalcalc_version(void) {

@@ -215,6 +215,18 @@ std::string ErrorText(int code) {
     return std::string(ErrorTextFor(static_cast<std::uint8_t>(code)));
 }
 
+const std::vector<CodeDescription>& CodeDescriptions() {
+    static const std::vector<CodeDescription> codes{
+        {ErrorCode::None, "NONE", "a number"},
+        {ErrorCode::DecimalSeparator, "DECIMAL_SEPARATOR", "wrong decimal separator placement"},
+        {ErrorCode::Syntax, "SYNTAX", "wrong syntax"},
+        {ErrorCode::SignOrBracket, "SIGN_OR_BRACKET", "wrong sign or bracket placement"},
+        {ErrorCode::Bracket, "BRACKET", "wrong bracket placement"},
+        {ErrorCode::Fault, "FAULT", "floating-point fault"},
+    };
+    return codes;
+}
+
 const std::vector<std::string>& BuiltinNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;

@@ -60,6 +60,25 @@ extern "C" {
 #define EVALCALC_ERROR_INTERNAL (-5)
 /** @} */
 
+/** @name Outcome codes
+ *  An outcome's code: 0 for a number, else the last error of the
+ *  evaluation. evalcalc_code_name and evalcalc_code_description tell each
+ *  one's name and meaning, the same in every face of the library.
+ *  @{ */
+/** A number (NAN and INF included). */
+#define EVALCALC_CODE_NONE 0
+/** "Error: Wrong decimal separator placement!" */
+#define EVALCALC_CODE_DECIMAL_SEPARATOR 1
+/** "Error: Wrong syntax!" */
+#define EVALCALC_CODE_SYNTAX 2
+/** "Error: Wrong sign or bracket placement!" */
+#define EVALCALC_CODE_SIGN_OR_BRACKET 4
+/** "Error: Wrong bracket placement!" */
+#define EVALCALC_CODE_BRACKET 8
+/** A second-build maths fault inside a term; the window shows no text. */
+#define EVALCALC_CODE_FAULT 16
+/** @} */
+
 /** @name Builds
  *  @{ */
 /** The first build, eval: maths reports, NAN and INF as numbers. */
@@ -247,6 +266,17 @@ EVALCALC_API int evalcalc_format_number(double value, const char* separator,
  *          static storage; empty for 0, 16 (whose message is the escaped
  *          fault's) and unknown codes. */
 EVALCALC_API const char* evalcalc_error_text(int code);
+/** The name of an outcome code, as Python and JavaScript name it too:
+ *  "NONE", "DECIMAL_SEPARATOR", "SYNTAX", "SIGN_OR_BRACKET", "BRACKET" or
+ *  "FAULT".
+ *  @param code any integer.
+ *  @return the name, of static storage; NULL for a code that is none of these. */
+EVALCALC_API const char* evalcalc_code_name(int code);
+/** What an outcome code means, in words for people ("wrong syntax",
+ *  "floating-point fault"), also for the codes whose message is empty.
+ *  @param code any integer.
+ *  @return the description, of static storage; NULL for a code that is none. */
+EVALCALC_API const char* evalcalc_code_description(int code);
 
 /** The library's version.
  *  @return EVALCALC_VERSION_TEXT of the library that is loaded, "1.0.0.0". */

@@ -33,6 +33,15 @@ enum class ErrorCode : int {
     Fault = 16,            // a floating-point fault inside a term; no text of its own
 };
 
+// Every outcome code with its name and meaning: one table for every face
+// (C, C++, Python, JavaScript, eval-cli), in the order of the codes.
+struct CodeDescription {
+    ErrorCode code;
+    const char* name;         // "SYNTAX", as EVALCALC_CODE_SYNTAX
+    const char* description;  // "wrong syntax"
+};
+EVALCALC_API const std::vector<CodeDescription>& CodeDescriptions();
+
 enum class BoxKind {
     // A first-build maths report ("sqrt: DOMAIN error"); the programs caption
     // it with their file name and an error icon.

@@ -5,6 +5,7 @@
 #include <evalcalc/evalcalc.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <evalcalc/evalcalc.hpp>
@@ -376,6 +377,47 @@ TEST(CInterfaceTest, DecimalSeparatorsFollowTheSharedTable) {
         }
     }
     EXPECT_GT(rows, 30);
+}
+
+// The codes' table that every face is held to: each code's name,
+// description and message alike in C and C++, and no other code known.
+TEST(CInterfaceTest, CodesFollowTheSharedTable) {
+    std::ifstream table(EVALCALC_CODE_TABLE);
+    ASSERT_TRUE(table) << EVALCALC_CODE_TABLE;
+    std::vector<evalcalc::CodeDescription> expected;
+    std::vector<std::string> names, descriptions;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) {
+            fields.push_back(cell);
+        }
+        fields.resize(4);
+        SCOPED_TRACE(line);
+        const int code = std::stoi(fields[0]);
+        ASSERT_NE(evalcalc_code_name(code), nullptr);
+        EXPECT_STREQ(evalcalc_code_name(code), fields[1].c_str());
+        EXPECT_STREQ(evalcalc_code_description(code), fields[2].c_str());
+        EXPECT_STREQ(evalcalc_error_text(code), fields[3].c_str());
+        EXPECT_EQ(evalcalc::ErrorText(code), fields[3]);
+        names.push_back(fields[1]);
+        descriptions.push_back(fields[2]);
+        expected.push_back({static_cast<evalcalc::ErrorCode>(code), nullptr, nullptr});
+    }
+    const std::vector<evalcalc::CodeDescription>& codes = evalcalc::CodeDescriptions();
+    ASSERT_EQ(codes.size(), expected.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i].code, expected[i].code) << i;
+        EXPECT_EQ(codes[i].name, names[i]) << i;
+        EXPECT_EQ(codes[i].description, descriptions[i]) << i;
+    }
+    for (const int code : {-1, 3, 5, 32, 256, 258, INT_MIN, INT_MAX}) {
+        EXPECT_EQ(evalcalc_code_name(code), nullptr) << code;
+        EXPECT_EQ(evalcalc_code_description(code), nullptr) << code;
+    }
 }
 
 TEST(CInterfaceTest, OutcomeCarriesCodeTextValueBoxesAndFault) {
