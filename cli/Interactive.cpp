@@ -83,6 +83,19 @@ std::size_t TerminalWidth(int fd) {
 // never hides an expression.
 constexpr std::string_view kHelpCommand = ":help";
 
+// The built-in names as people look them up: alphabetically, as
+// --list-names and the manual list them.
+const std::vector<std::string>& SortedNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const BuiltinDescription& name : BuiltinDescriptions()) {
+            all.push_back(name.name);
+        }
+        return all;
+    }();
+    return names;
+}
+
 // Tab: the letters before the cursor become the one built-in name they
 // begin, with its "(" ("harccot" gives "HARCCOTAN("); when several names
 // fit, as much as they share, and when that adds nothing, the list of them
@@ -98,7 +111,7 @@ unsigned char CompleteName(EditLine* editLine, int) {
         LowerCase(Trimmed(std::string_view(line->buffer, start - line->buffer))) == kHelpCommand;
     const std::string word = UpperCase(std::string_view(start, line->cursor - start));
     std::vector<std::string> names;
-    for (const std::string& name : BuiltinNames()) {
+    for (const std::string& name : SortedNames()) {
         if (name.starts_with(word)) {
             names.emplace_back(forHelp ? name : name + "(");
         }
@@ -210,7 +223,7 @@ void Complain(std::string_view message) {
 // in this session's build, separator and clock.
 void Help(const CommandContext& context, std::string_view argument) {
     if (argument.empty()) {
-        context.writer.WriteText(InColumns(BuiltinNames(), TerminalWidth(STDOUT_FILENO)) +
+        context.writer.WriteText(InColumns(SortedNames(), TerminalWidth(STDOUT_FILENO)) +
                                  "Type :help NAME for what a name does, with an example.\n");
         return;
     }

@@ -64,9 +64,10 @@ void ListNames(LineEvaluator& evaluator, AnswerWriter& writer, const Options& op
             writer.WriteText(name.name + '\t' + name.argument + '\t' + name.meaning + '\t' +
                              name.example + '\t' + answer.text + '\n');
         } else {
+            // Two lines a name keep the list within 80 columns.
             const std::string call = name.name + "(" + (name.argument == "x" ? "x" : "0") + ")";
-            writer.WriteText(PaddedTo(call, 12) + ' ' + PaddedTo(name.meaning, 52) + ' ' +
-                             name.example + " = " + answer.text + '\n');
+            writer.WriteText(PaddedTo(call, 12) + ' ' + name.meaning + '\n' +
+                             std::string(13, ' ') + name.example + " = " + answer.text + '\n');
         }
         if (writer.Failed()) {
             return;

@@ -245,6 +245,12 @@ const std::vector<BuiltinDescription>& BuiltinDescriptions() {
             all.push_back({std::string(note.name), std::string(note.argument),
                            std::string(note.meaning), std::string(note.example)});
         }
+        // People look a name up alphabetically; the engine compares them in
+        // its own order.
+        std::sort(all.begin(), all.end(),
+                  [](const BuiltinDescription& a, const BuiltinDescription& b) {
+                      return a.name < b.name;
+                  });
         return all;
     }();
     return descriptions;

@@ -182,7 +182,7 @@ struct BuiltinDescription {
     std::string example;   // "SQR(2)"
 };
 
-// One description per built-in name, in the order of BuiltinNames.
+// One description per built-in name, sorted by name (as eval-cli lists them).
 EVALCALC_API const std::vector<BuiltinDescription>& BuiltinDescriptions();
 
 // The programs' number text: 15 significant digits, "NAN", "INF", "-INF",

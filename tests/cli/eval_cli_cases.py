@@ -455,16 +455,18 @@ COMPLETIONS = [
     ("eval-cli --decimal ,", ["eval-cli", "--decimal", ","], [","]),
     ("eval-cli --cl", ["eval-cli", "--cl"], ["--clock="]),
     ("eval-cli --clock=19", ["eval-cli", "--clock", "=", "19"], []),
-    # Expressions: the letters before the cursor begin a name.
+    # Expressions: the letters before the cursor begin a name, which opens a
+    # quote outside one (bash would take its bracket for syntax).
     ("eval-cli 1+", ["eval-cli", "1+"], []),
-    ("eval-cli ", ["eval-cli", ""], [name + "(" for name in NAMES]),
-    ("eval-cli sq", ["eval-cli", "sq"], ["SQR("]),
-    ("eval-cli 1+harcc", ["eval-cli", "1+harcc"], ["1+HARCCOS(", "1+HARCCOSEC(", "1+HARCCOTAN("]),
-    ("eval-cli SIN(co", ["eval-cli", "SIN", "(", "co"], ["COS(", "COSEC(", "COTAN("]),
-    ("eval-cli 2*SQR(", ["eval-cli", "2*SQR", "("], [name + "(" for name in NAMES]),
+    ("eval-cli ", ["eval-cli", ""], ["'" + name + "(" for name in NAMES]),
+    ("eval-cli sq", ["eval-cli", "sq"], ["'SQR("]),
+    ("eval-cli 1+harcc", ["eval-cli", "1+harcc"], ["'1+HARCCOS(", "'1+HARCCOSEC(", "'1+HARCCOTAN("]),
+    ("eval-cli SIN(co", ["eval-cli", "SIN", "(", "co"], ["'COS(", "'COSEC(", "'COTAN("]),
+    ("eval-cli 2*SQR(", ["eval-cli", "2*SQR", "("], ["'" + name + "(" for name in NAMES]),
     ("eval-cli xyz", ["eval-cli", "xyz"], []),
-    ("eval-cli --decimal=, Pi", ["eval-cli", "--decimal", "=", ",", "Pi"], ["PI("]),
-    ("eval-cli -- --t", ["eval-cli", "--", "--t"], ["--TAN(", "--TIMER("]),
+    ("eval-cli --decimal=, Pi", ["eval-cli", "--decimal", "=", ",", "Pi"], ["'PI("]),
+    ("eval-cli -- --t", ["eval-cli", "--", "--t"], ["'--TAN(", "'--TIMER("]),
+    ("eval-cli \"1+sq", ["eval-cli", "\"1+sq"], ["1+SQR("]),
     ("eval-cli -- -", ["eval-cli", "--", "-"], []),
 ]
 search_path = os.path.dirname(CLI) + ":" + os.environ["PATH"]
@@ -495,7 +497,12 @@ shell.send(b"tan(2))'\r")
 check("the completed line evaluates", True, shell.expect(b"\r1.522095574188\r\n", 10) or shell.seen[-300:])
 shell.expect(b"$ ")
 shell.send(b"eval-cli 2*sq", b"\t")
-check("bash completes the only name that fits", True, shell.expect(b"SQR(", 5) or shell.seen[-200:])
+check("bash completes the only name that fits, quoted", True,
+      shell.expect(b"'2*SQR(", 5) or shell.seen[-200:])
+shell.send(b"2)'\r")
+check("the quoted completion evaluates", True,
+      shell.expect(b"\r2.82842712474619\r\n", 10) or shell.seen[-300:])
+shell.expect(b"$ ")
 # Ctrl+U drops the line (Ctrl+C would not where SIGINT is ignored, as
 # under ctest).
 shell.send(b"\x15", b"exit 0\r")

@@ -492,7 +492,7 @@ class NamesTest(unittest.TestCase):
 
     def test_descriptions_follow_the_names(self):
         descriptions = evalcalc.builtin_descriptions()
-        self.assertEqual([d.name for d in descriptions], evalcalc.builtin_names())
+        self.assertEqual([d.name for d in descriptions], sorted(evalcalc.builtin_names()))
         rows = [  # name, argument, meaning, example, its answer in the first build
             ("SQR", "x", "square root of x", "SQR(2)", "1.4142135623731"),
             ("PI", "ignored", "pi to 15 digits", "PI(0)", "3.14159265358979"),
