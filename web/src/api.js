@@ -55,6 +55,26 @@ function evalcalcApi(createCore) {
     return decoder.decode(heap.subarray(at, at + size));
   }
 
+  // The rows of evaluateMany's argument, each read once and checked as it is
+  // read. An array's length is read once too, so that the copy ends even
+  // when the array grows at every read.
+  function copyRows(texts) {
+    let rows;
+    if (Array.isArray(texts)) {
+      const length = texts.length;
+      rows = new Array(length);
+      for (let i = 0; i < length; ++i) rows[i] = texts[i];
+    } else {
+      rows = Array.from(texts);
+    }
+    for (let i = 0; i < rows.length; ++i) {
+      if (typeof rows[i] !== "string") {
+        throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(rows[i])}`);
+      }
+    }
+    return rows;
+  }
+
   function describe(value) {
     if (value === null) return "null";
     if (Array.isArray(value)) return "an array";
@@ -145,30 +165,29 @@ function evalcalcApi(createCore) {
       if (texts === null || typeof texts !== "object" || typeof texts[Symbol.iterator] !== "function") {
         throw new TypeError(`evaluateMany: the texts must be an array or another iterable of strings, not ${describe(texts)}`);
       }
-      const rows = Array.isArray(texts) ? texts : Array.from(texts);
-      for (let i = 0; i < rows.length; ++i) {
-        if (typeof rows[i] !== "string") {
-          throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(rows[i])}`);
-        }
-      }
+      // Each row is read once, into an array of our own: the caller's array
+      // may be a Proxy or have getters, and one that grows or changes while
+      // the rows are written would write past the areas sized for it.
+      const rows = copyRows(texts);
+      const count = rows.length;
       const native = this.#live();
       const core = this.#core;
-      const endsAt = native.endsArea(rows.length) >> 2;
+      const endsAt = native.endsArea(count) >> 2;
       let units = 0;
-      for (const row of rows) units += row.length;
+      for (let i = 0; i < count; ++i) units += rows[i].length;
       this.#reserve(native, units + 1);
       // Optimistic: one byte for each UTF-16 unit, three when that fails.
       for (let attempt = 0; attempt < 2; ++attempt) {
         const ends = core.HEAPU32;
         let written = 0;
         let fits = true;
-        for (let i = 0; i < rows.length && fits; ++i) {
+        for (let i = 0; i < count && fits; ++i) {
           const done = encoder.encodeInto(rows[i], this.#input.subarray(written));
           fits = done.read === rows[i].length;
           written += done.written;
           ends[endsAt + i] = written;
         }
-        if (fits) return this.#columns(native, native.evaluateRows(rows.length));
+        if (fits) return this.#columns(native, native.evaluateRows(count));
         this.#reserve(native, units * 3 + 1);
       }
       throw new Error("evaluateMany: the texts did not fit the space made for them");

@@ -106,3 +106,53 @@ test("bad arguments throw TypeError or RangeError and leave the module working",
   evaluator.dispose();
   assert.throws(() => evaluator.evaluate("1"), TypeError);
 });
+
+test("evaluateMany reads each row once, and an array that grows as it is read harms no other evaluator", async () => {
+  // Every read of row 0 adds ten rows: an array longer at each pass over it.
+  const growers = {
+    "a Proxy": () => {
+      const counted = { reads: 0 };
+      const rows = new Proxy(["1+1", "2*3"], {
+        get(target, key, receiver) {
+          if (key === "0") {
+            ++counted.reads;
+            for (let i = 0; i < 10; ++i) target.push("9");
+          }
+          return Reflect.get(target, key, receiver);
+        },
+      });
+      return [rows, counted];
+    },
+    "a getter": () => {
+      const counted = { reads: 0 };
+      const rows = [undefined, "2*3"];
+      Object.defineProperty(rows, 0, {
+        get() {
+          ++counted.reads;
+          for (let i = 0; i < 10; ++i) rows.push("9");
+          return "1+1";
+        },
+      });
+      return [rows, counted];
+    },
+  };
+  const probes = ["1/3", "2,5*2", "1.5+1", "SQR(2)"];
+  for (const [name, make] of Object.entries(growers)) {
+    const batcher = await createEvaluator();
+    // A batch as long as the grown one is checked to be leaves an area of
+    // that size, and the other evaluators are made after it in memory.
+    batcher.evaluateMany(new Array(12).fill("9"));
+    const others = [await createEvaluator({ build: "second", decimal: "," }),
+                    await createEvaluator({ build: "first", decimal: "," })];
+    const before = others.map((other) => probes.map((probe) => other.evaluate(probe).text));
+    assert.equal(before[0][0], "0,333333333333333");
+    const [rows, counted] = make();
+    assert.deepEqual(batcher.evaluateMany(rows).texts, ["2", "6"], name);
+    assert.equal(counted.reads, 1, `${name}: row 0 read ${counted.reads} times`);
+    others.forEach((other, i) => {
+      assert.deepEqual([other.build, other.decimal], [i === 0 ? "second" : "first", ","], name);
+      assert.deepEqual(probes.map((probe) => other.evaluate(probe).text), before[i], name);
+    });
+    assert.equal(batcher.evaluate("1/3").text, "0.333333333333333", name);
+  }
+});
