@@ -56,7 +56,10 @@ export interface Evaluator {
   evaluateMany(texts: Iterable<string>): Columns;
   /** The programs' number text (15 significant digits); decimal defaults to the evaluator's. */
   formatNumber(x: number, decimal?: string): string;
-  /** The message for an error code; empty for 0, 16 and unknown codes. */
+  /**
+   * The message for an outcome's code: 0, 1, 2, 4, 8 or 16, empty for 0 and
+   * 16. Any other number is a RangeError, a value not a number a TypeError.
+   */
   errorText(code: number): string;
   /** Frees the engine's context now; the evaluator answers nothing afterwards. */
   dispose(): void;

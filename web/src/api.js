@@ -20,6 +20,8 @@ function evalcalcApi(createCore) {
   }
 
   const builds = { first: false, second: true };
+  // The codes an outcome can have (Outcome.code in index.d.ts).
+  const errorCodes = new Set([0, 1, 2, 4, 8, 16]);
   const released = typeof FinalizationRegistry === "function"
     ? new FinalizationRegistry((native) => native.delete())
     : null;
@@ -231,8 +233,13 @@ function evalcalcApi(createCore) {
     }
 
     errorText(code) {
-      if (!Number.isInteger(code)) throw new TypeError(`errorText: the code must be an integer, not ${describe(code)}`);
-      return this.#core.errorText(code | 0);
+      if (typeof code !== "number") throw new TypeError(`errorText: the code must be a number, not ${describe(code)}`);
+      // Only the engine's own codes: the core takes a 32-bit integer, which
+      // another number would reach wrapped (2 ** 32 + 2 as 2).
+      if (!errorCodes.has(code)) {
+        throw new RangeError(`errorText: the code must be one of ${[...errorCodes].join(", ")}, not ${code}`);
+      }
+      return this.#core.errorText(code);
     }
 
     // Frees the engine's context now rather than when the evaluator is

@@ -56,7 +56,17 @@ test("names, version and error texts are the engine's", async () => {
   const cliVersion = execFileSync(evalCli(), ["--version"], { encoding: "utf8" });
   assert.ok(cliVersion.includes(evaluator.version), `${cliVersion} names ${evaluator.version}`);
   assert.equal(evaluator.errorText(2), "Error: Wrong syntax!");
-  assert.equal(evaluator.errorText(16), "");
+  // Every code the table makes has the text its outcomes show.
+  const seen = new Set();
+  for (const expression of EXPRESSIONS) {
+    const outcome = evaluator.evaluate(expression);
+    if (outcome.fault !== null) continue;
+    seen.add(outcome.code);
+    assert.equal(evaluator.errorText(outcome.code), outcome.code === 0 ? "" : outcome.text, expression);
+  }
+  assert.ok(seen.size >= 5, `the table makes the codes ${[...seen]}`);
+  // The one code the table does not make.
+  assert.equal(evaluator.errorText(1), "Error: Wrong decimal separator placement!");
 });
 
 test("formatNumber writes the programs' number text", async () => {
@@ -92,7 +102,11 @@ test("bad arguments throw TypeError or RangeError and leave the module working",
     [() => evaluator.formatNumber("1"), TypeError],
     [() => evaluator.formatNumber(1, ""), RangeError],
     [() => evaluator.formatNumber(1, "ab"), RangeError],
-    [() => evaluator.errorText(1.5), TypeError],
+    [() => evaluator.errorText("2"), TypeError],
+    [() => evaluator.errorText(2n), TypeError],
+    [() => evaluator.errorText(), TypeError],
+    ...[2 ** 32 + 2, 2 ** 32 + 1, 2 ** 32, -1, 3, 32, 256, 1.5, 2 ** 53, NaN, Infinity].map(
+      (code) => [() => evaluator.errorText(code), RangeError]),
   ];
   for (const [call, kind] of refusals) {
     await assert.rejects(async () => call(), kind, String(call));
