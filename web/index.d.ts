@@ -50,9 +50,16 @@ export interface Evaluator {
   readonly names: string[];
   /** The engine's version, "1.0.0.0". */
   readonly version: string;
-  /** Evaluates one line. A text that is not a string is a TypeError. */
+  /**
+   * Evaluates one line. A text that is not a string is a TypeError; one the
+   * engine's memory (2 GB) cannot hold a RangeError.
+   */
   evaluate(text: string): Outcome;
-  /** Evaluates each text as a loop of evaluate() would, in one call. */
+  /**
+   * Evaluates each text as a loop of evaluate() would, in one call; each row
+   * of texts is read once. Texts the engine's memory (2 GB) cannot hold are a
+   * RangeError.
+   */
   evaluateMany(texts: Iterable<string>): Columns;
   /** The programs' number text (15 significant digits); decimal defaults to the evaluator's. */
   formatNumber(x: number, decimal?: string): string;

@@ -39,6 +39,16 @@ function evalcalcApi(createCore) {
     return decimal;
   }
 
+  // The most the engine's memory grows to (MAXIMUM_MEMORY in
+  // CMakeLists.txt): an area larger than this is refused before it is asked
+  // for, as the core would otherwise take its size modulo 2 ** 32.
+  const memoryLimit = 2 ** 31;
+
+  function outOfMemory(what, bytes) {
+    const area = bytes === undefined ? "" : `: an area of ${bytes} bytes`;
+    return new RangeError(`${what}: out of memory${area} (the engine has ${memoryLimit / 2 ** 30} GB in all)`);
+  }
+
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -61,18 +71,15 @@ function evalcalcApi(createCore) {
   // read. An array's length is read once too, so that the copy ends even
   // when the array grows at every read.
   function copyRows(texts) {
-    let rows;
-    if (Array.isArray(texts)) {
-      const length = texts.length;
-      rows = new Array(length);
-      for (let i = 0; i < length; ++i) rows[i] = texts[i];
-    } else {
-      rows = Array.from(texts);
-    }
-    for (let i = 0; i < rows.length; ++i) {
-      if (typeof rows[i] !== "string") {
-        throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(rows[i])}`);
+    const from = Array.isArray(texts) ? texts : Array.from(texts);
+    const count = from.length;
+    const rows = new Array(count);
+    for (let i = 0; i < count; ++i) {
+      const row = from[i];
+      if (typeof row !== "string") {
+        throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(row)}`);
       }
+      rows[i] = row;
     }
     return rows;
   }
@@ -123,9 +130,13 @@ function evalcalcApi(createCore) {
         throw new TypeError(`evaluate: the text must be a string, not ${describe(text)}`);
       }
       const native = this.#live();
-      const size = this.#write(native, text);
+      const size = this.#write(native, text, "evaluate");
       const core = this.#core;
       const packed = core._evalcalc_evaluate_input(this.#address, size);
+      if (packed === 0x400) {
+        this.#lost();
+        throw outOfMemory("evaluate");
+      }
       // The engine's memory may have grown during the evaluation.
       const at = this.#answerAt;
       const value = core.HEAPF64[at >> 3];
@@ -140,27 +151,39 @@ function evalcalcApi(createCore) {
     // Writes text's UTF-8 into the native evaluator's input area, made
     // larger when it does not fit, and answers its length in bytes. A lone
     // surrogate becomes U+FFFD, as everywhere text crosses into the engine.
-    #write(native, text) {
+    #write(native, text, what) {
       const core = this.#core;
       if (text.length >= this.#inputSize) {
-        this.#reserve(native, Math.max(text.length + 1, 256));
+        this.#reserve(native, Math.max(text.length + 1, 256), what);
       } else if (this.#input.buffer !== core.HEAPU8.buffer) {
         this.#input = core.HEAPU8.subarray(this.#inputAt, this.#inputAt + this.#inputSize);
       }
       let done = encoder.encodeInto(text, this.#input);
       if (done.read < text.length) {
         // At most three bytes for each UTF-16 unit.
-        this.#reserve(native, text.length * 3 + 1);
+        this.#reserve(native, text.length * 3 + 1, what);
         done = encoder.encodeInto(text, this.#input);
       }
       return done.written;
     }
 
-    #reserve(native, size) {
-      this.#inputAt = native.inputArea(size);
+    #reserve(native, size, what) {
+      if (size > memoryLimit) throw outOfMemory(what, size);
+      // The old area is gone once a larger one is asked for.
+      this.#lost();
+      const at = native.inputArea(size);
+      if (at === 0) throw outOfMemory(what, size);
+      this.#inputAt = at;
       this.#inputSize = size;
       const heap = this.#core.HEAPU8;
       this.#input = heap.subarray(this.#inputAt, this.#inputAt + size);
+    }
+
+    // The native evaluator gave back its areas.
+    #lost() {
+      this.#inputAt = 0;
+      this.#inputSize = 0;
+      this.#input = null;
     }
 
     evaluateMany(texts) {
@@ -174,10 +197,15 @@ function evalcalcApi(createCore) {
       const count = rows.length;
       const native = this.#live();
       const core = this.#core;
+      if (count * 4 > memoryLimit) throw outOfMemory("evaluateMany", count * 4);
       const endsAt = native.endsArea(count) >> 2;
+      if (endsAt === 0) {
+        this.#lost();
+        throw outOfMemory("evaluateMany", count * 4);
+      }
       let units = 0;
       for (let i = 0; i < count; ++i) units += rows[i].length;
-      this.#reserve(native, units + 1);
+      this.#reserve(native, units + 1, "evaluateMany");
       // Optimistic: one byte for each UTF-16 unit, three when that fails.
       for (let attempt = 0; attempt < 2; ++attempt) {
         const ends = core.HEAPU32;
@@ -189,8 +217,15 @@ function evalcalcApi(createCore) {
           written += done.written;
           ends[endsAt + i] = written;
         }
-        if (fits) return this.#columns(native, native.evaluateRows(count));
-        this.#reserve(native, units * 3 + 1);
+        if (fits) {
+          const answered = native.evaluateRows(count);
+          if (answered < 0) {
+            this.#lost();
+            throw outOfMemory("evaluateMany");
+          }
+          return this.#columns(native, answered);
+        }
+        this.#reserve(native, units * 3 + 1, "evaluateMany");
       }
       throw new Error("evaluateMany: the texts did not fit the space made for them");
     }

@@ -170,3 +170,59 @@ test("evaluateMany reads each row once, and an array that grows as it is read ha
     assert.equal(batcher.evaluate("1/3").text, "0.333333333333333", name);
   }
 });
+
+// A JavaScript string holds at most 2 ** 29 - 24 units, so texts beyond the
+// engine's 2 GB come as a batch. Ropes made by repeat() are not flattened
+// until written, which these never are.
+const quarterGigabyte = "1".repeat(2 ** 28);
+
+// After running out of memory, the evaluator and the others on the module
+// answer as fresh ones.
+async function assertStillAnswering(evaluator, others, label) {
+  const probes = ["1/3", "2,5*2", "SQR(0-1)", "2+"];
+  for (const one of [evaluator, ...others]) {
+    const fresh = await createEvaluator({ build: one.build, decimal: one.decimal });
+    const want = probes.map((probe) => fresh.evaluate(probe));
+    assert.deepEqual(probes.map((probe) => one.evaluate(probe)), want, label);
+    const columns = one.evaluateMany(probes);
+    assert.deepEqual(columns.texts, want.map((outcome) => outcome.text), label);
+  }
+}
+
+test("a batch the engine's memory cannot hold is a RangeError, and the evaluators go on", async () => {
+  const cases = [
+    // 2 ** 31 - 1 bytes: asked of the engine, which cannot give them.
+    ["the engine refuses", [...new Array(7).fill(quarterGigabyte), "1".repeat(2 ** 28 - 2)]],
+    // More than the engine's memory, and more than a 32-bit size: refused
+    // before it is asked, as the core would take it modulo 2 ** 32.
+    ["refused before", [...new Array(16).fill(quarterGigabyte), "1"]],
+  ];
+  for (const [label, rows] of cases) {
+    const evaluator = await createEvaluator();
+    const other = await createEvaluator({ build: "second", decimal: "," });
+    evaluator.evaluate("2*3");
+    assert.throws(() => evaluator.evaluateMany(rows),
+                  (error) => error instanceof RangeError && /out of memory/.test(error.message), label);
+    await assertStillAnswering(evaluator, [other], label);
+  }
+});
+
+// These fill the engine's memory for real, which takes seconds and 2 GB:
+// EVALCALC_WEB_LARGE=1 runs them.
+test("a text or batch that runs the engine out of memory is a RangeError, and the evaluators go on",
+     { skip: process.env.EVALCALC_WEB_LARGE !== "1" && "EVALCALC_WEB_LARGE=1 runs it" }, async () => {
+  const cases = [
+    // Three bytes for each unit at most, written, then the engine's own
+    // Latin-1 copy.
+    ["evaluate", (evaluator) => evaluator.evaluate("\u00e9".repeat(4e8))],
+    // Rows that fit, but not with the engine's copy of one.
+    ["evaluateMany", (evaluator) => evaluator.evaluateMany(new Array(7).fill(quarterGigabyte))],
+  ];
+  for (const [label, call] of cases) {
+    const evaluator = await createEvaluator();
+    const other = await createEvaluator({ build: "second", decimal: "," });
+    assert.throws(() => call(evaluator),
+                  (error) => error instanceof RangeError && /out of memory/.test(error.message), label);
+    await assertStillAnswering(evaluator, [other], label);
+  }
+});
