@@ -199,7 +199,8 @@ function evalcalcApi(createCore) {
       const core = this.#core;
       if (count * 4 > memoryLimit) throw outOfMemory("evaluateMany", count * 4);
       const endsAt = native.endsArea(count) >> 2;
-      if (endsAt === 0) {
+      // An empty area may have no address.
+      if (endsAt === 0 && count > 0) {
         this.#lost();
         throw outOfMemory("evaluateMany", count * 4);
       }

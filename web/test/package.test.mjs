@@ -117,6 +117,10 @@ test("bad arguments throw TypeError or RangeError and leave the module working",
     assert.equal(typeof evaluator.evaluate(text).code, "number", JSON.stringify(text.slice(0, 10)));
   }
   assert.deepEqual(evaluator.evaluateMany(new Set(["2*3"])).texts, ["6"]);
+  // A fresh evaluator's first batch empty: its row ends have no area yet.
+  for (const rows of [[], new Set()]) {
+    assert.deepEqual((await createEvaluator()).evaluateMany(rows).texts, []);
+  }
   evaluator.dispose();
   assert.throws(() => evaluator.evaluate("1"), TypeError);
 });
