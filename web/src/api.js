@@ -169,7 +169,7 @@ function evalcalcApi(createCore) {
 
     #reserve(native, size, what) {
       if (size > memoryLimit) throw outOfMemory(what, size);
-      // The old area is gone once a larger one is asked for.
+      // Should the engine not give it, the old area is gone as well.
       this.#lost();
       const at = native.inputArea(size);
       if (at === 0) throw outOfMemory(what, size);

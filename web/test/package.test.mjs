@@ -6,6 +6,11 @@ import { execFileSync } from "node:child_process";
 import { createEvaluator } from "../index.js";
 import { COMBINATIONS, EXPRESSIONS, nativeAnswers, row, evalCli } from "./answers.mjs";
 
+function outcomeAt(columns, i) {
+  return { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
+           boxes: columns.boxes[i], fault: columns.faults[i] };
+}
+
 for (const combination of COMBINATIONS) {
   const label = `${combination.build} build, separator "${combination.decimal}"`;
 
@@ -31,10 +36,7 @@ for (const combination of COMBINATIONS) {
     assert.ok(columns.codes instanceof Int32Array && columns.values instanceof Float64Array);
     assert.equal(columns.codes.length, EXPRESSIONS.length);
     EXPRESSIONS.forEach((expression, i) => {
-      const outcome = one.evaluate(expression);
-      const got = { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
-                    boxes: columns.boxes[i], fault: columns.faults[i] };
-      assert.deepEqual(got, outcome, `row ${i}: ${JSON.stringify(expression)}`);
+      assert.deepEqual(outcomeAt(columns, i), one.evaluate(expression), `row ${i}: ${JSON.stringify(expression)}`);
     });
   });
 }
@@ -173,6 +175,18 @@ test("evaluateMany reads each row once, and an array that grows as it is read ha
     });
     assert.equal(batcher.evaluate("1/3").text, "0.333333333333333", name);
   }
+});
+
+test("a batch that grows the engine's memory answers as a loop of evaluate", async () => {
+  // Beyond what the tests before leave the memory at: the row ends and the
+  // texts are written after the areas for them have grown it, twice (the
+  // second time for the three bytes "\u00e9" might take).
+  const big = new Array(8e6).fill("1").join("+");
+  const rows = ["1+1", big, "2\u00e9", "2*3", "RND(1)"];
+  const many = await createEvaluator({ decimal: "," });
+  const one = await createEvaluator({ decimal: "," });
+  const columns = many.evaluateMany(rows);
+  rows.forEach((text, i) => assert.deepEqual(outcomeAt(columns, i), one.evaluate(text), `row ${i}`));
 });
 
 // A JavaScript string holds at most 2 ** 29 - 24 units, so texts beyond the
