@@ -3,7 +3,10 @@
 // are made in src/api.js, which throws TypeError and RangeError; what
 // reaches this file is already well formed, and a separator the library
 // still refuses comes back as an empty answer rather than as an exception
-// crossing into JavaScript.
+// crossing into JavaScript. Neither does running out of memory: the
+// engine's memory stops at MAXIMUM_MEMORY (CMakeLists.txt), and a text or a
+// batch too large for it is answered as out of memory, which src/api.js
+// throws as a RangeError, rather than as a C++ exception.
 
 #include <emscripten/bind.h>
 #include <emscripten/em_macros.h>
@@ -11,6 +14,8 @@
 
 #include <cstdint>
 #include <evalcalc/evalcalc.hpp>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +23,9 @@
 namespace {
 
 using emscripten::val;
+
+// EvaluateInput's answer when the memory ran out (see src/api.js).
+constexpr int kOutOfMemory = 0x400;
 
 const char* KindName(evalcalc::BoxKind kind) {
     switch (kind) {
@@ -71,8 +79,16 @@ class Evaluator {
     // the module's memory. A JavaScript string converted by embind, an
     // answer text returned as a string and a JavaScript object built here
     // each cost more than the engine takes for a short expression.
+    // Bit 10 alone: the memory ran out, and the evaluator gave back its
+    // areas.
     int EvaluateInput(std::size_t size) {
-        kept = context.Evaluate(std::string_view(input.data(), size < input.size() ? size : 0));
+        try {
+            kept = context.Evaluate(std::string_view(input.get(), size < inputSize ? size : 0));
+        } catch (const std::bad_alloc&) {
+            kept = evalcalc::Outcome();
+            GiveBack();
+            return kOutOfMemory;
+        }
         const std::string& shown = kept.faultEscaped ? kept.faultMessage : kept.text;
         answer.value = kept.value;
         answer.textAt = reinterpret_cast<std::uintptr_t>(shown.data());
@@ -83,16 +99,34 @@ class Evaluator {
     // The evaluator's own address, for evalcalc_evaluate_input.
     std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(this); }
     // The address of an input area of at least size bytes, which stays
-    // where it is until a larger one is asked for.
+    // where it is until a larger one is asked for; 0 when the memory ran
+    // out. The caller writes a larger area afresh, so the smaller one is
+    // freed first rather than copied, and the new one is not filled with
+    // zeros: a text near the memory's size leaves no room for a copy, and
+    // the zeros would take as long as the text's own writing.
     std::uintptr_t InputArea(std::size_t size) {
-        if (input.size() <= size) {
-            input.resize(size + 1);
+        if (inputSize <= size) {
+            input.reset();
+            inputSize = 0;
+            try {
+                input.reset(new char[size + 1]);
+            } catch (const std::bad_alloc&) {
+                GiveBack();
+                return 0;
+            }
+            inputSize = size + 1;
         }
-        return reinterpret_cast<std::uintptr_t>(input.data());
+        return reinterpret_cast<std::uintptr_t>(input.get());
     }
-    // The address of an area of count 32-bit row ends, for EvaluateRows.
+    // The address of an area of count 32-bit row ends, for EvaluateRows; 0
+    // when the memory ran out.
     std::uintptr_t EndsArea(std::size_t count) {
-        ends.resize(count);
+        try {
+            ends.resize(count);
+        } catch (const std::bad_alloc&) {
+            GiveBack();
+            return 0;
+        }
         return reinterpret_cast<std::uintptr_t>(ends.data());
     }
     // The address of the answer area: a double, then the text's address and
@@ -103,16 +137,26 @@ class Evaluator {
     // The rows of a batch, which the caller wrote one after the other into
     // the input area, row i ending at byte EndsArea()[i]; written as
     // evaluate()'s texts are, so that a batch answers as a loop of it does.
-    std::size_t EvaluateRows(std::size_t count) {
+    // Answers the number of rows, or -1 when the memory ran out, and the
+    // evaluator gave back its areas.
+    int EvaluateRows(std::size_t count) {
+        try {
+            return static_cast<int>(EvaluateRowsIn(count));
+        } catch (const std::bad_alloc&) {
+            GiveBack();
+            return -1;
+        }
+    }
+    std::size_t EvaluateRowsIn(std::size_t count) {
         count = count < ends.size() ? count : ends.size();
         std::vector<std::string_view> views;
         views.reserve(count);
         std::size_t begin = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t end = ends[i] < begin          ? begin
-                                    : ends[i] > input.size() ? input.size()
-                                                             : ends[i];
-            views.emplace_back(input.data() + begin, end - begin);
+            const std::size_t end = ends[i] < begin       ? begin
+                                    : ends[i] > inputSize ? inputSize
+                                                          : ends[i];
+            views.emplace_back(input.get() + begin, end - begin);
             begin = end;
         }
         // One thread: the rows answer as a loop of evaluate() on this
@@ -159,6 +203,15 @@ class Evaluator {
     }
 
   private:
+    // After the memory ran out: whatever the evaluator holds for its caller
+    // is freed, so that the others on the same module can go on.
+    void GiveBack() {
+        input.reset();
+        inputSize = 0;
+        std::vector<std::uint32_t>().swap(ends);
+        ReleaseBatch();
+    }
+
     static evalcalc::Settings MakeSettings(bool second, const std::string& separator) {
         evalcalc::Settings settings;
         settings.build = second ? evalcalc::Build::Second : evalcalc::Build::First;
@@ -176,7 +229,8 @@ class Evaluator {
 
     evalcalc::Context context;
     evalcalc::Outcome kept;
-    std::vector<char> input;
+    std::unique_ptr<char[]> input;
+    std::size_t inputSize = 0;
     std::vector<std::uint32_t> ends;
     Answer answer;
     struct Columns {

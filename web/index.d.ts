@@ -50,13 +50,23 @@ export interface Evaluator {
   readonly names: string[];
   /** The engine's version, "1.0.0.0". */
   readonly version: string;
-  /** Evaluates one line. A text that is not a string is a TypeError. */
+  /**
+   * Evaluates one line. A text that is not a string is a TypeError; one the
+   * engine's memory (2 GB) cannot hold a RangeError.
+   */
   evaluate(text: string): Outcome;
-  /** Evaluates each text as a loop of evaluate() would, in one call. */
+  /**
+   * Evaluates each text as a loop of evaluate() would, in one call; each row
+   * of texts is read once. Texts the engine's memory (2 GB) cannot hold are a
+   * RangeError.
+   */
   evaluateMany(texts: Iterable<string>): Columns;
   /** The programs' number text (15 significant digits); decimal defaults to the evaluator's. */
   formatNumber(x: number, decimal?: string): string;
-  /** The message for an error code; empty for 0, 16 and unknown codes. */
+  /**
+   * The message for an outcome's code: 0, 1, 2, 4, 8 or 16, empty for 0 and
+   * 16. Any other number is a RangeError, a value not a number a TypeError.
+   */
   errorText(code: number): string;
   /** Frees the engine's context now; the evaluator answers nothing afterwards. */
   dispose(): void;

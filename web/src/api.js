@@ -20,6 +20,8 @@ function evalcalcApi(createCore) {
   }
 
   const builds = { first: false, second: true };
+  // The codes an outcome can have (Outcome.code in index.d.ts).
+  const errorCodes = new Set([0, 1, 2, 4, 8, 16]);
   const released = typeof FinalizationRegistry === "function"
     ? new FinalizationRegistry((native) => native.delete())
     : null;
@@ -35,6 +37,16 @@ function evalcalcApi(createCore) {
       throw new RangeError(`${what} must be exactly one printable character, not ${JSON.stringify(decimal)}`);
     }
     return decimal;
+  }
+
+  // The most the engine's memory grows to (MAXIMUM_MEMORY in
+  // CMakeLists.txt): an area larger than this is refused before it is asked
+  // for, as the core would otherwise take its size modulo 2 ** 32.
+  const memoryLimit = 2 ** 31;
+
+  function outOfMemory(what, bytes) {
+    const area = bytes === undefined ? "" : `: an area of ${bytes} bytes`;
+    return new RangeError(`${what}: out of memory${area} (the engine has ${memoryLimit / 2 ** 30} GB in all)`);
   }
 
   const encoder = new TextEncoder();
@@ -53,6 +65,23 @@ function evalcalcApi(createCore) {
       return text;
     }
     return decoder.decode(heap.subarray(at, at + size));
+  }
+
+  // The rows of evaluateMany's argument, each read once and checked as it is
+  // read. An array's length is read once too, so that the copy ends even
+  // when the array grows at every read.
+  function copyRows(texts) {
+    const from = Array.isArray(texts) ? texts : Array.from(texts);
+    const count = from.length;
+    const rows = new Array(count);
+    for (let i = 0; i < count; ++i) {
+      const row = from[i];
+      if (typeof row !== "string") {
+        throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(row)}`);
+      }
+      rows[i] = row;
+    }
+    return rows;
   }
 
   function describe(value) {
@@ -101,9 +130,13 @@ function evalcalcApi(createCore) {
         throw new TypeError(`evaluate: the text must be a string, not ${describe(text)}`);
       }
       const native = this.#live();
-      const size = this.#write(native, text);
+      const size = this.#write(native, text, "evaluate");
       const core = this.#core;
       const packed = core._evalcalc_evaluate_input(this.#address, size);
+      if (packed === 0x400) {
+        this.#lost();
+        throw outOfMemory("evaluate");
+      }
       // The engine's memory may have grown during the evaluation.
       const at = this.#answerAt;
       const value = core.HEAPF64[at >> 3];
@@ -118,58 +151,82 @@ function evalcalcApi(createCore) {
     // Writes text's UTF-8 into the native evaluator's input area, made
     // larger when it does not fit, and answers its length in bytes. A lone
     // surrogate becomes U+FFFD, as everywhere text crosses into the engine.
-    #write(native, text) {
+    #write(native, text, what) {
       const core = this.#core;
       if (text.length >= this.#inputSize) {
-        this.#reserve(native, Math.max(text.length + 1, 256));
+        this.#reserve(native, Math.max(text.length + 1, 256), what);
       } else if (this.#input.buffer !== core.HEAPU8.buffer) {
         this.#input = core.HEAPU8.subarray(this.#inputAt, this.#inputAt + this.#inputSize);
       }
       let done = encoder.encodeInto(text, this.#input);
       if (done.read < text.length) {
         // At most three bytes for each UTF-16 unit.
-        this.#reserve(native, text.length * 3 + 1);
+        this.#reserve(native, text.length * 3 + 1, what);
         done = encoder.encodeInto(text, this.#input);
       }
       return done.written;
     }
 
-    #reserve(native, size) {
-      this.#inputAt = native.inputArea(size);
+    #reserve(native, size, what) {
+      if (size > memoryLimit) throw outOfMemory(what, size);
+      // Should the engine not give it, the old area is gone as well.
+      this.#lost();
+      const at = native.inputArea(size);
+      if (at === 0) throw outOfMemory(what, size);
+      this.#inputAt = at;
       this.#inputSize = size;
       const heap = this.#core.HEAPU8;
       this.#input = heap.subarray(this.#inputAt, this.#inputAt + size);
+    }
+
+    // The native evaluator gave back its areas.
+    #lost() {
+      this.#inputAt = 0;
+      this.#inputSize = 0;
+      this.#input = null;
     }
 
     evaluateMany(texts) {
       if (texts === null || typeof texts !== "object" || typeof texts[Symbol.iterator] !== "function") {
         throw new TypeError(`evaluateMany: the texts must be an array or another iterable of strings, not ${describe(texts)}`);
       }
-      const rows = Array.isArray(texts) ? texts : Array.from(texts);
-      for (let i = 0; i < rows.length; ++i) {
-        if (typeof rows[i] !== "string") {
-          throw new TypeError(`evaluateMany: text ${i} must be a string, not ${describe(rows[i])}`);
-        }
-      }
+      // Each row is read once, into an array of our own: the caller's array
+      // may be a Proxy or have getters, and one that grows or changes while
+      // the rows are written would write past the areas sized for it.
+      const rows = copyRows(texts);
+      const count = rows.length;
       const native = this.#live();
       const core = this.#core;
-      const endsAt = native.endsArea(rows.length) >> 2;
+      if (count * 4 > memoryLimit) throw outOfMemory("evaluateMany", count * 4);
+      const endsAt = native.endsArea(count) >> 2;
+      // An empty area may have no address.
+      if (endsAt === 0 && count > 0) {
+        this.#lost();
+        throw outOfMemory("evaluateMany", count * 4);
+      }
       let units = 0;
-      for (const row of rows) units += row.length;
-      this.#reserve(native, units + 1);
+      for (let i = 0; i < count; ++i) units += rows[i].length;
+      this.#reserve(native, units + 1, "evaluateMany");
       // Optimistic: one byte for each UTF-16 unit, three when that fails.
       for (let attempt = 0; attempt < 2; ++attempt) {
         const ends = core.HEAPU32;
         let written = 0;
         let fits = true;
-        for (let i = 0; i < rows.length && fits; ++i) {
+        for (let i = 0; i < count && fits; ++i) {
           const done = encoder.encodeInto(rows[i], this.#input.subarray(written));
           fits = done.read === rows[i].length;
           written += done.written;
           ends[endsAt + i] = written;
         }
-        if (fits) return this.#columns(native, native.evaluateRows(rows.length));
-        this.#reserve(native, units * 3 + 1);
+        if (fits) {
+          const answered = native.evaluateRows(count);
+          if (answered < 0) {
+            this.#lost();
+            throw outOfMemory("evaluateMany");
+          }
+          return this.#columns(native, answered);
+        }
+        this.#reserve(native, units * 3 + 1, "evaluateMany");
       }
       throw new Error("evaluateMany: the texts did not fit the space made for them");
     }
@@ -212,8 +269,13 @@ function evalcalcApi(createCore) {
     }
 
     errorText(code) {
-      if (!Number.isInteger(code)) throw new TypeError(`errorText: the code must be an integer, not ${describe(code)}`);
-      return this.#core.errorText(code | 0);
+      if (typeof code !== "number") throw new TypeError(`errorText: the code must be a number, not ${describe(code)}`);
+      // Only the engine's own codes: the core takes a 32-bit integer, which
+      // another number would reach wrapped (2 ** 32 + 2 as 2).
+      if (!errorCodes.has(code)) {
+        throw new RangeError(`errorText: the code must be one of ${[...errorCodes].join(", ")}, not ${code}`);
+      }
+      return this.#core.errorText(code);
     }
 
     // Frees the engine's context now rather than when the evaluator is
