@@ -277,6 +277,21 @@ std::string ErrorText(int code) {
     return evalcalc::ErrorText(code);
 }
 
+// The library's table of codes, a row a line: code, name and description
+// between tabs; the package makes its objects of it once.
+std::string CodeTable() {
+    std::string table;
+    for (const evalcalc::CodeDescription& row : evalcalc::CodeDescriptions()) {
+        table += std::to_string(static_cast<int>(row.code)) + '\t' + row.name + '\t' +
+                 row.description + '\n';
+    }
+    return table;
+}
+
+std::string DecimalSeparatorRule() {
+    return evalcalc::kDecimalSeparatorRule;
+}
+
 }  // namespace
 
 // evaluate()'s call into the engine as a plain export: a call through the
@@ -304,4 +319,6 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::function("names", &Names);
     emscripten::function("version", &Version);
     emscripten::function("errorText", &ErrorText);
+    emscripten::function("codeTable", &CodeTable);
+    emscripten::function("decimalSeparatorRule", &DecimalSeparatorRule);
 }

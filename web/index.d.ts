@@ -4,7 +4,10 @@ export type Build = "first" | "second";
 export interface EvaluatorOptions {
   /** Default "first". Any other string is a RangeError. */
   build?: Build;
-  /** The decimal separator of the shown texts: exactly one printable character. Default ".". */
+  /**
+   * The decimal separator of the shown texts: one punctuation mark or symbol
+   * that is not a bracket, sign or operator. Default ".".
+   */
   decimal?: string;
 }
 
@@ -50,6 +53,8 @@ export interface Evaluator {
   readonly names: string[];
   /** The engine's version, "1.0.0.0". */
   readonly version: string;
+  /** Every outcome code with its name and meaning, in the order of the codes. */
+  readonly codes: ReadonlyArray<CodeDescription>;
   /**
    * Evaluates one line. A text that is not a string is a TypeError; one the
    * engine's memory (2 GB) cannot hold a RangeError.
@@ -70,6 +75,13 @@ export interface Evaluator {
   errorText(code: number): string;
   /** Frees the engine's context now; the evaluator answers nothing afterwards. */
   dispose(): void;
+}
+
+/** An outcome code, its name ("SYNTAX") and what it means ("wrong syntax"). */
+export interface CodeDescription {
+  readonly code: 0 | 1 | 2 | 4 | 8 | 16;
+  readonly name: "NONE" | "DECIMAL_SEPARATOR" | "SYNTAX" | "SIGN_OR_BRACKET" | "BRACKET" | "FAULT";
+  readonly description: string;
 }
 
 /**

@@ -174,6 +174,18 @@ constexpr const char* kDecimalSeparatorRule = EVALCALC_DECIMAL_SEPARATOR_RULE;
 // comparison: "ABS", "ATN", ..., "ZERO".
 EVALCALC_API const std::vector<std::string>& BuiltinNames();
 
+// Advice on a line whose outcome is an error: the column (from 1, in
+// characters) where the first spelling starts that this language writes
+// otherwise, and what to write instead ("write SQR(x) for sqrt(", "a sign
+// after an operator needs brackets: write *(-3) for *-3"), or where a
+// bracket stays open or closes nothing. Column 0 and no text when it
+// recognises nothing. It reads the text alone: the outcome stays as it is.
+struct Hint {
+    std::size_t column = 0;
+    std::string text;
+};
+EVALCALC_API Hint HintFor(std::string_view text);
+
 // What a built-in name does, for people.
 struct BuiltinDescription {
     std::string name;      // "SQR"

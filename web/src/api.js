@@ -21,7 +21,19 @@ function evalcalcApi(createCore) {
 
   const builds = { first: false, second: true };
   // The codes an outcome can have (Outcome.code in index.d.ts).
-  const errorCodes = new Set([0, 1, 2, 4, 8, 16]);
+  // The library's table of codes, made once per core: { code, name, description }.
+  const codeTables = new WeakMap();
+  function codeTable(core) {
+    let table = codeTables.get(core);
+    if (table === undefined) {
+      table = Object.freeze(core.codeTable().trimEnd().split("\n").map((line) => {
+        const [code, name, description] = line.split("\t");
+        return Object.freeze({ code: Number(code), name, description });
+      }));
+      codeTables.set(core, table);
+    }
+    return table;
+  }
   const released = typeof FinalizationRegistry === "function"
     ? new FinalizationRegistry((native) => native.delete())
     : null;
@@ -30,11 +42,10 @@ function evalcalcApi(createCore) {
     if (typeof decimal !== "string") {
       throw new TypeError(`${what} must be a string, not ${describe(decimal)}`);
     }
-    // One character: one code point, which the engine also requires to be
-    // printable (not a control character). A lone surrogate would reach it
+    // The library's one rule, in its words. A lone surrogate would reach it
     // as U+FFFD, a character the caller never gave.
-    if ([...decimal].length !== 1 || /\p{Surrogate}/u.test(decimal) || !core.isDecimalSeparator(decimal)) {
-      throw new RangeError(`${what} must be exactly one printable character, not ${JSON.stringify(decimal)}`);
+    if (/\p{Surrogate}/u.test(decimal) || !core.isDecimalSeparator(decimal)) {
+      throw new RangeError(`${what}: ${core.decimalSeparatorRule()}, not ${JSON.stringify(decimal)}`);
     }
     return decimal;
   }
@@ -119,6 +130,7 @@ function evalcalcApi(createCore) {
     get decimal() { return this.#decimal; }
     get names() { return this.#core.names(); }
     get version() { return this.#core.version(); }
+    get codes() { return codeTable(this.#core); }
 
     #live() {
       if (this.#native === null) throw new TypeError("this evaluator was disposed of");
@@ -272,8 +284,9 @@ function evalcalcApi(createCore) {
       if (typeof code !== "number") throw new TypeError(`errorText: the code must be a number, not ${describe(code)}`);
       // Only the engine's own codes: the core takes a 32-bit integer, which
       // another number would reach wrapped (2 ** 32 + 2 as 2).
-      if (!errorCodes.has(code)) {
-        throw new RangeError(`errorText: the code must be one of ${[...errorCodes].join(", ")}, not ${code}`);
+      const codes = codeTable(this.#core).map((row) => row.code);
+      if (!codes.includes(code)) {
+        throw new RangeError(`errorText: the code must be one of ${codes.join(", ")}, not ${code}`);
       }
       return this.#core.errorText(code);
     }

@@ -244,3 +244,37 @@ test("a text or batch that runs the engine out of memory is a RangeError, and th
     await assertStillAnswering(evaluator, [other], label);
   }
 });
+
+// The tables every face is held to (tests/support/ of the project).
+const support = new URL("../../tests/support/", import.meta.url);
+
+test("codes follow the shared table: name, description and message", async () => {
+  const evaluator = await createEvaluator();
+  const rows = readFileSync(new URL("codes.txt", support), "utf8").split("\n")
+    .filter((line) => line && !line.startsWith("#")).map((line) => line.split("\t"));
+  assert.deepEqual(evaluator.codes.map(({ code, name, description }) => [code, name, description]),
+                   rows.map(([code, name, description]) => [Number(code), name, description]));
+  for (const [code, , , message] of rows) {
+    assert.equal(evaluator.errorText(Number(code)), message ?? "", code);
+  }
+  assert.ok(Object.isFrozen(evaluator.codes) && Object.isFrozen(evaluator.codes[0]));
+});
+
+test("decimal separators follow the shared table, refused in the library's words", async () => {
+  const rule = "a decimal separator is one punctuation mark or symbol (not a letter, digit, "
+    + "space, bracket, sign or operator)";
+  const lines = readFileSync(new URL("decimal_separators.txt", support), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#"));
+  assert.ok(lines.length > 30);
+  for (const line of lines) {
+    const [verdict, code] = line.split(/\s+/);
+    const separator = String.fromCodePoint(parseInt(code, 16));
+    if (verdict === "allowed") {
+      const evaluator = await createEvaluator({ decimal: separator });
+      assert.equal(evaluator.evaluate("3/2").text, `1${separator}5`, line);
+    } else {
+      await assert.rejects(createEvaluator({ decimal: separator }),
+                           (error) => error instanceof RangeError && error.message.includes(rule), line);
+    }
+  }
+});

@@ -7,7 +7,7 @@ import { isMainThread, parentPort, workerData } from "node:worker_threads";
 import { createEvaluator } from "../index.js";
 import { EXPRESSIONS } from "./answers.mjs";
 
-const SEPARATORS = [".", ",", "'", "\u00e9", "\u00b7", "\u2396"];
+const SEPARATORS = [".", ",", "'", "\u066b", "\u00b7", "\u2396"];
 const BUILDS = ["first", "second"];
 
 // mulberry32: small, and the same numbers in every thread for a seed.
