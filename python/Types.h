@@ -54,9 +54,9 @@ bool TakeArguments(const char* function, const std::array<const char*, N>& names
                    std::size_t positionalNames, PyObject* const* args, Py_ssize_t positional,
                    PyObject* keywords, std::array<PyObject*, N>& given) {
     if (positional > static_cast<Py_ssize_t>(positionalNames)) {
-        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu %s (%zd given)", function,
-                     positionalNames, positionalNames == N ? "arguments" : "positional arguments",
-                     positional);
+        const char* noun = positionalNames == N ? "argument" : "positional argument";
+        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu %s%s (%zd given)", function,
+                     positionalNames, noun, positionalNames == 1 ? "" : "s", positional);
         return false;
     }
     std::copy(args, args + positional, given.begin());
