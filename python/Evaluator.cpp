@@ -34,7 +34,7 @@ struct EvaluatorObject {
 
 PyTypeObject* evaluatorType = nullptr;
 
-Evaluator& EvaluatorOf(PyObject* self) {
+EVALCALC_PYTHON_HOT Evaluator& EvaluatorOf(PyObject* self) {
     if (PyObject_TypeCheck(self, evaluatorType) == 0) {
         throw py::type_error("expected an evalcalc.Evaluator");
     }
@@ -85,7 +85,7 @@ const char* BuildName(evalcalc::Build build) {
 
 // A text argument's bytes: a str's UTF-8 (kept by the str itself, so valid
 // as long as the caller holds the str) or a bytes object's own.
-std::string_view TextOf(PyObject* text) {
+EVALCALC_PYTHON_HOT std::string_view TextOf(PyObject* text) {
     if (PyUnicode_Check(text)) {
         Py_ssize_t size = 0;
         const char* utf8 = PyUnicode_AsUTF8AndSize(text, &size);
@@ -101,8 +101,8 @@ std::string_view TextOf(PyObject* text) {
                          Py_TYPE(text)->tp_name);
 }
 
-PyObject* EvaluateMethod(PyObject* self, PyObject* const* args, Py_ssize_t positional,
-                         PyObject* keywords) {
+EVALCALC_PYTHON_HOT PyObject* EvaluateMethod(PyObject* self, PyObject* const* args,
+                                             Py_ssize_t positional, PyObject* keywords) {
     constexpr std::array<const char*, 2> names{"text", "silent"};
     std::array<PyObject*, 2> given{};
     if (!TakeArguments("evaluate", names, 2, args, positional, keywords, given)) {

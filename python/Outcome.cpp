@@ -51,7 +51,7 @@ const Value& ValueOf(PyObject* self) {
 }
 
 template <class Value>
-py::object NewValueObject(PyTypeObject* type, Value&& value) {
+EVALCALC_PYTHON_HOT py::object NewValueObject(PyTypeObject* type, Value&& value) {
     auto* object = PyObject_New(ValueObject<Value>, type);
     if (object == nullptr) {
         throw py::error_already_set();
@@ -61,7 +61,7 @@ py::object NewValueObject(PyTypeObject* type, Value&& value) {
 }
 
 template <class Value>
-void ValueDealloc(PyObject* self) {
+EVALCALC_PYTHON_HOT void ValueDealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     reinterpret_cast<ValueObject<Value>*>(self)->value.~Value();
     type->tp_free(self);
@@ -400,7 +400,7 @@ void AddOutcomeTypes(py::module_& module) {
     outcomeFromState = AddFunction(module, outcomeMadeDefinition);
 }
 
-py::object NewOutcome(evalcalc::Outcome&& outcome) {
+EVALCALC_PYTHON_HOT py::object NewOutcome(evalcalc::Outcome&& outcome) {
     return NewValueObject(outcomeType, std::move(outcome));
 }
 
