@@ -21,9 +21,8 @@ def project_version() -> str:
 
 def sources() -> list:
     # Relative paths: setuptools refuses absolute ones in the sdist.
-    files = ["python/evalcalc_python.cpp", "library/Batch.cpp", "library/Context.cpp",
-             "library/Utf8.cpp"]
-    for folder in ("runtime", "engine"):
+    files = ["library/Batch.cpp", "library/Context.cpp", "library/Hints.cpp", "library/Utf8.cpp"]
+    for folder in ("python", "runtime", "engine"):
         files += sorted(str(p.relative_to(root)) for p in (root / folder).glob("*.cpp"))
     return files
 

@@ -163,6 +163,30 @@ class EVALCALC_API Context {
 // than processors would only wait for each other.
 EVALCALC_API std::size_t BatchParts(std::size_t count, int threads);
 
+#if __cplusplus >= 202002L
+// Where EvaluateInBlocks hands over a batch's outcomes: rows [first, first +
+// block.size()) of part part, a block of at most 1,024 rows at a time, in
+// order within a part. It may move the outcomes out. What it throws stops
+// every part after its current block and leaves EvaluateInBlocks.
+using BatchBlockSink =
+    std::function<void(std::size_t part, std::size_t first, std::span<Outcome> block)>;
+
+// EvaluateMany's work with the outcomes handed over as they are made, so
+// that a caller converts one block while the engine evaluates the next, and
+// other parts, on other threads. On context: one part (0), on the calling
+// thread, exactly as a loop of Evaluate.
+EVALCALC_API void EvaluateInBlocks(Context& context, std::span<const std::string_view> texts,
+                                   const BatchBlockSink& sink);
+// On new contexts with settings: the rows cut into BatchParts(texts.size(),
+// threads) parts as EvaluateMany cuts them, part 0 on the calling thread and
+// each other part on a thread of its own, all joined before it returns. The
+// sink is called from every part's thread (one call at a time per part), and
+// so are the settings' box sink and clock.
+EVALCALC_API void EvaluateInBlocks(const Settings& settings,
+                                   std::span<const std::string_view> texts, int threads,
+                                   const BatchBlockSink& sink);
+#endif
+
 // Whether a text can be a decimal separator: exactly one well-formed UTF-8
 // character, a punctuation mark or symbol (Unicode's general categories P
 // and S) that is not a bracket nor one of + - * / ^.

@@ -1,0 +1,270 @@
+// The rows are cut, evaluated and handed back a block at a time by the
+// engine library (evalcalc::EvaluateInBlocks); this file only turns Python
+// texts into the engine's views and each block of outcomes into the
+// columns, with the GIL taken for that alone. BatchOutcome is a plain
+// CPython type like the module's other types.
+
+#include "Batch.h"
+
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Outcome.h"
+#include "Types.h"
+
+namespace evalcalc_python {
+
+namespace {
+
+// The input of evaluate_many: a snapshot of the sequence, a tuple that
+// holds every text. A str never changes and the tuple keeps every one alive,
+// so the engine reads their UTF-8 in place with the GIL released, and a list
+// changed meanwhile by another thread changes nothing of the batch. Every
+// row is checked (and its UTF-8 made, for a str that has none yet) before
+// any is evaluated, so that a bad row leaves the evaluator as it was.
+class Rows {
+  public:
+    explicit Rows(const py::handle& texts) {
+        PyObject* tuple = PySequence_Tuple(Sequence(texts).ptr());
+        if (tuple == nullptr) {
+            throw py::error_already_set();
+        }
+        snapshot = py::reinterpret_steal<py::object>(tuple);
+        const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
+        views.reserve(static_cast<std::size_t>(count));
+        for (Py_ssize_t row = 0; row < count; ++row) {
+            PyObject* item = PyTuple_GET_ITEM(tuple, row);
+            if (!PyUnicode_Check(item)) {
+                throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
+                                     std::string(Py_TYPE(item)->tp_name) + ", not str");
+            }
+            Py_ssize_t size = 0;
+            const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
+            if (utf8 == nullptr) {
+                throw py::error_already_set();
+            }
+            views.emplace_back(utf8, static_cast<std::size_t>(size));
+        }
+    }
+
+    std::span<const std::string_view> Views() const { return views; }
+
+  private:
+    // A list or tuple as it is; a NumPy array or a pandas Series hands its
+    // items over as a list; any other iterable is read into one.
+    static py::object Sequence(const py::handle& texts) {
+        if (PyList_Check(texts.ptr()) || PyTuple_Check(texts.ptr())) {
+            return py::reinterpret_borrow<py::object>(texts);
+        }
+        if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
+            throw py::type_error("evaluate_many takes a collection of texts, not one text");
+        }
+        if (py::hasattr(texts, "tolist")) {
+            return texts.attr("tolist")();
+        }
+        return py::list(py::reinterpret_borrow<py::object>(texts));
+    }
+
+    py::object snapshot;
+    std::vector<std::string_view> views;
+};
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The columns of a batch: codes and values as NumPy arrays, the rest as
+// lists, one entry per row, filled a block of rows at a time.
+struct Columns {
+    explicit Columns(std::size_t count)
+        : codes(static_cast<py::ssize_t>(count)),
+          values(static_cast<py::ssize_t>(count)),
+          texts(count),
+          boxes(count),
+          faults(count) {}
+
+    // Rows [first, first + block.size()) from block, with the GIL held. The
+    // lists start with no items, and each row's are set once, so they are
+    // set in place.
+    void Fill(std::size_t first, std::span<const evalcalc::Outcome> block) {
+        std::int64_t* code = codes.mutable_data();
+        double* value = values.mutable_data();
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const evalcalc::Outcome& outcome = block[i];
+            const std::size_t row = first + i;
+            const auto at = static_cast<Py_ssize_t>(row);
+            code[row] = outcome.code;
+            value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
+            PyList_SET_ITEM(texts.ptr(), at, py::str(outcome.text).release().ptr());
+            PyList_SET_ITEM(boxes.ptr(), at,
+                            outcome.boxes.empty() ? py::tuple().release().ptr()
+                                                  : BoxesTuple(outcome.boxes).release().ptr());
+            PyList_SET_ITEM(faults.ptr(), at,
+                            outcome.faultEscaped ? py::str(outcome.faultMessage).release().ptr()
+                                                 : py::none().release().ptr());
+        }
+    }
+
+    py::array_t<std::int64_t> codes;
+    py::array_t<double> values;
+    py::list texts;
+    py::list boxes;
+    py::list faults;
+};
+
+// The Python object, with its columns in place; made only by
+// evaluate_many, whole.
+struct BatchObject {
+    PyObject base;  // what PyObject_HEAD declares
+    Columns columns;
+};
+
+PyTypeObject* batchType = nullptr;
+
+Columns& ColumnsOf(PyObject* self) {
+    return reinterpret_cast<BatchObject*>(self)->columns;
+}
+
+py::object NewBatch(std::size_t count) {
+    Columns columns(count);
+    auto* batch = PyObject_New(BatchObject, batchType);
+    if (batch == nullptr) {
+        throw py::error_already_set();
+    }
+    new (&batch->columns) Columns(std::move(columns));
+    return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(batch));
+}
+
+void BatchDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    ColumnsOf(self).~Columns();
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+template <class Column, Column Columns::*member>
+PyObject* ColumnGetter(PyObject* self, void* /*closure*/) {
+    return py::object(ColumnsOf(self).*member).release().ptr();
+}
+
+PyGetSetDef batchFields[] = {
+    {"codes", &ColumnGetter<py::array_t<std::int64_t>, &Columns::codes>, nullptr,
+     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16).", nullptr},
+    {"values", &ColumnGetter<py::array_t<double>, &Columns::values>, nullptr,
+     "Each row's number as a NumPy float64 array; NaN where the row is not a number.", nullptr},
+    {"texts", &ColumnGetter<py::list, &Columns::texts>, nullptr,
+     "Each row's shown text, a list of str.", nullptr},
+    {"boxes", &ColumnGetter<py::list, &Columns::boxes>, nullptr,
+     "Each row's boxes, a list of tuples of Box.", nullptr},
+    {"faults", &ColumnGetter<py::list, &Columns::faults>, nullptr,
+     "Each row's escaped fault message, or None.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+Py_ssize_t BatchLength(PyObject* self) {
+    return PyList_GET_SIZE(ColumnsOf(self).texts.ptr());
+}
+
+PyObject* BatchRepr(PyObject* self) {
+    return PyUnicode_FromFormat("BatchOutcome(rows=%zd)", BatchLength(self));
+}
+
+PyType_Slot batchSlots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(&BatchDealloc)},
+    {Py_tp_getset, batchFields},
+    {Py_sq_length, reinterpret_cast<void*>(&BatchLength)},
+    {Py_tp_repr, reinterpret_cast<void*>(&BatchRepr)},
+    {Py_tp_doc,
+     const_cast<char*>("The outcomes of Evaluator.evaluate_many as columns, one entry per row.")},
+    {0, nullptr},
+};
+
+PyType_Spec batchSpec{
+    "evalcalc.BatchOutcome", sizeof(BatchObject), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE, batchSlots};
+
+// Thrown into the engine in place of a conversion's failure, which stays
+// here with its Python objects: the engine stops every part and rethrows
+// this without the GIL.
+struct ConversionFailed {};
+
+// Runs evaluate(sink) with the GIL released; the sink fills batch's columns,
+// taking the GIL for each block: back on the calling thread (part 0), or
+// with a thread state of its own on one of the engine's threads. A block's
+// conversion thereby overlaps the other parts' evaluation: converting them
+// all after the engine's parallel work would leave every other processor
+// idle for a fifth of a short batch.
+template <class Evaluate>
+void FillWhileEvaluating(Columns& columns, std::size_t parts, Evaluate evaluate) {
+    std::vector<std::exception_ptr> failures(parts);
+    const auto fill = [&](std::size_t part, std::size_t first,
+                          std::span<const evalcalc::Outcome> block) {
+        try {
+            columns.Fill(first, block);
+        } catch (...) {
+            failures[part] = std::current_exception();
+            throw ConversionFailed{};
+        }
+    };
+    try {
+        GilReleased release;
+        evaluate([&](std::size_t part, std::size_t first, std::span<evalcalc::Outcome> block) {
+            if (part == 0) {
+                const GilReleased::Retaken taken(release);
+                fill(part, first, block);
+            } else {
+                const GilTaken taken;
+                fill(part, first, block);
+            }
+        });
+    } catch (const ConversionFailed&) {
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+}  // namespace
+
+void AddBatchType(py::module_& module) {
+    batchType = AddType(module, "BatchOutcome", batchSpec);
+    batchType->tp_new = nullptr;
+}
+
+py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads) {
+    const Rows rows(texts);
+    const std::size_t count = rows.Views().size();
+    py::object batch = NewBatch(count);
+    Columns& columns = ColumnsOf(batch.ptr());
+    if (threads > 1 && count > 0) {
+        // The evaluator itself is only read, for its settings.
+        const evalcalc::Settings settings =
+            Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
+        FillWhileEvaluating(columns, evalcalc::BatchParts(count, threads), [&](const auto& sink) {
+            evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, sink);
+        });
+        return batch;
+    }
+    // One thread: the evaluator is held for the whole batch, so that no
+    // other call on it comes between two blocks. The lock is waited for
+    // without the GIL; taking the GIL back while holding it is safe, since
+    // no thread waits for the lock while it holds the GIL.
+    std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
+    FillWhileEvaluating(columns, 1, [&](const auto& sink) {
+        lock.lock();
+        evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), sink);
+    });
+    return batch;
+}
+
+}  // namespace evalcalc_python
