@@ -155,7 +155,7 @@ bool AnswerLine(LineEvaluator& evaluator, AnswerWriter& writer, std::string_view
                 std::size_t lineNumber) {
     try {
         const Outcome outcome = evaluator.Evaluate(line);
-        writer.Write(outcome, lineNumber);
+        writer.Write(outcome, lineNumber, line);
         return !outcome.faultEscaped && outcome.code == 0;
     } catch (const std::bad_alloc&) {
         writer.WriteOutOfMemory(lineNumber);
@@ -197,7 +197,19 @@ LineEvaluator::LineEvaluator(Build build, const std::string& decimalSeparator, C
 
 LineEvaluator::~LineEvaluator() = default;
 
-void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber) {
+namespace {
+
+// Advice for an error's line; none for a number or a maths fault, whose
+// text is no spelling to mend.
+Hint HintOf(const Outcome& outcome, std::string_view text) {
+    const bool error = !outcome.faultEscaped && outcome.code != 0 &&
+                       outcome.code != static_cast<int>(ErrorCode::Fault);
+    return error ? HintFor(text) : Hint{};
+}
+
+}  // namespace
+
+void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber, std::string_view text) {
     line.clear();
     switch (format) {
         case OutputFormat::Table: {
@@ -239,6 +251,14 @@ void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber) {
             } else {
                 line += "null";
             }
+            line += ",\"hint\":";
+            if (const Hint hint = HintOf(outcome, text); !hint.text.empty()) {
+                line += "{\"column\":" + std::to_string(hint.column) + ",\"text\":";
+                AppendJsonString(line, hint.text);
+                line += '}';
+            } else {
+                line += "null";
+            }
             line += '}';
             break;
         }
@@ -252,6 +272,10 @@ void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber) {
             }
             for (const Box& box : outcome.boxes) {
                 diagnostics += box.text + '\n';
+            }
+            if (const Hint hint = HintOf(outcome, text); !hint.text.empty()) {
+                diagnostics += "eval-cli: hint: column " + std::to_string(hint.column) + ": " +
+                               hint.text + "\n";
             }
             if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
                 diagnostics += "eval-cli: " + std::string(evalcalc_code_description(outcome.code)) +
@@ -279,7 +303,7 @@ void AnswerWriter::WriteOutOfMemory(std::size_t lineNumber) {
         case OutputFormat::Json:
             length = std::snprintf(answer, sizeof answer,
                                    "{\"line\":%zu,\"code\":%d,\"text\":\"\",\"value\":null,"
-                                   "\"boxes\":[],\"fault\":null}\n",
+                                   "\"boxes\":[],\"fault\":null,\"hint\":null}\n",
                                    lineNumber, kOutOfMemoryCode);
             break;
         case OutputFormat::Plain:

@@ -48,7 +48,8 @@ class AnswerWriter {
         : format(format), output(output) {}
 
     OutputFormat Format() const { return format; }
-    void Write(const Outcome& outcome, std::size_t lineNumber);
+    // line: the text answered, of which a failed line's hint is made.
+    void Write(const Outcome& outcome, std::size_t lineNumber, std::string_view line);
     // The answer to a line that memory did not suffice for: an empty text
     // (in --table and --json the code kOutOfMemoryCode), so that answer N
     // still belongs to line N, and "eval-cli: out of memory" on standard

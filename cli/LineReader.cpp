@@ -176,11 +176,18 @@ ssize_t LineReader::Look(char* into, std::size_t size) {
 
 // tee(2) copies what the pipe holds into a pipe of the reader's own without
 // taking it from the first; read back from there, it is the input looked at.
+// Only Linux has tee; elsewhere (WebAssembly's file system among them) a
+// pipe is read a byte at a time.
 ssize_t LineReader::LookIntoPipe(char* into, std::size_t size) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (lookPipe[0] < 0 && ::pipe2(lookPipe, O_CLOEXEC) != 0) {
         return -1;
     }
     const ssize_t copied = ::tee(fd, lookPipe[1], size, 0);
+#else
+    const ssize_t copied = -1;
+    errno = EINVAL;
+#endif
     if (copied < 0 && errno == EINVAL) {
         // A pipe that tee does not take: as any other input, then.
         source = Source::ByteByByte;

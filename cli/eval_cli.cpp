@@ -66,8 +66,8 @@ void ListNames(LineEvaluator& evaluator, AnswerWriter& writer, const Options& op
         } else {
             // Two lines a name keep the list within 80 columns.
             const std::string call = name.name + "(" + (name.argument == "x" ? "x" : "0") + ")";
-            writer.WriteText(PaddedTo(call, 12) + ' ' + name.meaning + '\n' +
-                             std::string(13, ' ') + name.example + " = " + answer.text + '\n');
+            writer.WriteText(PaddedTo(call, 12) + ' ' + name.meaning + '\n' + std::string(13, ' ') +
+                             name.example + " = " + answer.text + '\n');
         }
         if (writer.Failed()) {
             return;

@@ -38,8 +38,11 @@ constexpr std::array<Spelling, 16> kSpellings{{
     {"POW", "x^y"},
 }};
 
+// A byte beyond ASCII counts as a letter: the engine reads Latin-1's
+// letters as letters of a name ("ätsch" is one unknown name).
 bool IsLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 ||
+           static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool IsDigit(char c) {
@@ -102,7 +105,9 @@ std::string CallOf(const BuiltinDescription& name) {
 
 // "SQRT": a spelling of another calculator; "PI" without its bracket; an
 // unknown name and the known ones nearest to it.
-std::string NameHint(std::string_view text, std::size_t end, const std::string& name) {
+std::string NameHint(std::string_view text, std::size_t begin, std::size_t end) {
+    const std::string_view written = text.substr(begin, end - begin);
+    const std::string name = Upper(written);
     const bool called = SkipSpaces(text, end) < text.size() && text[SkipSpaces(text, end)] == '(';
     if (const BuiltinDescription* known = Described(name)) {
         return called ? std::string()
@@ -110,19 +115,21 @@ std::string NameHint(std::string_view text, std::size_t end, const std::string& 
     }
     for (const Spelling& spelling : kSpellings) {
         if (spelling.name == name) {
-            return "write " + std::string(spelling.instead) + " for " +
-                   std::string(text.substr(end - name.size(), name.size())) + (called ? "(" : "");
+            return "write " + std::string(spelling.instead) + " for " + std::string(written) +
+                   (called ? "(" : "");
         }
     }
     std::vector<std::string> nearest;
     for (const std::size_t distance : {1U, 2U}) {
         for (const BuiltinDescription& row : BuiltinDescriptions()) {
-            if (nearest.size() < 3 && EditDistance(name, row.name) == distance) {
+            // Fewer changes than the name has letters: "H" is near no name.
+            if (nearest.size() < 3 && distance < name.size() &&
+                EditDistance(name, row.name) == distance) {
                 nearest.push_back(row.name);
             }
         }
     }
-    std::string hint = "no built-in name " + name;
+    std::string hint = "no built-in name " + std::string(written);
     for (std::size_t i = 0; i < nearest.size(); ++i) {
         hint += (i == 0 ? "; the nearest: " : ", ") + nearest[i];
     }
@@ -144,7 +151,7 @@ Hint HintFor(std::string_view text) {
             while (end < text.size() && (IsLetter(text[end]) || IsDigit(text[end]))) {
                 ++end;
             }
-            std::string hint = NameHint(text, end, Upper(text.substr(i, end - i)));
+            std::string hint = NameHint(text, i, end);
             if (!hint.empty()) {
                 return {ColumnOf(text, i), hint};
             }
@@ -153,7 +160,8 @@ Hint HintFor(std::string_view text) {
         }
         if (IsDigit(c) || ((c == '.' || c == ',') && i + 1 < text.size() && IsDigit(text[i + 1]))) {
             std::size_t end = i;
-            while (end < text.size() && (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) {
+            while (end < text.size() &&
+                   (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) {
                 ++end;
             }
             const std::string_view number = text.substr(i, end - i);
@@ -164,7 +172,8 @@ Hint HintFor(std::string_view text) {
             // 1e3, 2.5E-4: an exponent as other calculators write it.
             std::size_t digits = end + 1;
             if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-                const bool signed_ = digits < text.size() && (text[digits] == '-' || text[digits] == '+');
+                const bool signed_ =
+                    digits < text.size() && (text[digits] == '-' || text[digits] == '+');
                 std::size_t last = digits + (signed_ ? 1 : 0);
                 while (last < text.size() && IsDigit(text[last])) {
                     ++last;
@@ -176,9 +185,9 @@ Hint HintFor(std::string_view text) {
                     }
                     const std::string power =
                         exponent[0] == '-' ? "10^(" + exponent + ")" : "10^" + exponent;
-                    return {ColumnOf(text, end),
-                            "write " + std::string(number) + "*" + power + " for " +
-                                std::string(text.substr(i, last - i))};
+                    return {ColumnOf(text, end), "write " + std::string(number) + "*" + power +
+                                                     " for " +
+                                                     std::string(text.substr(i, last - i))};
                 }
             }
             i = end;
@@ -196,9 +205,9 @@ Hint HintFor(std::string_view text) {
                     ++end;
                 }
                 const std::string operand(text.substr(next, end - next));
-                return {ColumnOf(text, next),
-                        "a sign after an operator needs brackets: write " + std::string(1, c) +
-                            "(" + operand + ") for " + std::string(1, c) + operand};
+                return {ColumnOf(text, next), "a sign after an operator needs brackets: write " +
+                                                  std::string(1, c) + "(" + operand + ") for " +
+                                                  std::string(1, c) + operand};
             }
         }
         if (c == '(') {

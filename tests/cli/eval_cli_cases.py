@@ -92,6 +92,7 @@ def check(name, want, got):
 
 
 FAULT16 = "eval-cli: floating-point fault (code 16)\n"
+BRACKET_HINT = "eval-cli: hint: column 2: this ) closes no bracket\n"
 SEPARATOR_RULE = ("a decimal separator is one punctuation mark or symbol (not a letter, digit, "
                   "space, bracket, sign or operator)")
 HELP = subprocess.run([CLI, "--help"], capture_output=True, text=True).stdout
@@ -121,11 +122,14 @@ CASES = [
      ("", "eval-cli: invalid decimal separator 'ab': " + SEPARATOR_RULE + "\n" + USAGE, 2)),
     ("-h is --help", ["-h"], "", "pipe", (HELP, "", 0)),
     ("-V is --version", ["1+1", "-V"], "", "pipe", (VERSION, "", 0)),
-    ("-h after -- is an expression", ["--", "-h"], "", "pipe", ("Error: Wrong sign or bracket placement!\n", "", 1)),
-    ("-H is no option", ["-H"], "", "pipe", ("Error: Wrong sign or bracket placement!\n", "", 1)),
+    # A failed line's hint goes to standard error.
+    ("-h after -- is an expression", ["--", "-h"], "", "pipe",
+     ("Error: Wrong sign or bracket placement!\n", "eval-cli: hint: column 2: no built-in name h\n", 1)),
+    ("-H is no option", ["-H"], "", "pipe",
+     ("Error: Wrong sign or bracket placement!\n", "eval-cli: hint: column 2: no built-in name H\n", 1)),
     # "-" reads standard input in its place among the expressions.
     ("- between expressions", ["--decimal=.", "1+1", "-", "3/2"], "2^3\n\n# skipped\n2)\n", "pipe",
-     ("2\n8\nError: Wrong bracket placement!\n1.5\n", "", 1)),
+     ("2\n8\nError: Wrong bracket placement!\n1.5\n", BRACKET_HINT, 1)),
     ("- after --", ["--", "-"], "4*4\n", "pipe", ("16\n", "", 0)),
     ("- twice: the second finds the input's end", ["-", "7", "-"], "5\n", "pipe", ("5\n7\n", "", 0)),
     ("- in --table answers every line", ["--table", "1", "-", "2"], "3\n\n#4\n", "pipe",
@@ -168,10 +172,13 @@ CASES = [
     ("only blank and comment lines, --table", ["--table"], "\n#x\n", "pipe",
      ("2\tError: Wrong syntax!\t\t\n" * 2, "", 0)),
     ("a comment is no success in --json either", ["--json"], "#1+1\n2)\n", "pipe",
-     ('{"line":1,"code":4,"text":"Error: Wrong sign or bracket placement!","value":null,"boxes":[],"fault":null}\n'
-      '{"line":2,"code":8,"text":"Error: Wrong bracket placement!","value":null,"boxes":[],"fault":null}\n', "", 1)),
+     ('{"line":1,"code":4,"text":"Error: Wrong sign or bracket placement!","value":null,"boxes":[],"fault":null,'
+      '"hint":null}\n'
+      '{"line":2,"code":8,"text":"Error: Wrong bracket placement!","value":null,"boxes":[],"fault":null,'
+      '"hint":{"column":2,"text":"this ) closes no bracket"}}\n', "", 1)),
     ("only blank and comment lines", [], "\n   \n#x\n", "pipe", ("", "", 0)),
-    ("a comment is no success either", [], "#1+1\n2)\n", "pipe", ("Error: Wrong bracket placement!\n", "", 1)),
+    ("a comment is no success either", [], "#1+1\n2)\n", "pipe",
+     ("Error: Wrong bracket placement!\n", BRACKET_HINT, 1)),
     ("one trailing CR is dropped", ["--decimal=."], "1.5+1\r\n2\r\r\n", "pipe",
      ("2.5\nError: Wrong sign or bracket placement!\n", "", 1)),
     ("last line without a line end", [], "1+1\n2+2", "pipe", ("2\n4\n", "", 0)),
@@ -185,9 +192,9 @@ CASES = [
     ("second build faults", ["--second-build", "10^400"], "", "pipe", ("\n", FAULT16, 1)),
     ("-i is an option, -2 an expression", ["-2^2"], "", "pipe", ("-4\n", "", 0)),
     ("--line-buffered answers as usual", ["--line-buffered", "--decimal=,"], "1/4\n2)\n", "pipe",
-     ("0,25\nError: Wrong bracket placement!\n", "", 1)),
+     ("0,25\nError: Wrong bracket placement!\n", BRACKET_HINT, 1)),
     ("interactive on a pipe, --quiet: the prompt shows", ["-i", "--quiet"], "1+1\n2)\nquit\n3\n", "pipe",
-     ("eval> 2\neval> Error: Wrong bracket placement!\neval> \n", "", 0) if WITH_TERMINAL else
+     ("eval> 2\neval> Error: Wrong bracket placement!\neval> \n", BRACKET_HINT, 0) if WITH_TERMINAL else
      ("", "eval-cli: interactive mode (-i) is not available in this build\n", 2)),
     ("interactive on a pipe, banner, prompt, :help, end of input", ["-i", "--decimal=."],
      ":help pi\n\n:nope\n3*3\n", "pipe",
@@ -314,6 +321,17 @@ out = subprocess.run(f"'{CLI}' --line-buffered 1 10^400 2 2>&1", shell=True, cap
                      text=True).stdout
 check("--line-buffered keeps stderr and stdout in order", "1\npow: OVERFLOW error\nINF\n2\n", out)
 
+# A newcomer's spelling: the answer as ever, the hint beside it.
+done = subprocess.run([CLI, "--json", "sqrt(2)", "2*-3"], capture_output=True, text=True)
+check("--json carries a failed line's hint",
+      [{"column": 1, "text": "write SQR(x) for sqrt("},
+       {"column": 3, "text": "a sign after an operator needs brackets: write *(-3) for *-3"}],
+      [json.loads(line)["hint"] for line in done.stdout.splitlines()])
+done = subprocess.run([CLI, "pi*2"], capture_output=True, text=True)
+check("the hint on standard error, the answer unchanged",
+      ("Error: Wrong syntax!\n", "eval-cli: hint: column 1: PI takes its argument in brackets: write PI(0)\n"),
+      (done.stdout, done.stderr))
+
 # --json: the schema of eval-cli(1), held strictly: exactly these members,
 # each of exactly its type (an int is no bool, a number no NaN).
 SCHEMA = {
@@ -323,6 +341,9 @@ SCHEMA = {
     "value": lambda v: v is None or type(v) in (int, float),
     "boxes": lambda v: type(v) is list and all(type(box) is str for box in v),
     "fault": lambda v: v is None or type(v) is str,
+    "hint": lambda v: v is None or (type(v) is dict and sorted(v) == ["column", "text"]
+                                    and type(v["column"]) is int and v["column"] >= 1
+                                    and type(v["text"]) is str and v["text"] != ""),
 }
 
 

@@ -48,7 +48,7 @@ TABLE_MEMORY = "-4\t\t\t\n"
 
 def json_answer(line, code, text, value):
     return (f'{{"line":{line},"code":{code},"text":"{text}","value":{value},"boxes":[],'
-            f'"fault":null}}\n')
+            f'"fault":null,"hint":null}}\n')
 # name, arguments, address space limit, lines, (stdout, stderr, status)
 MEMORY_CASES = [
     ("engine out of memory, plain", ["--decimal=."], 72 * MB, ["1+1", DEEP, "2+2"],

@@ -44,7 +44,8 @@ check("prompt", first.expect(PROMPT), repr(first.seen))
 # "12*3", two steps left, "4": 124*3.
 first.step("arrow keys edit the line", [b"12*3", LEFT, LEFT, b"4", b"\r"], b"\r\n372\r\n")
 first.expect(PROMPT)
-first.step("an error's answer", [b"2)\r"], b"\r\nError: Wrong bracket placement!\r\n")
+first.step("an error's answer, its hint above it", [b"2)\r"],
+           b"\r\neval-cli: hint: column 2: this ) closes no bracket\r\nError: Wrong bracket placement!\r\n")
 first.expect(PROMPT)
 first.step("Ctrl+C shows ^C", [b"5+5", b"\x03"], b"^C")
 first.expect(PROMPT)
@@ -52,7 +53,7 @@ first.step("the line after Ctrl+C", [b"7\r"], b"\r\n7\r\n")
 check("Ctrl+C dropped the line", b"57" not in first.seen and b"62" not in first.seen, repr(first.seen))
 first.expect(PROMPT)
 first.step("Tab lists the names that begin HARC", [b"harc\t"],
-           b"HARCSIN(    HARCCOS(    HARCTAN(    HARCSEC(    HARCCOSEC(  HARCCOTAN(\r\n")
+           b"HARCCOS(    HARCCOSEC(  HARCCOTAN(  HARCSEC(    HARCSIN(    HARCTAN(\r\n")
 first.step("Tab completes HARCCOT", [b"cot\t"], b"HARCCOTAN(")
 first.step("the completed call", [b"3)\r"], b"\r\n0.346573590279973\r\n")
 first.expect(PROMPT)
