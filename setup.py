@@ -23,7 +23,7 @@ def sources() -> list:
     # Relative paths: setuptools refuses absolute ones in the sdist.
     files = ["python/evalcalc_python.cpp", "library/Batch.cpp", "library/Context.cpp",
              "library/Utf8.cpp"]
-    for folder in ("runtime", "engine"):
+    for folder in ("extended", "runtime", "engine"):
         files += sorted(str(p.relative_to(root)) for p in (root / folder).glob("*.cpp"))
     return files
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/Wide128.h"
+#include "extended/Wide128.h"
 
 namespace evalcalc {
 

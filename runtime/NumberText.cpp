@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "runtime/Wide128.h"
+#include "extended/Wide128.h"
 
 namespace evalcalc {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "runtime/SoftMaths.h"
+#include "extended/SoftMaths.h"
 #include "tests/support/TableRow.h"
 
 namespace evalcalc::soft {
