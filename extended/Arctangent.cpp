@@ -87,7 +87,7 @@ Extended80 AtanExtended(Extended80 x) {
 }
 
 double AtanDouble(double x) {
-    const std::uint64_t bits = BitsOf(x);
+    const std::uint64_t bits = DoubleBits(x);
     if (IsNaNDouble(bits)) {
         return QuietedDouble(bits);
     }

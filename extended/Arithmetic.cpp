@@ -10,7 +10,6 @@
 
 #include "extended/SoftExtended.h"
 #include "extended/Unpacked.h"
-#include "extended/Wide128.h"
 
 namespace evalcalc::soft {
 namespace {
@@ -56,13 +55,13 @@ Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t signifi
         }
         significand = static_cast<std::uint64_t>(whole >> 64);
         rest = static_cast<std::uint64_t>(whole);
-        if (rest > kHalf || (rest == kHalf && (significand & 1) != 0)) {
+        if (RoundsUpToEven(rest, kHalf, (significand & 1) != 0)) {
             ++significand;
         }
         // Rounded up to the smallest normal, the integer bit says so.
         return Make(negative, significand >> 63 != 0 ? 1 : 0, significand);
     }
-    if (rest > kHalf || (rest == kHalf && (significand & 1) != 0)) {
+    if (RoundsUpToEven(rest, kHalf, (significand & 1) != 0)) {
         if (++significand == 0) {
             significand = kExtendedIntegerBit;
             ++field;
@@ -72,12 +71,6 @@ Extended80 RoundPack(bool negative, std::int32_t exponent, std::uint64_t signifi
         return Infinity(negative);
     }
     return Make(negative, field, significand);
-}
-
-int CountLeadingZeros(U128 x) {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
 }
 
 // For a rest known only through a remainder: none, below half, exactly half
@@ -116,7 +109,7 @@ Extended80 AddMagnitudes(Extended80 a, Extended80 b) {
     if (sum == 0) {
         return Zero(false);
     }
-    const int shift = CountLeadingZeros(sum);
+    const int shift = LeadingZeros(sum);
     const U128 normalized = sum << shift;
     return RoundPack(x.negative, x.exponent + 1 - shift,
                      static_cast<std::uint64_t>(normalized >> 64),
@@ -203,18 +196,21 @@ std::uint64_t FloorSqrt128(U128 x, U128& remainder) {
     const U128 divisor = static_cast<U128>(topRoot) * 2;
     const U128 quotient = numerator / divisor;
     const U128 partial = numerator - quotient * divisor;
-    I128 root = (static_cast<I128>(topRoot) << 32) + static_cast<I128>(quotient);
-    I128 rest = (static_cast<I128>(partial) << 32) + static_cast<I128>(low & 0xFFFFFFFFu) -
-                static_cast<I128>(quotient * quotient);
-    while (rest < 0) {
+    U128 root = (U128{topRoot} << 32) + quotient;
+    // The rest, partial * 2^32 + the low 32 bits - quotient^2, may fall below
+    // zero: as a sum and what it lacks until it does not.
+    U128 rest = (partial << 32) + (low & 0xFFFFFFFFu);
+    const U128 lacking = quotient * quotient;
+    while (rest < lacking) {
         rest += 2 * root - 1;
         --root;
     }
+    rest -= lacking;
     while (rest > 2 * root) {
         rest -= 2 * root + 1;
         ++root;
     }
-    remainder = static_cast<U128>(rest);
+    remainder = rest;
     return static_cast<std::uint64_t>(root);
 }
 

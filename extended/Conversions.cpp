@@ -2,8 +2,8 @@
 // Widening is exact; narrowing rounds once to nearest, ties to even, from the
 // exact value (an error of at most half a unit in the last place of the
 // narrower format), as the x87's stores do.
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "extended/SoftExtended.h"
 #include "extended/Unpacked.h"
@@ -13,14 +13,6 @@ namespace {
 
 using namespace detail;
 
-// std::bit_cast is missing from the libc++ that emscripten's clang 14 ships.
-template <class To, class From>
-To BitCast(const From& from) {
-    static_assert(sizeof(To) == sizeof(From));
-    To to;
-    std::memcpy(&to, &from, sizeof to);
-    return to;
-}
 // The bits of x rounded to a binary interchange format with the given
 // numbers of stored fraction and exponent bits, the sign at the top.
 std::uint64_t Narrow(Extended80 x, int fractionBits, int exponentBits) {
@@ -51,7 +43,7 @@ std::uint64_t Narrow(Extended80 x, int fractionBits, int exponentBits) {
         const std::uint64_t dropped =
             shift == 64 ? value.significand : value.significand & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (dropped > half || (dropped == half && (mantissa & 1) != 0)) {
+        if (RoundsUpToEven(dropped, half, (mantissa & 1) != 0)) {
             ++mantissa;
         }
     }

@@ -93,15 +93,15 @@ Extended80 ExpExtended(Extended80 x) {
 }
 
 double LogDouble(double x) {
-    const std::uint64_t bits = BitsOf(x);
+    const std::uint64_t bits = DoubleBits(x);
     if (IsNaNDouble(bits)) {
         return QuietedDouble(bits);
     }
     if ((bits << 1) == 0) {
-        return DoubleOf(0x8000000000000000ULL | kInfinityDouble);
+        return DoubleFromBits(0x8000000000000000ULL | kInfinityDouble);
     }
     if ((bits >> 63) != 0) {
-        return DoubleOf(kDefaultNaNDouble);
+        return DoubleFromBits(kDefaultNaNDouble);
     }
     if (bits == kInfinityDouble) {
         return x;
@@ -110,7 +110,7 @@ double LogDouble(double x) {
 }
 
 double ExpDouble(double x) {
-    const std::uint64_t bits = BitsOf(x);
+    const std::uint64_t bits = DoubleBits(x);
     if (IsNaNDouble(bits)) {
         return QuietedDouble(bits);
     }
@@ -119,7 +119,7 @@ double ExpDouble(double x) {
     }
     // Beyond 2^11 the result is infinite or below half the smallest denormal.
     if (((bits >> 52) & 0x7FF) >= 1023 + 11) {
-        return (bits >> 63) != 0 ? 0.0 : DoubleOf(kInfinityDouble);
+        return (bits >> 63) != 0 ? 0.0 : DoubleFromBits(kInfinityDouble);
     }
     return ToDouble(ExpCore(WideFromDouble(x)));
 }

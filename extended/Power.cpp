@@ -2,11 +2,11 @@
 // repeated squaring where that leaves the rounding in no doubt, else as
 // exp(y log x) in wide arithmetic, whose error stays below 2^-110 of the
 // result; rounded once to 53 bits.
+#include <bit>
 #include <cstdint>
 
 #include "extended/SoftMaths.h"
 #include "extended/Wide.h"
-#include "extended/Wide128.h"
 #include "extended/WideFormats.h"
 #include "extended/WideSeries.h"
 
@@ -42,8 +42,8 @@ int IntegerKind(std::uint64_t bits) {
 // gives ties exactly as the exact value does (27-bit odd numbers squared, for
 // one, fall exactly halfway between two doubles).
 bool ExactPower(double x, double y, Wide& result) {
-    const std::uint64_t bits = BitsOf(x);
-    const std::uint64_t yBits = BitsOf(y);
+    const std::uint64_t bits = DoubleBits(x);
+    const std::uint64_t yBits = DoubleBits(y);
     const int yExponent = static_cast<int>((yBits >> 52) & 0x7FF);
     if (yExponent > 1023 + 20) {
         return false;
@@ -56,7 +56,7 @@ bool ExactPower(double x, double y, Wide& result) {
         odd |= std::uint64_t{1} << 52;
         scale = exponent - 1075;
     }
-    const int trailing = __builtin_ctzll(odd);
+    const int trailing = std::countr_zero(odd);
     odd >>= trailing;
     scale += trailing;
     if (odd == 1) {
@@ -128,8 +128,8 @@ bool IntegerPower(double x, double y, Wide& result) {
 }  // namespace
 
 double PowDouble(double x, double y) {
-    const std::uint64_t xBits = BitsOf(x);
-    const std::uint64_t yBits = BitsOf(y);
+    const std::uint64_t xBits = DoubleBits(x);
+    const std::uint64_t yBits = DoubleBits(y);
     const std::uint64_t xMagnitude = xBits & 0x7FFFFFFFFFFFFFFFULL;
     const std::uint64_t yMagnitude = yBits & 0x7FFFFFFFFFFFFFFFULL;
     const std::uint64_t oneBits = 0x3FF0000000000000ULL;
@@ -149,19 +149,19 @@ double PowDouble(double x, double y) {
             return 1.0;
         }
         const bool large = xMagnitude > oneBits;
-        return (large != yNegative) ? DoubleOf(kInfinityDouble) : 0.0;
+        return (large != yNegative) ? DoubleFromBits(kInfinityDouble) : 0.0;
     }
     const int yKind = IntegerKind(yBits);
     const bool oddInteger = yKind == 1;
     const std::uint64_t resultSign = (xNegative && oddInteger) ? 0x8000000000000000ULL : 0;
     if (xMagnitude == 0 || xMagnitude == kInfinityDouble) {
         const bool infinite = (xMagnitude == 0) == yNegative;
-        return DoubleOf(resultSign | (infinite ? kInfinityDouble : 0));
+        return DoubleFromBits(resultSign | (infinite ? kInfinityDouble : 0));
     }
     if (xNegative && yKind == 0) {
-        return DoubleOf(kDefaultNaNDouble);
+        return DoubleFromBits(kDefaultNaNDouble);
     }
-    const double magnitude = DoubleOf(xMagnitude);
+    const double magnitude = DoubleFromBits(xMagnitude);
     Wide result;
     if (yKind != 0 && ExactPower(magnitude, y, result)) {
         // glibc's pow, whose answers these stand in for, rounds most exact
@@ -169,14 +169,14 @@ double PowDouble(double x, double y) {
         // 10^23), but squares and powers of two to even: a sticky bit below
         // the halfway point does the former, and changes no result that is
         // not halfway.
-        if (y != 2 && (BitsOf(magnitude) & ((std::uint64_t{1} << 52) - 1)) != 0) {
+        if (y != 2 && (DoubleBits(magnitude) & ((std::uint64_t{1} << 52) - 1)) != 0) {
             result.m |= 1;
         }
     } else if (yKind == 0 || !IntegerPower(magnitude, y, result)) {
         const Wide t = Multiply(WideFromDouble(y), LogCore(WideFromDouble(magnitude)));
         if (t.m != 0 && t.e >= 11) {
             // beyond 2^11 the result is infinite or below half the smallest denormal
-            return DoubleOf(resultSign | (t.negative ? 0 : kInfinityDouble));
+            return DoubleFromBits(resultSign | (t.negative ? 0 : kInfinityDouble));
         }
         result = ExpCore(t);
     }

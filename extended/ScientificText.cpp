@@ -1,6 +1,7 @@
 // The exact decimal digits of an 80-bit value, rounded once to the precision
 // asked for, ties to even, as std::to_chars writes a long double on amd64:
 // big-number arithmetic in 32-bit limbs, so the digits carry no error at all.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 #include "extended/SoftExtended.h"
 #include "extended/Unpacked.h"
-#include "extended/Wide128.h"
 
 namespace evalcalc::soft {
 namespace {

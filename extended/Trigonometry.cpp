@@ -4,11 +4,11 @@
 // Taylor series stop below 2^-125. The value is good to about 120 bits before
 // it is rounded once to 64 or 53, so it errs only where the exact value lies
 // within about 2^-56 of a last-bit midpoint.
+#include <bit>
 #include <cstdint>
 
 #include "extended/SoftMaths.h"
 #include "extended/Wide.h"
-#include "extended/Wide128.h"
 #include "extended/WideFormats.h"
 #include "extended/WideSeries.h"
 
@@ -181,7 +181,7 @@ Reduced ReduceRightAngles(std::uint64_t significand, int q) {
         result.r = Wide{};
         return result;
     }
-    const int zeros = __builtin_clzll(fraction[top]);
+    const int zeros = std::countl_zero(fraction[top]);
     // 128 bits from the leading one down
     const std::uint64_t middle = top >= 1 ? fraction[top - 1] : 0;
     const std::uint64_t low = top >= 2 ? fraction[top - 2] : 0;
@@ -256,12 +256,12 @@ Extended80 TrigExtended(Extended80 x, Trig which) {
 }
 
 double TrigDouble(double x, Trig which) {
-    const std::uint64_t bits = BitsOf(x);
+    const std::uint64_t bits = DoubleBits(x);
     if (IsNaNDouble(bits)) {
         return QuietedDouble(bits);
     }
     if (IsInfinityDouble(bits)) {
-        return DoubleOf(kDefaultNaNDouble);
+        return DoubleFromBits(kDefaultNaNDouble);
     }
     if ((bits << 1) == 0) {
         return which == Trig::Cos ? 1.0 : x;

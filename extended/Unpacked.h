@@ -3,11 +3,18 @@
 #include <bit>
 #include <cstdint>
 
+#include "extended/Bits.h"
 #include "extended/SoftExtended.h"
 
 // The pieces of an 80-bit value that the arithmetic, the conversions and the
 // decimal writer take apart and put together alike.
 namespace evalcalc::soft::detail {
+
+using bits::BitCast;
+using bits::FullProduct;
+using bits::LeadingZeros;
+using bits::RoundsUpToEven;
+using bits::U128;
 
 constexpr std::int32_t kBias = 16383;
 constexpr std::int32_t kMaxField = 0x7FFF;

@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
-#include "extended/Wide128.h"
+#include "extended/Bits.h"
 
 // The working type of the maths functions: a 128-bit significand with
 // truncating operations, about 120 good bits through a chain of them.
 namespace evalcalc::soft::wide {
+
+using bits::DoubleBits;
+using bits::DoubleFromBits;
+using bits::FullProduct;
+using bits::LeadingZeros;
+using bits::RoundsUpToEven;
+using bits::U128;
 
 inline constexpr std::uint64_t kLow64 = ~std::uint64_t{0};
 
@@ -48,14 +55,6 @@ inline constexpr Wide kOne = Wide{U128{1} << 127, 0, false};
 // 0xB17217F7D1CF79AC * 2^-64), and the product is rounded once: that is
 // ln x times this ratio, the 64-bit ln 2 over the true one.
 inline constexpr Wide kX87Ln2Ratio = Make({0x8000000000000000ULL, 0x27085236BDD22DFBULL, 0});
-
-inline int LeadingZeros(U128 v) {
-    const auto high = static_cast<std::uint64_t>(v >> 64);
-    if (high != 0) {
-        return __builtin_clzll(high);
-    }
-    return 64 + __builtin_clzll(static_cast<std::uint64_t>(v));
-}
 
 inline Wide Normalized(U128 m, int e, bool negative) {
     if (m == 0) {
@@ -174,7 +173,7 @@ inline U128 RoundedShift(U128 m, int shift) {
     const U128 kept = m >> shift;
     const U128 rest = m & ((U128{1} << shift) - 1);
     const U128 half = U128{1} << (shift - 1);
-    if (rest > half || (rest == half && (kept & 1) != 0)) {
+    if (RoundsUpToEven(rest, half, (kept & 1) != 0)) {
         return kept + 1;
     }
     return kept;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "extended/SoftExtended.h"
 #include "extended/Wide.h"
@@ -56,29 +56,17 @@ inline Extended80 ToExtended(const Wide& w) {
     return Extended80{significand, static_cast<std::uint16_t>(sign | exponent)};
 }
 
-inline std::uint64_t BitsOf(double x) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-inline double DoubleOf(std::uint64_t bits) {
-    double x = 0;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
 // Rounds to the 64-bit format, ties to even, with gradual underflow; the
 // carry of a rounding that fills the significand flows into the exponent
 // field, and on into infinity from the largest finite value.
 inline double ToDouble(const Wide& w) {
     const std::uint64_t sign = w.negative ? 0x8000000000000000ULL : 0;
     if (w.m == 0) {
-        return DoubleOf(sign);
+        return DoubleFromBits(sign);
     }
     const long long biased = static_cast<long long>(w.e) + 1023;
     if (biased >= 2047) {
-        return DoubleOf(sign | kInfinityDouble);
+        return DoubleFromBits(sign | kInfinityDouble);
     }
     if (biased >= 1) {
         const auto significand = static_cast<std::uint64_t>(RoundedShift(w.m, 75));
@@ -86,12 +74,12 @@ inline double ToDouble(const Wide& w) {
         if (bits >= kInfinityDouble) {
             bits = kInfinityDouble;
         }
-        return DoubleOf(sign | bits);
+        return DoubleFromBits(sign | bits);
     }
     const long long shift = 75 + 1 - biased;
     const auto significand =
         static_cast<std::uint64_t>(RoundedShift(w.m, shift > 200 ? 200 : static_cast<int>(shift)));
-    return DoubleOf(sign | significand);
+    return DoubleFromBits(sign | significand);
 }
 
 inline bool IsNegative(Extended80 x) {
@@ -133,7 +121,7 @@ inline Wide FromExtended(Extended80 x) {
 }
 
 inline Extended80 ExtendedFromDouble(double value) {
-    const std::uint64_t bits = BitsOf(value);
+    const std::uint64_t bits = DoubleBits(value);
     const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -145,7 +133,7 @@ inline Extended80 ExtendedFromDouble(double value) {
         if (fraction == 0) {
             return Extended80{0, sign};
         }
-        const int zeros = __builtin_clzll(fraction);
+        const int zeros = std::countl_zero(fraction);
         // fraction * 2^-1074 with its top bit moved to bit 63
         return Extended80{fraction << zeros,
                           static_cast<std::uint16_t>(sign | (16383 - 1074 + 63 - zeros))};
@@ -163,7 +151,7 @@ inline bool IsInfinityDouble(std::uint64_t bits) {
 }
 
 inline double QuietedDouble(std::uint64_t bits) {
-    return DoubleOf(bits | kQuietBitDouble);
+    return DoubleFromBits(bits | kQuietBitDouble);
 }
 
 inline Wide WideFromDouble(double x) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "extended/Wide128.h"
+#include "extended/Bits.h"
 
 namespace evalcalc {
 
@@ -41,20 +41,8 @@ std::to_chars_result DoubleScientificChars(char* first, char* last, double value
 #endif
 }
 
-// base^0 .. base^(Count - 1).
-template <std::size_t Count>
-constexpr std::array<std::uint64_t, Count> PowersOf(std::uint64_t base) {
-    std::array<std::uint64_t, Count> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= base;
-    }
-    return powers;
-}
-
-constexpr auto kPowersOfTen = PowersOf<20>(10);
-constexpr auto kPowersOfFive = PowersOf<28>(5);
+using bits::kPowersOfFive;
+using bits::kPowersOfTen;
 
 constexpr std::uint64_t kEighteenDigits = kPowersOfTen[17];
 
@@ -72,8 +60,7 @@ constexpr int FloorLog10OfPowerOfTwo(int power) {
 // m × 5^s × 2^(e+s) with s at most 32, or for large v, an integer, its
 // quotient and remainder by 10^-s. False outside the range.
 bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t bits = bits::DoubleBits(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     if (biased == 0 || biased == 0x7FF) {
         return false;
@@ -85,14 +72,14 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
     int decimalExponent = FloorLog10OfPowerOfTwo(binaryExponent + 52) + 1;
     for (;;) {
         const int scale = 18 - decimalExponent;
-        soft::U128 whole = 0;
+        bits::U128 whole = 0;
         bool roundUp = false;
         if (scale >= 0) {
             if (scale > 32) {
                 return false;
             }
             constexpr int kLargestFive = static_cast<int>(kPowersOfFive.size()) - 1;
-            soft::U128 scaled = soft::FullProduct(
+            bits::U128 scaled = bits::FullProduct(
                 significand,
                 kPowersOfFive[static_cast<std::size_t>(std::min(scale, kLargestFive))]);
             if (scale > kLargestFive) {
@@ -104,9 +91,9 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
             } else {
                 const int shift = -power;
                 whole = scaled >> shift;
-                const soft::U128 rest = scaled & ((soft::U128{1} << shift) - 1);
-                const soft::U128 half = soft::U128{1} << (shift - 1);
-                roundUp = rest > half || (rest == half && (whole & 1) != 0);
+                const bits::U128 rest = scaled & ((bits::U128{1} << shift) - 1);
+                const bits::U128 half = bits::U128{1} << (shift - 1);
+                roundUp = bits::RoundsUpToEven(rest, half, (whole & 1) != 0);
             }
         } else {
             // At least 10^18, so a whole number: m × 2^e with e from 7.
@@ -114,10 +101,10 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
                 return false;
             }
             const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(-scale)];
-            const soft::U128 integer = soft::U128{significand} << binaryExponent;
+            const bits::U128 integer = bits::U128{significand} << binaryExponent;
             whole = integer / divisor;
             const auto rest = static_cast<std::uint64_t>(integer % divisor);
-            roundUp = rest > divisor / 2 || (rest == divisor / 2 && (whole & 1) != 0);
+            roundUp = bits::RoundsUpToEven(rest, divisor / 2, (whole & 1) != 0);
         }
         if (whole >= 10 * kEighteenDigits) {
             ++decimalExponent;

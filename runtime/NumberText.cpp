@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "extended/Wide128.h"
+#include "extended/Bits.h"
 
 namespace evalcalc {
 
@@ -108,27 +108,22 @@ double Scaled(double value, int scale) {
     if (scale < -1022 || scale > 1023) {
         return std::ldexp(value, scale);
     }
-    const auto bits = static_cast<std::uint64_t>(scale + 1023) << 52;
-    double power = 0;
-    std::memcpy(&power, &bits, sizeof power);
-    return value * power;
+    return value * bits::DoubleFromBits(static_cast<std::uint64_t>(scale + 1023) << 52);
 }
 
 // value * 2^scale rounded once to 53 bits, to nearest with ties to even;
 // inexact tells that value was cut short of a true value just above it. The
 // result must be a normal number, where scaling by a power of two is exact.
-double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    const int bits = high != 0 ? 128 - std::countl_zero(high)
-                               : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
-    if (bits <= 53) {
+double RoundedToDouble(bits::U128 value, bool inexact, int scale) {
+    const int width = 128 - bits::LeadingZeros(value);
+    if (width <= 53) {
         return Scaled(static_cast<double>(static_cast<std::uint64_t>(value)), scale);
     }
-    const int dropped = bits - 53;
+    const int dropped = width - 53;
     auto kept = static_cast<std::uint64_t>(value >> dropped);
-    const soft::U128 rest = value & ((soft::U128{1} << dropped) - 1);
-    const soft::U128 half = soft::U128{1} << (dropped - 1);
-    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
+    const bits::U128 rest = value & ((bits::U128{1} << dropped) - 1);
+    const bits::U128 half = bits::U128{1} << (dropped - 1);
+    if (bits::RoundsUpToEven(rest, half, (kept & 1) != 0, inexact)) {
         ++kept;  // 2^53 at most, still exact
     }
     return Scaled(static_cast<double>(kept), scale + dropped);
@@ -141,25 +136,18 @@ double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
 // conversion, several times slower.
 constexpr int kWidePowerOfTen = 19;
 double WideScaled(std::uint64_t integer, int64_t exponent) {
-    static constexpr std::array<std::uint64_t, kWidePowerOfTen + 1> kPowers = [] {
-        std::array<std::uint64_t, kWidePowerOfTen + 1> powers{};
-        std::uint64_t power = 1;
-        for (std::uint64_t& entry : powers) {
-            entry = power;
-            power *= 10;
-        }
-        return powers;
-    }();
+    static_assert(bits::kPowersOfTen.size() == kWidePowerOfTen + 1);
+    constexpr const auto& kPowers = bits::kPowersOfTen;
     if (exponent >= 0) {
         return RoundedToDouble(
-            soft::FullProduct(integer, kPowers[static_cast<std::size_t>(exponent)]), false, 0);
+            bits::FullProduct(integer, kPowers[static_cast<std::size_t>(exponent)]), false, 0);
     }
     const std::uint64_t divisor = kPowers[static_cast<std::size_t>(-exponent)];
     // Shifted so that the quotient has 63 or 64 bits: enough for 53 and a
     // rounding bit, and no more than 64.
     const int shift = 63 - std::bit_width(integer) + std::bit_width(divisor);
-    const soft::U128 scaled = soft::U128{integer} << shift;
-    const soft::U128 quotient = scaled / divisor;
+    const bits::U128 scaled = bits::U128{integer} << shift;
+    const bits::U128 quotient = scaled / divisor;
     return RoundedToDouble(quotient, quotient * divisor != scaled, -shift);
 }
 
@@ -233,9 +221,7 @@ DecimalValue ValueOf(const DecimalText& number) {
     // takes the numbers with more).
     constexpr uint64_t kExactInteger = uint64_t{1} << 53;
     constexpr int64_t kExactPowerOfTen = 22;
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr const auto& kPowersOfTen = bits::kExactPowersOfTen;
     uint64_t integer = 0;
     int significantCount = 0;
     const auto take = [&](std::string_view digits) {

@@ -18,8 +18,8 @@
 #include <string>
 #include <utility>
 
+#include "extended/Bits.h"
 #include "extended/SoftExtended.h"
-#include "extended/Wide128.h"
 
 // What the tests of the 80-bit arithmetic hold it against: the x87 itself,
 // which amd64's long double is (g++ computes long double arithmetic there
@@ -29,6 +29,8 @@
 #if defined(__x86_64__)
 
 namespace evalcalc::soft {
+
+using bits::U128;
 
 static_assert(std::numeric_limits<long double>::digits == 64);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/Bits.h"
 #include "runtime/Faults.h"
 #include "runtime/NumberText.h"
 #include "tests/support/TableRow.h"
@@ -330,8 +331,7 @@ TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfMoreDigits) {
         const int shift = 14 + static_cast<int>(random() % 14);
         const std::uint64_t odd =
             (std::uint64_t{1} << 53) | random() % (std::uint64_t{1} << 53) | 1;
-        __extension__ const unsigned __int128 halfway = static_cast<unsigned __int128>(odd)
-                                                        << shift;
+        const bits::U128 halfway = bits::U128{odd} << shift;
         std::string digits;
         for (auto rest = halfway; rest != 0; rest /= 10) {
             digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
