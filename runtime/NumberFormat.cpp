@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "extended/Bits.h"
 
@@ -118,23 +117,9 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
     }
 }
 
-// The 18 digits and exponent of the exact magnitude, correctly rounded,
-// written by the library and read back.
-void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& exponent) {
-    char buffer[64];
-    // A magnitude that a double holds exactly (every result of the first
-    // build) has the same exact digits either way; the library writes a
-    // double's itself, several times faster than an 80-bit value's.
-    const bool inDoubleRange = magnitude <= Extended(std::numeric_limits<double>::max());
-    const double asDouble = inDoubleRange ? extended::ToDouble(magnitude) : 0.0;
-    const auto result =
-        inDoubleRange && Extended(asDouble) == magnitude
-            ? DoubleScientificChars(buffer, buffer + sizeof buffer, asDouble, kRoundingDigits - 1)
-            : extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude,
-                                          kRoundingDigits - 1);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
+// The 18 digits and exponent of a text "d.ddddddddddddddddde±x" (one digit,
+// the point, 17 digits, the exponent) that a writer of scientific text made.
+void ReadScientific(std::string_view text, std::uint64_t& digits, int& exponent) {
     digits = static_cast<std::uint64_t>(text[0] - '0');
     for (std::size_t i = 2; i < 2 + kRoundingDigits - 1; ++i) {
         digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
@@ -144,6 +129,35 @@ void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& expon
     std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
                     exponentText.data() + exponentText.size(), scientificExponent);
     exponent = scientificExponent + 1;
+}
+
+// The 18 digits of a positive finite double, correctly rounded: from its
+// exact value in 128 bits where nearly every answer lies, else written by
+// the library (FormatNumberTest.DoublesAgreeWithTheLibrarysDigits and
+// fuzz_format_number hold the two equal).
+void DoubleEighteenDigits(double magnitude, std::uint64_t& digits, int& exponent) {
+    if (EighteenDigits(magnitude, digits, exponent)) {
+        return;
+    }
+    char buffer[64];
+    const auto result =
+        DoubleScientificChars(buffer, buffer + sizeof buffer, magnitude, kRoundingDigits - 1);
+    ReadScientific({buffer, static_cast<std::size_t>(result.ptr - buffer)}, digits, exponent);
+}
+
+// The 18 digits of a positive finite 80-bit value: a double's, as above,
+// when it holds one exactly (every result of the first build), else written
+// by the 80-bit writer, several times slower than a double's.
+void ExtendedEighteenDigits(Extended magnitude, std::uint64_t& digits, int& exponent) {
+    const double asDouble = extended::ToDouble(magnitude);
+    if (Extended(asDouble) == magnitude) {
+        DoubleEighteenDigits(asDouble, digits, exponent);
+        return;
+    }
+    char buffer[64];
+    const auto result =
+        extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude, kRoundingDigits - 1);
+    ReadScientific({buffer, static_cast<std::size_t>(result.ptr - buffer)}, digits, exponent);
 }
 
 // Rounds 18 digits to 15 by the 16th alone: 0.1234567890123454996 became
@@ -173,17 +187,6 @@ ShownDigits FifteenDigits(std::uint64_t digits, int exponent) {
         --shown.count;
     }
     return shown;
-}
-
-// Rounds the exact magnitude to 18 digits, then those to 15.
-ShownDigits RoundedDigits(Extended magnitude) {
-    std::uint64_t digits = 0;
-    int exponent = 0;
-    const double asDouble = extended::ToDouble(magnitude);
-    if (!(Extended(asDouble) == magnitude && EighteenDigits(asDouble, digits, exponent))) {
-        EighteenDigitsWritten(magnitude, digits, exponent);
-    }
-    return FifteenDigits(digits, exponent);
 }
 
 // The text of a number from its sign and shown digits.
@@ -253,15 +256,25 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
     if (value == Extended(0)) {
         return "0";
     }
-    return Composed(value < Extended(0), RoundedDigits(extended::Abs(value)), decimalSeparator);
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    ExtendedEighteenDigits(extended::Abs(value), digits, exponent);
+    return Composed(value < Extended(0), FifteenDigits(digits, exponent), decimalSeparator);
 }
 
 std::string FormatDouble(double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
     std::uint64_t digits = 0;
     int exponent = 0;
-    if (!EighteenDigits(std::fabs(value), digits, exponent)) {
-        return FormatNumber(Extended(value), decimalSeparator);
-    }
+    DoubleEighteenDigits(std::fabs(value), digits, exponent);
     return Composed(value < 0, FifteenDigits(digits, exponent), decimalSeparator);
 }
 
