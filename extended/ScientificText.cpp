@@ -93,7 +93,7 @@ class DecimalDigits {
         limbs[word + 2] = static_cast<std::uint32_t>(shifted >> 64);
         int size = word + 3;
         // A constant divisor is a multiplication, not a division.
-        constexpr std::uint32_t kFivePower13 = 1220703125u;
+        constexpr auto kFivePower13 = static_cast<std::uint32_t>(bits::kPowersOfFive[13]);
         for (std::int64_t i = 0; i < t / 13; ++i) {
             size = Trim(size);
             dropped = DivideSmall(size, kFivePower13) != 0 || dropped;
@@ -254,12 +254,9 @@ class DecimalDigits {
         return size;
     }
 
+    // 5^n for n up to 13, the most that 32 bits hold.
     static std::uint32_t FivePower(int n) {
-        std::uint32_t power = 1;
-        for (int i = 0; i < n; ++i) {
-            power *= 5;
-        }
-        return power;
+        return static_cast<std::uint32_t>(bits::kPowersOfFive[static_cast<std::size_t>(n)]);
     }
 
     std::uint32_t limbs[kLimbs];
