@@ -22,7 +22,7 @@ def project_version() -> str:
 def sources() -> list:
     # Relative paths: setuptools refuses absolute ones in the sdist.
     files = ["library/Batch.cpp", "library/Context.cpp", "library/Hints.cpp", "library/Utf8.cpp"]
-    for folder in ("python", "runtime", "engine"):
+    for folder in ("python", "extended", "runtime", "engine"):
         files += sorted(str(p.relative_to(root)) for p in (root / folder).glob("*.cpp"))
     return files
 

@@ -47,11 +47,7 @@ int Step(char c) {
 // only in the lowest bit: with it set, a zero byte of the word less ")"s is
 // one of them.
 bool HasBracket(const char* text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    std::uint64_t word = 0;
-    std::memcpy(&word, text, sizeof word);
-    const std::uint64_t other = (word | kOnes) ^ (kOnes * ')');
-    return ((other - kOnes) & ~other & (kOnes * 0x80)) != 0;
+    return bytewords::HasByte(bytewords::LoadWord(text) | bytewords::kOnes, ')');
 }
 
 // How many "("s can close within kNearest characters at most: as many as
@@ -59,20 +55,13 @@ bool HasBracket(const char* text) {
 // byte of the word less "("s (or ")"s) is zero at each of them, and each
 // zero byte leaves one top bit in the word made of it.
 std::size_t MostNearRows(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
-    const auto zeroBytes = [](std::uint64_t word) {
-        const std::uint64_t tops = ~(((word & kLow) + kLow) | word | kLow);
-        return static_cast<std::size_t>(((tops >> 7) * kOnes) >> 56);
-    };
     std::size_t openings = 0;
     std::size_t closings = 0;
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        openings += zeroBytes(word ^ (kOnes * '('));
-        closings += zeroBytes(word ^ (kOnes * ')'));
+        const std::uint64_t word = bytewords::LoadWord(text.data() + at);
+        openings += bytewords::CountByte(word, '(');
+        closings += bytewords::CountByte(word, ')');
     }
     for (; at < text.size(); ++at) {
         openings += text[at] == '(' ? 1 : 0;
@@ -125,7 +114,7 @@ class BracketIndex::PendingNearRows {
             index.nearDistance.push_back(
                 done.distance[static_cast<std::size_t>(std::countr_zero(bits))]);
         }
-        nearCount += static_cast<std::uint32_t>(PopCount(done.bits));
+        nearCount += static_cast<std::uint32_t>(bytewords::CountSetBits(done.bits));
         done.bits = 0;
     }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ByteWords.h"
+
 namespace evalcalc {
 
 // For each "(" of a text, the index of its ")". Lets every cut of the
@@ -49,8 +51,9 @@ class BracketIndex {
         const std::uint64_t word = nearBits[at / 64];
         const std::uint64_t bit = std::uint64_t{1} << (at % 64);
         const std::size_t close =
-            (word & bit) != 0 ? at + nearDistance[nearBefore[at / 64] + PopCount(word & (bit - 1))]
-                              : FarClosingBracket(at);
+            (word & bit) != 0
+                ? at + nearDistance[nearBefore[at / 64] + bytewords::CountSetBits(word & (bit - 1))]
+                : FarClosingBracket(at);
         if (close == kNoPosition || close >= offset + piece.size()) {
             return kNoPosition;
         }
@@ -96,16 +99,6 @@ class BracketIndex {
     static constexpr std::size_t kDirectLimit = kUnclosedShort;
     // The farthest ")" whose distance a long text keeps in a byte.
     static constexpr std::size_t kNearest = 0xFF;
-
-    // A count of set bits by the word-parallel sum: without a population-count
-    // instruction in the target's baseline, std::popcount becomes a call into
-    // the compiler's run-time library on every bracket.
-    static std::size_t PopCount(std::uint64_t bits) {
-        bits = bits - ((bits >> 1) & 0x5555555555555555u);
-        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
-    }
 
     std::string_view text;
     bool anyUnmatchedClosing = false;

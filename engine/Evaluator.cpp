@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <limits>
 
 #include "engine/Builtins.h"
@@ -43,7 +42,6 @@ bool IsDigit(char c) {
 }
 
 using bytewords::BytesBetween;
-using bytewords::kHighBits;
 
 // What NextCut stops at: the separators of a sum, of a product, and the
 // brackets, one bit each.
@@ -120,9 +118,8 @@ void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
         const char* in = text.data();
         const char* const end = in + text.size();
         for (; end - in >= 8; in += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, in, sizeof word);
-            if ((word & kHighBits) != 0 || BytesBetween(word, ' ', ' ') != 0) {
+            std::uint64_t word = bytewords::LoadWord(in);
+            if (!bytewords::AllAscii(word) || BytesBetween(word, ' ', ' ') != 0) {
                 for (const char* c = in; c < in + 8; ++c) {
                     *out = kPrepared[static_cast<unsigned char>(*c)];
                     out += *c != ' ' ? 1 : 0;
@@ -131,7 +128,7 @@ void Evaluator::PrepareInto(std::string_view text, std::string& prepared) {
             }
             word -= BytesBetween(word, 'a', 'z') >> 2;
             word ^= BytesBetween(word, '.', '.') >> 6;
-            std::memcpy(out, &word, sizeof word);
+            bytewords::StoreWord(out, word);
             out += 8;
         }
         for (; in < end; ++in) {
@@ -343,9 +340,8 @@ std::size_t Evaluator::NextCut(std::string_view text, std::uint8_t& seen) {
                 return kNoPosition;
             }
         }
-        for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (bytewords::HasByteBelow(word, '0')) {
+        for (; i + 8 <= size; i += 8) {
+            if (bytewords::HasByteBelow(bytewords::LoadWord(text.data() + i), '0')) {
                 break;
             }
         }

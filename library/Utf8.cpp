@@ -1,7 +1,8 @@
 #include "library/Utf8.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "engine/ByteWords.h"
 
 namespace evalcalc {
 
@@ -57,14 +58,12 @@ std::string_view Latin1View(std::string_view text, std::string& storage) {
     std::uint64_t high = 0;
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        high |= word;
+        high |= bytewords::LoadWord(text.data() + at);
     }
     for (; at < text.size(); ++at) {
         high |= static_cast<unsigned char>(text[at]);
     }
-    if ((high & 0x8080808080808080u) == 0) {
+    if (bytewords::AllAscii(high)) {
         return text;
     }
     storage = Latin1FromUtf8(text);

@@ -17,7 +17,7 @@
 #endif
 
 #if !EVALCALC_HARDWARE_EXTENDED
-#include "runtime/SoftExtendedNumber.h"
+#include "extended/SoftExtendedNumber.h"
 #endif
 
 namespace evalcalc {

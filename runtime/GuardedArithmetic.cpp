@@ -1,15 +1,15 @@
 #include "runtime/GuardedArithmetic.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "extended/Bits.h"
 
 namespace evalcalc::guarded_detail {
 
 namespace {
 
 bool IsSignalling(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t bits = bits::DoubleBits(value);
     constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
     return std::isnan(value) && (bits & kQuietBit) == 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "extended/Bits.h"
 #include "runtime/GuardedArithmetic.h"
 #include "runtime/RuntimeErrors.h"
 
@@ -158,11 +159,8 @@ double Power(double base, double exponent, Build build, const ReportSink& report
     // exact result exactly (its error is below one unit in the last place),
     // with no fault or report in either build; numbers written as
     // 1,2345*10^12 ask for these often, so they are looked up instead.
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (base == 10 && exponent >= 0 && exponent <= 22 && exponent == std::trunc(exponent)) {
-        return kPowersOfTen[static_cast<int>(exponent)];
+        return bits::kExactPowersOfTen[static_cast<int>(exponent)];
     }
     if (build == Build::First) {
         return FirstBuildPower(base, exponent, reports);

@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
-#include "runtime/Wide128.h"
+#include "extended/Bits.h"
 
 namespace evalcalc {
 
@@ -41,20 +40,8 @@ std::to_chars_result DoubleScientificChars(char* first, char* last, double value
 #endif
 }
 
-// base^0 .. base^(Count - 1).
-template <std::size_t Count>
-constexpr std::array<std::uint64_t, Count> PowersOf(std::uint64_t base) {
-    std::array<std::uint64_t, Count> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= base;
-    }
-    return powers;
-}
-
-constexpr auto kPowersOfTen = PowersOf<20>(10);
-constexpr auto kPowersOfFive = PowersOf<28>(5);
+using bits::kPowersOfFive;
+using bits::kPowersOfTen;
 
 constexpr std::uint64_t kEighteenDigits = kPowersOfTen[17];
 
@@ -72,8 +59,7 @@ constexpr int FloorLog10OfPowerOfTwo(int power) {
 // m × 5^s × 2^(e+s) with s at most 32, or for large v, an integer, its
 // quotient and remainder by 10^-s. False outside the range.
 bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t bits = bits::DoubleBits(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     if (biased == 0 || biased == 0x7FF) {
         return false;
@@ -85,14 +71,14 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
     int decimalExponent = FloorLog10OfPowerOfTwo(binaryExponent + 52) + 1;
     for (;;) {
         const int scale = 18 - decimalExponent;
-        soft::U128 whole = 0;
+        bits::U128 whole = 0;
         bool roundUp = false;
         if (scale >= 0) {
             if (scale > 32) {
                 return false;
             }
             constexpr int kLargestFive = static_cast<int>(kPowersOfFive.size()) - 1;
-            soft::U128 scaled = soft::FullProduct(
+            bits::U128 scaled = bits::FullProduct(
                 significand,
                 kPowersOfFive[static_cast<std::size_t>(std::min(scale, kLargestFive))]);
             if (scale > kLargestFive) {
@@ -104,9 +90,9 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
             } else {
                 const int shift = -power;
                 whole = scaled >> shift;
-                const soft::U128 rest = scaled & ((soft::U128{1} << shift) - 1);
-                const soft::U128 half = soft::U128{1} << (shift - 1);
-                roundUp = rest > half || (rest == half && (whole & 1) != 0);
+                const bits::U128 rest = scaled & ((bits::U128{1} << shift) - 1);
+                const bits::U128 half = bits::U128{1} << (shift - 1);
+                roundUp = bits::RoundsUpToEven(rest, half, (whole & 1) != 0);
             }
         } else {
             // At least 10^18, so a whole number: m × 2^e with e from 7.
@@ -114,10 +100,10 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
                 return false;
             }
             const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(-scale)];
-            const soft::U128 integer = soft::U128{significand} << binaryExponent;
+            const bits::U128 integer = bits::U128{significand} << binaryExponent;
             whole = integer / divisor;
             const auto rest = static_cast<std::uint64_t>(integer % divisor);
-            roundUp = rest > divisor / 2 || (rest == divisor / 2 && (whole & 1) != 0);
+            roundUp = bits::RoundsUpToEven(rest, divisor / 2, (whole & 1) != 0);
         }
         if (whole >= 10 * kEighteenDigits) {
             ++decimalExponent;
@@ -131,23 +117,9 @@ bool EighteenDigits(double value, std::uint64_t& digits, int& exponent) {
     }
 }
 
-// The 18 digits and exponent of the exact magnitude, correctly rounded,
-// written by the library and read back.
-void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& exponent) {
-    char buffer[64];
-    // A magnitude that a double holds exactly (every result of the first
-    // build) has the same exact digits either way; the library writes a
-    // double's itself, several times faster than an 80-bit value's.
-    const bool inDoubleRange = magnitude <= Extended(std::numeric_limits<double>::max());
-    const double asDouble = inDoubleRange ? extended::ToDouble(magnitude) : 0.0;
-    const auto result =
-        inDoubleRange && Extended(asDouble) == magnitude
-            ? DoubleScientificChars(buffer, buffer + sizeof buffer, asDouble, kRoundingDigits - 1)
-            : extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude,
-                                          kRoundingDigits - 1);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    // "d.ddddddddddddddddde±x": one digit, the point, 17 digits, the exponent.
+// The 18 digits and exponent of a text "d.ddddddddddddddddde±x" (one digit,
+// the point, 17 digits, the exponent) that a writer of scientific text made.
+void ReadScientific(std::string_view text, std::uint64_t& digits, int& exponent) {
     digits = static_cast<std::uint64_t>(text[0] - '0');
     for (std::size_t i = 2; i < 2 + kRoundingDigits - 1; ++i) {
         digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
@@ -157,6 +129,35 @@ void EighteenDigitsWritten(Extended magnitude, std::uint64_t& digits, int& expon
     std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
                     exponentText.data() + exponentText.size(), scientificExponent);
     exponent = scientificExponent + 1;
+}
+
+// The 18 digits of a positive finite double, correctly rounded: from its
+// exact value in 128 bits where nearly every answer lies, else written by
+// the library (FormatNumberTest.DoublesAgreeWithTheLibrarysDigits and
+// fuzz_format_number hold the two equal).
+void DoubleEighteenDigits(double magnitude, std::uint64_t& digits, int& exponent) {
+    if (EighteenDigits(magnitude, digits, exponent)) {
+        return;
+    }
+    char buffer[64];
+    const auto result =
+        DoubleScientificChars(buffer, buffer + sizeof buffer, magnitude, kRoundingDigits - 1);
+    ReadScientific({buffer, static_cast<std::size_t>(result.ptr - buffer)}, digits, exponent);
+}
+
+// The 18 digits of a positive finite 80-bit value: a double's, as above,
+// when it holds one exactly (every result of the first build), else written
+// by the 80-bit writer, several times slower than a double's.
+void ExtendedEighteenDigits(Extended magnitude, std::uint64_t& digits, int& exponent) {
+    const double asDouble = extended::ToDouble(magnitude);
+    if (Extended(asDouble) == magnitude) {
+        DoubleEighteenDigits(asDouble, digits, exponent);
+        return;
+    }
+    char buffer[64];
+    const auto result =
+        extended::ToScientificChars(buffer, buffer + sizeof buffer, magnitude, kRoundingDigits - 1);
+    ReadScientific({buffer, static_cast<std::size_t>(result.ptr - buffer)}, digits, exponent);
 }
 
 // Rounds 18 digits to 15 by the 16th alone: 0.1234567890123454996 became
@@ -186,17 +187,6 @@ ShownDigits FifteenDigits(std::uint64_t digits, int exponent) {
         --shown.count;
     }
     return shown;
-}
-
-// Rounds the exact magnitude to 18 digits, then those to 15.
-ShownDigits RoundedDigits(Extended magnitude) {
-    std::uint64_t digits = 0;
-    int exponent = 0;
-    const double asDouble = extended::ToDouble(magnitude);
-    if (!(Extended(asDouble) == magnitude && EighteenDigits(asDouble, digits, exponent))) {
-        EighteenDigitsWritten(magnitude, digits, exponent);
-    }
-    return FifteenDigits(digits, exponent);
 }
 
 // The text of a number from its sign and shown digits.
@@ -266,15 +256,25 @@ std::string FormatNumber(Extended value, std::string_view decimalSeparator) {
     if (value == Extended(0)) {
         return "0";
     }
-    return Composed(value < Extended(0), RoundedDigits(extended::Abs(value)), decimalSeparator);
+    std::uint64_t digits = 0;
+    int exponent = 0;
+    ExtendedEighteenDigits(extended::Abs(value), digits, exponent);
+    return Composed(value < Extended(0), FifteenDigits(digits, exponent), decimalSeparator);
 }
 
 std::string FormatDouble(double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
     std::uint64_t digits = 0;
     int exponent = 0;
-    if (!EighteenDigits(std::fabs(value), digits, exponent)) {
-        return FormatNumber(Extended(value), decimalSeparator);
-    }
+    DoubleEighteenDigits(std::fabs(value), digits, exponent);
     return Composed(value < 0, FifteenDigits(digits, exponent), decimalSeparator);
 }
 

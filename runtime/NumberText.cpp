@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "runtime/Wide128.h"
+#include "extended/Bits.h"
 
 namespace evalcalc {
 
@@ -108,27 +108,22 @@ double Scaled(double value, int scale) {
     if (scale < -1022 || scale > 1023) {
         return std::ldexp(value, scale);
     }
-    const auto bits = static_cast<std::uint64_t>(scale + 1023) << 52;
-    double power = 0;
-    std::memcpy(&power, &bits, sizeof power);
-    return value * power;
+    return value * bits::DoubleFromBits(static_cast<std::uint64_t>(scale + 1023) << 52);
 }
 
 // value * 2^scale rounded once to 53 bits, to nearest with ties to even;
 // inexact tells that value was cut short of a true value just above it. The
 // result must be a normal number, where scaling by a power of two is exact.
-double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    const int bits = high != 0 ? 128 - std::countl_zero(high)
-                               : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
-    if (bits <= 53) {
+double RoundedToDouble(bits::U128 value, bool inexact, int scale) {
+    const int width = 128 - bits::LeadingZeros(value);
+    if (width <= 53) {
         return Scaled(static_cast<double>(static_cast<std::uint64_t>(value)), scale);
     }
-    const int dropped = bits - 53;
+    const int dropped = width - 53;
     auto kept = static_cast<std::uint64_t>(value >> dropped);
-    const soft::U128 rest = value & ((soft::U128{1} << dropped) - 1);
-    const soft::U128 half = soft::U128{1} << (dropped - 1);
-    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
+    const bits::U128 rest = value & ((bits::U128{1} << dropped) - 1);
+    const bits::U128 half = bits::U128{1} << (dropped - 1);
+    if (bits::RoundsUpToEven(rest, half, (kept & 1) != 0, inexact)) {
         ++kept;  // 2^53 at most, still exact
     }
     return Scaled(static_cast<double>(kept), scale + dropped);
@@ -141,37 +136,32 @@ double RoundedToDouble(soft::U128 value, bool inexact, int scale) {
 // conversion, several times slower.
 constexpr int kWidePowerOfTen = 19;
 double WideScaled(std::uint64_t integer, int64_t exponent) {
-    static constexpr std::array<std::uint64_t, kWidePowerOfTen + 1> kPowers = [] {
-        std::array<std::uint64_t, kWidePowerOfTen + 1> powers{};
-        std::uint64_t power = 1;
-        for (std::uint64_t& entry : powers) {
-            entry = power;
-            power *= 10;
-        }
-        return powers;
-    }();
+    static_assert(bits::kPowersOfTen.size() == kWidePowerOfTen + 1);
+    constexpr const auto& kPowers = bits::kPowersOfTen;
     if (exponent >= 0) {
         return RoundedToDouble(
-            soft::FullProduct(integer, kPowers[static_cast<std::size_t>(exponent)]), false, 0);
+            bits::FullProduct(integer, kPowers[static_cast<std::size_t>(exponent)]), false, 0);
     }
     const std::uint64_t divisor = kPowers[static_cast<std::size_t>(-exponent)];
     // Shifted so that the quotient has 63 or 64 bits: enough for 53 and a
     // rounding bit, and no more than 64.
     const int shift = 63 - std::bit_width(integer) + std::bit_width(divisor);
-    const soft::U128 scaled = soft::U128{integer} << shift;
-    const soft::U128 quotient = scaled / divisor;
+    const bits::U128 scaled = bits::U128{integer} << shift;
+    const bits::U128 quotient = scaled / divisor;
     return RoundedToDouble(quotient, quotient * divisor != scaled, -shift);
 }
 
 constexpr int kExactDigits = 19;
 
-// A number of more than 19 significant digits, from its first 19 (w) and
+// The third route: a number of more than 19 significant digits, from its
+// first 19 (w) and
 // whether any digit after them is not a zero: its value lies in
 // [w, w + 1) × 10^e, e the exponent of w's last digit, and where both ends
 // round to one double (nearly always), so does the value. Nothing where they
 // do not, or e lies beyond what WideScaled takes: the library decides then.
 // Out of line: inlined, its registers were saved and restored on every
-// number read.
+// number read. Held against strtod by
+// TextValueTest.AgreesWithStrtodOnHalfwayCasesOfMoreDigits.
 [[gnu::noinline]] std::optional<double> TruncatedValue(const DecimalText& number,
                                                        int64_t exponent) {
     uint64_t first = 0;
@@ -206,38 +196,19 @@ constexpr int kExactDigits = 19;
     return low;
 }
 
-// The value of a decimal text, correctly rounded to a double. std::from_chars
-// answers "out of range" without a value, so the direction is decided here
-// from the exponent of the first significant digit: 1E400 and 0.0…01E700
-// overflow, 1E-400 and 1000E-330 underflow to zero.
-DecimalValue ValueOf(const DecimalText& number) {
-    const double zero = number.negative ? -0.0 : 0.0;
-    const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
-                                            : std::numeric_limits<double>::infinity();
-
+// The exponent as written, saturated, with its sign.
+int64_t WrittenExponent(const DecimalText& number) {
     int64_t exponent = 0;
     for (char digit : number.exponentDigits) {
         exponent = std::min(exponent * 10 + (digit - '0'), kExponentSaturation);
     }
-    if (number.exponentNegative) {
-        exponent = -exponent;
-    }
+    return number.exponentNegative ? -exponent : exponent;
+}
 
-    // Most numbers typed have few digits: an integer up to 2^53 is held
-    // exactly by a double, and so is a power of ten up to 10^22, so one
-    // multiplication or division, rounded once, is already the correctly
-    // rounded value (0.15 is 15 / 10^2). Up to 19 significant digits are
-    // gathered in 64 bits without overflow and the value then decides;
-    // 16-digit numbers below 2^53 (9007199254740992) are common. Leading
-    // zeros are no significant digits; trailing ones are (TruncatedValue
-    // takes the numbers with more).
-    constexpr uint64_t kExactInteger = uint64_t{1} << 53;
-    constexpr int64_t kExactPowerOfTen = 22;
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t integer = 0;
-    int significantCount = 0;
+// Up to 19 significant digits gathered in 64 bits without overflow, their
+// count in significantCount; false when there are more. Leading zeros are no
+// significant digits; trailing ones are.
+bool GatheredDigits(const DecimalText& number, uint64_t& integer, int& significantCount) {
     const auto take = [&](std::string_view digits) {
         std::size_t first = 0;
         while (integer == 0 && first < digits.size() && digits[first] == '0') {
@@ -254,55 +225,75 @@ DecimalValue ValueOf(const DecimalText& number) {
         }
         return true;
     };
-    if (take(number.integerDigits) && take(number.fractionDigits)) {
-        if (integer == 0) {
-            return {zero, false};
-        }
-        const int64_t lastDigitExponent =
-            exponent - static_cast<int64_t>(number.fractionDigits.size());
-        if (integer <= kExactInteger && lastDigitExponent >= -kExactPowerOfTen &&
-            lastDigitExponent <= kExactPowerOfTen) {
-            const auto mantissa = static_cast<double>(integer);
-            const double magnitude = lastDigitExponent >= 0
-                                         ? mantissa * kPowersOfTen[lastDigitExponent]
-                                         : mantissa / kPowersOfTen[-lastDigitExponent];
-            return {number.negative ? -magnitude : magnitude, false};
-        }
-        if (lastDigitExponent >= -kWidePowerOfTen && lastDigitExponent <= kWidePowerOfTen) {
-            const double magnitude = WideScaled(integer, lastDigitExponent);
-            return {number.negative ? -magnitude : magnitude, false};
-        }
-    }
+    return take(number.integerDigits) && take(number.fractionDigits);
+}
 
-    if (significantCount > kExactDigits) {
-        if (const std::optional<double> magnitude = TruncatedValue(number, exponent)) {
-            return {number.negative ? -*magnitude : *magnitude, false};
-        }
+// The first route: an integer up to 2^53 is held exactly by a double, and
+// so is a power of ten up to 10^22, so one multiplication or division,
+// rounded once, is already the correctly rounded value (0.15 is 15 / 10^2).
+// Most numbers typed take it. Held against strtod by
+// TextValueTest.AgreesWithStrtodOnRandomDigits and
+// AgreesWithStrtodAroundTheLargestExactInteger.
+std::optional<double> ExactQuotientValue(uint64_t integer, int64_t lastDigitExponent) {
+    constexpr uint64_t kExactInteger = uint64_t{1} << 53;
+    constexpr int64_t kExactPowerOfTen = 22;
+    if (integer > kExactInteger || lastDigitExponent < -kExactPowerOfTen ||
+        lastDigitExponent > kExactPowerOfTen) {
+        return std::nullopt;
     }
+    const auto mantissa = static_cast<double>(integer);
+    return lastDigitExponent >= 0 ? mantissa * bits::kExactPowersOfTen[lastDigitExponent]
+                                  : mantissa / bits::kExactPowersOfTen[-lastDigitExponent];
+}
 
-    // Without an exponent, a number of a few dozen digits lies far inside
-    // the double range (10^-40 to 10^40), so the library's correctly rounded
-    // conversion reads it as written, without the work below that keeps
-    // texts of any length and exponent in range.
+// The second route: up to 19 digits beyond 2^53 (16-digit numbers below it
+// are common too) with a power of ten up to 10^19, rounded from a 128-bit
+// product or quotient (WideScaled). Held against strtod by
+// TextValueTest.AgreesWithStrtodOnHalfwayCasesOfNineteenDigits and
+// AgreesWithStrtodAroundTheLargestExactInteger.
+std::optional<double> WideQuotientValue(uint64_t integer, int64_t lastDigitExponent) {
+    if (lastDigitExponent < -kWidePowerOfTen || lastDigitExponent > kWidePowerOfTen) {
+        return std::nullopt;
+    }
+    return WideScaled(integer, lastDigitExponent);
+}
+
+// The fourth route: without an exponent, a number of a few dozen digits lies
+// far inside the double range (10^-40 to 10^40), so the library's correctly
+// rounded conversion reads it as written, without the work of the fifth
+// route that keeps texts of any length and exponent in range. Held against
+// strtod by TextValueTest.AgreesWithStrtodOnRandomDigits (its texts of many
+// zeros after the point).
+std::optional<double> PlainLibraryValue(const DecimalText& number) {
     constexpr std::size_t kPlainDigits = 40;
-    if (number.exponentDigits.empty() && !number.integerDigits.empty() &&
-        number.integerDigits.size() + number.fractionDigits.size() <= kPlainDigits) {
-        char plain[kPlainDigits + 1];
-        char* plainEnd = std::copy(number.integerDigits.begin(), number.integerDigits.end(), plain);
-        if (!number.fractionDigits.empty()) {
-            *plainEnd++ = '.';
-            plainEnd =
-                std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
-        }
-        double magnitude = 0;
-        ReadDouble(plain, plainEnd, magnitude);
-        return {number.negative ? -magnitude : magnitude, false};
+    if (!number.exponentDigits.empty() || number.integerDigits.empty() ||
+        number.integerDigits.size() + number.fractionDigits.size() > kPlainDigits) {
+        return std::nullopt;
     }
+    char plain[kPlainDigits + 1];
+    char* plainEnd = std::copy(number.integerDigits.begin(), number.integerDigits.end(), plain);
+    if (!number.fractionDigits.empty()) {
+        *plainEnd++ = '.';
+        plainEnd = std::copy(number.fractionDigits.begin(), number.fractionDigits.end(), plainEnd);
+    }
+    double magnitude = 0;
+    ReadDouble(plain, plainEnd, magnitude);
+    return magnitude;
+}
 
-    // The digits from the first non-zero one to the last, point removed,
-    // then "e" and the last digit's exponent: written into a buffer on the
-    // stack when they fit (a number of 16 to 60-odd digits would otherwise
-    // allocate), into storage when they do not.
+// The fifth route, for every text: the digits from the first non-zero one to
+// the last, point removed, then "e" and the last digit's exponent, read by
+// the library; written into a buffer on the stack when they fit (a number of
+// 16 to 60-odd digits would otherwise allocate), into storage when they do
+// not. std::from_chars answers "out of range" without a value, so the
+// direction is decided here from the exponent of the first significant
+// digit: 1E400 and 0.0…01E700 overflow, 1E-400 and 1000E-330 underflow to
+// zero. Held against strtod by TextValueTest.VeryLongDigitStrings and the
+// exponents of TextValueTest.TableInBothBuildsAndLocales.
+DecimalValue ScientificLibraryValue(const DecimalText& number, int64_t exponent) {
+    const double zero = number.negative ? -0.0 : 0.0;
+    const double infinity = number.negative ? -std::numeric_limits<double>::infinity()
+                                            : std::numeric_limits<double>::infinity();
     std::string_view integerPart;
     std::string_view fractionPart;
     int64_t leadingZeros = 0;
@@ -359,6 +350,37 @@ DecimalValue ValueOf(const DecimalText& number) {
         return firstDigitExponent > 0 ? DecimalValue{infinity, true} : DecimalValue{zero, false};
     }
     return {number.negative ? -magnitude : magnitude, false};
+}
+
+// The value of a decimal text, correctly rounded to a double, by the first
+// of five routes that takes it.
+DecimalValue ValueOf(const DecimalText& number) {
+    const int64_t exponent = WrittenExponent(number);
+    const auto withSign = [&number](double magnitude) {
+        return DecimalValue{number.negative ? -magnitude : magnitude, false};
+    };
+    uint64_t integer = 0;
+    int significantCount = 0;
+    if (GatheredDigits(number, integer, significantCount)) {
+        if (integer == 0) {
+            return withSign(0.0);
+        }
+        const int64_t lastDigitExponent =
+            exponent - static_cast<int64_t>(number.fractionDigits.size());
+        if (const std::optional<double> magnitude =
+                ExactQuotientValue(integer, lastDigitExponent)) {
+            return withSign(*magnitude);
+        }
+        if (const std::optional<double> magnitude = WideQuotientValue(integer, lastDigitExponent)) {
+            return withSign(*magnitude);
+        }
+    } else if (const std::optional<double> magnitude = TruncatedValue(number, exponent)) {
+        return withSign(*magnitude);
+    }
+    if (const std::optional<double> magnitude = PlainLibraryValue(number)) {
+        return withSign(*magnitude);
+    }
+    return ScientificLibraryValue(number, exponent);
 }
 
 // An optional sign, then digits, then the point (when it is not empty) and

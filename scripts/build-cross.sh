@@ -36,7 +36,7 @@ cmake --build "$build" --target eval-cli -j "$(nproc)"
 # EVALCALC_CROSS_TESTS=0: eval-cli alone; =engine: eval-cli and the
 # engine's test tables (scripts/test.sh, which compares eval-cli and runs
 # the tables there).
-tests=(runtime_tests engine_tests library_tests)
+tests=(extended_tests runtime_tests engine_tests library_tests)
 case ${EVALCALC_CROSS_TESTS:-1} in
   0) exit 0 ;;
   engine) tests=(engine_tests) ;;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "extended/SoftMaths.h"
 #include "runtime/Maths.h"
-#include "runtime/SoftMaths.h"
 #include "tests/support/TableRow.h"
 
 namespace evalcalc {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/Bits.h"
 #include "runtime/Faults.h"
 #include "runtime/NumberText.h"
 #include "tests/support/TableRow.h"
@@ -116,7 +117,8 @@ TEST(TextValueTest, OnlyTheFirstOtherSeparatorIsReplaced) {
 }
 
 // A caller may hand over megabytes of digits; these rows also prove that the
-// reading is correctly rounded however far the deciding digit lies.
+// reading is correctly rounded however far the deciding digit lies. Their
+// routes: TruncatedValue and ScientificLibraryValue.
 TEST(TextValueTest, VeryLongDigitStrings) {
     constexpr std::size_t kLength = 16u << 20;
     const std::string zeros(kLength, '0');
@@ -226,6 +228,8 @@ TEST(StrictTextToNumberTest, Table) {
 // The texts the engine hands over (digits with at most one "."), short and
 // long, with zeros at both ends, against the C library's correctly rounded
 // reading: the short path for up to 15 digits must round exactly alike.
+// Its routes: ExactQuotientValue for the short texts, the others for the
+// long ones (PlainLibraryValue for those of many zeros after the point).
 TEST(TextValueTest, AgreesWithStrtodOnRandomDigits) {
     std::mt19937 random(15);
     for (int i = 0; i < 20'000; ++i) {
@@ -255,6 +259,7 @@ TEST(TextValueTest, AgreesWithStrtodOnRandomDigits) {
 // The short path takes up to 19 digits when their integer is at most 2^53:
 // integers on both sides of 2^53, and 16 to 19 digits anywhere, with the
 // point anywhere, must still round as the C library's reading does.
+// Its routes: ExactQuotientValue and WideQuotientValue.
 TEST(TextValueTest, AgreesWithStrtodAroundTheLargestExactInteger) {
     std::mt19937_64 random(53);
     constexpr std::uint64_t kLargestExact = std::uint64_t{1} << 53;
@@ -288,7 +293,7 @@ void ExpectDigitsReadAsStrtod(const std::string& text) {
 // 17 to 19 digits beyond 2^53 are rounded from a 128-bit product or
 // quotient: values exactly halfway between two doubles (ties go to the even
 // one), just beside halfway, and with the point anywhere, against the C
-// library's reading.
+// library's reading. Its route: WideQuotientValue.
 TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfNineteenDigits) {
     std::mt19937_64 random(19);
     for (int i = 0; i < 30'000; ++i) {
@@ -323,15 +328,15 @@ TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfNineteenDigits) {
 // More than 19 digits are read from the first 19 where the rest cannot
 // change the rounding: halfway between two doubles of 20 to 23 digits (an
 // odd 54-bit number times 2^k), with a digit less or more at the end or
-// more digits after it, the point anywhere, against the C library.
+// more digits after it, the point anywhere, against the C library. Its
+// route: TruncatedValue.
 TEST(TextValueTest, AgreesWithStrtodOnHalfwayCasesOfMoreDigits) {
     std::mt19937_64 random(23);
     for (int i = 0; i < 20'000; ++i) {
         const int shift = 14 + static_cast<int>(random() % 14);
         const std::uint64_t odd =
             (std::uint64_t{1} << 53) | random() % (std::uint64_t{1} << 53) | 1;
-        __extension__ const unsigned __int128 halfway = static_cast<unsigned __int128>(odd)
-                                                        << shift;
+        const bits::U128 halfway = bits::U128{odd} << shift;
         std::string digits;
         for (auto rest = halfway; rest != 0; rest /= 10) {
             digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));

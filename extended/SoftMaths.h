@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/SoftExtended.h"
+#include "extended/SoftExtended.h"
 
 // Maths functions in integer arithmetic alone, so that every platform gives
 // the same bits: the 80-bit ones stand in for the x87 long double functions

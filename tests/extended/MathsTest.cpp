@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,8 @@
 #include <random>
 #include <string>
 
-#include "runtime/SoftMaths.h"
+#include "extended/Bits.h"
+#include "extended/SoftMaths.h"
 #include "tests/support/TableRow.h"
 
 namespace evalcalc::soft {
@@ -17,17 +19,8 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::uint64_t BitsOf(double x) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-double DoubleOf(std::uint64_t bits) {
-    double x = 0;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
+using bits::DoubleBits;
+using bits::DoubleFromBits;
 
 std::string Hex(std::uint64_t bits) {
     char text[20];
@@ -44,7 +37,7 @@ std::string Hex(Extended80 x) {
 
 // The exact 80-bit value of a double.
 Extended80 Widened(double value) {
-    const std::uint64_t bits = BitsOf(value);
+    const std::uint64_t bits = DoubleBits(value);
     const auto sign = static_cast<std::uint16_t>((bits >> 48) & 0x8000);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -56,7 +49,7 @@ Extended80 Widened(double value) {
         if (fraction == 0) {
             return {0, sign};
         }
-        const int zeros = __builtin_clzll(fraction);
+        const int zeros = std::countl_zero(fraction);
         return {fraction << zeros, static_cast<std::uint16_t>(sign | (16383 - 1074 + 63 - zeros))};
     }
     return {0x8000000000000000ULL | (fraction << 11),
@@ -153,10 +146,10 @@ TEST(SoftMathsTest, ExtendedSpecialAndExactCases) {
 }
 
 TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
-    const double kSignalling = DoubleOf(0x7FF0000000000123ULL);
-    const double kQuieted = DoubleOf(0x7FF8000000000123ULL);
-    const double kDefaultNaNDouble = DoubleOf(0xFFF8000000000000ULL);
-    const double kQuietPayload = DoubleOf(0x7FF8000000000456ULL);
+    const double kSignalling = DoubleFromBits(0x7FF0000000000123ULL);
+    const double kQuieted = DoubleFromBits(0x7FF8000000000123ULL);
+    const double kDefaultNaNDouble = DoubleFromBits(0xFFF8000000000000ULL);
+    const double kQuietPayload = DoubleFromBits(0x7FF8000000000456ULL);
     struct Row {
         int line;
         const char* name;
@@ -204,7 +197,7 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
                                         : name == "atan" ? AtanDouble
                                         : name == "log"  ? LogDouble
                                                          : ExpDouble;
-        EXPECT_EQ(Hex(BitsOf(function(row.x))), Hex(BitsOf(row.result)))
+        EXPECT_EQ(Hex(DoubleBits(function(row.x))), Hex(DoubleBits(row.result)))
             << row.name << " " << row.x;
     }
     const Row kPower[] = {
@@ -267,7 +260,7 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
     };
     for (const Row& row : kPower) {
         TRACE_ROW(row);
-        EXPECT_EQ(Hex(BitsOf(PowDouble(row.x, row.y))), Hex(BitsOf(row.result)))
+        EXPECT_EQ(Hex(DoubleBits(PowDouble(row.x, row.y))), Hex(DoubleBits(row.result)))
             << "pow(" << row.x << ", " << row.y << ")";
     }
 }
@@ -328,7 +321,7 @@ class Arguments {
 
     double AnyDouble() {
         for (;;) {
-            const double x = DoubleOf(random());
+            const double x = DoubleFromBits(random());
             if (std::isfinite(x)) {
                 return x;
             }
@@ -569,8 +562,9 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
             const double x = (arguments.*c.argument)();
             const double soft = c.soft(x);
             const double glibc = c.glibc(x);
-            tally.Add(BitsOf(soft) == BitsOf(glibc), Hex(BitsOf(x)) + " soft " + Hex(BitsOf(soft)) +
-                                                         " glibc " + Hex(BitsOf(glibc)));
+            tally.Add(DoubleBits(soft) == DoubleBits(glibc), Hex(DoubleBits(x)) + " soft " +
+                                                                 Hex(DoubleBits(soft)) + " glibc " +
+                                                                 Hex(DoubleBits(glibc)));
         }
         std::printf("%s: %ld calls, %ld mismatches%s\n", c.name, tally.calls, tally.mismatches,
                     tally.examples.c_str());
@@ -583,9 +577,9 @@ TEST(SoftMathsTest, DoubleFunctionsMatchGlibc) {
         const auto [x, y] = arguments.Power();
         const double soft = PowDouble(x, y);
         const double glibc = std::pow(x, y);
-        tally.Add(BitsOf(soft) == BitsOf(glibc), Hex(BitsOf(x)) + " " + Hex(BitsOf(y)) + " soft " +
-                                                     Hex(BitsOf(soft)) + " glibc " +
-                                                     Hex(BitsOf(glibc)));
+        tally.Add(DoubleBits(soft) == DoubleBits(glibc),
+                  Hex(DoubleBits(x)) + " " + Hex(DoubleBits(y)) + " soft " + Hex(DoubleBits(soft)) +
+                      " glibc " + Hex(DoubleBits(glibc)));
     }
     std::printf("pow: %ld calls, %ld mismatches%s\n", tally.calls, tally.mismatches,
                 tally.examples.c_str());

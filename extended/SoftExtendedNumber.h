@@ -2,14 +2,14 @@
 
 // The 80-bit Extended type where the hardware has no such format: a value
 // of the software implementation with the operators of a number, and the
-// maths functions computed in integer arithmetic (runtime/SoftMaths.h), so
+// maths functions computed in integer arithmetic (extended/SoftMaths.h), so
 // that every platform answers as the x87 does.
 
 #include <charconv>
 #include <cmath>
 
-#include "runtime/SoftExtended.h"
-#include "runtime/SoftMaths.h"
+#include "extended/SoftExtended.h"
+#include "extended/SoftMaths.h"
 
 namespace evalcalc {
 
