@@ -71,7 +71,8 @@ documents() {
     # The README's console session, errors included, is the README test's.
     sed '/^```console$/,/^```$/d' "$source_dir/README.md"
     plain "${manuals[@]}"
-    sed -n '/^set(CPACK_PACKAGE_DESCRIPTION "/,/")$/p' "$build/CPackConfig.cmake"
+    # The packages' descriptions, their extended lines.
+    sed -n 's/^ \([^ ].*\)$/\1/p' "$source_dir/debian/control"
     cat "$build"/desktop/metainfo/*.metainfo.xml
 }
 declare -A seen
