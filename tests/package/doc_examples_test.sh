@@ -75,6 +75,7 @@ documents() {
     sed -n 's/^ \([^ ].*\)$/\1/p' "$source_dir/debian/control"
     cat "$build"/desktop/metainfo/*.metainfo.xml
 }
+bare_word='[A-Z]{2,}([^A-Z(]|$)'
 declare -A seen
 while IFS= read -r candidate; do
     # A full stop or a closing bracket of the sentence may follow the example.
@@ -82,6 +83,9 @@ while IFS= read -r candidate; do
     while [[ $candidate == *')' ]] && ! balanced "$candidate"; do candidate=${candidate%)}; done
     [[ $candidate =~ [-+*/^] || $candidate =~ [A-Z]\( ]] || continue
     [[ $candidate =~ [0-9] ]] || continue
+    # Every name takes its bracket: a word in capitals without one is prose,
+    # such as "(UTF-8)".
+    [[ $candidate =~ $bare_word ]] && continue
     balanced "$candidate" || continue
     # "1/X" names a button, it is no example.
     case $candidate in *[0-9] | *')') ;; *) continue ;; esac
