@@ -20,12 +20,21 @@ endif()
 # would hide calls from them.
 # WebAssembly keeps code and return addresses out of the memory a program
 # can write, and its linker has neither read-only relocations nor PIE.
-if(NOT EVALCALC_SANITIZE AND NOT EMSCRIPTEN)
+# A distribution's package build (debian/rules) brings its own optimisation
+# and hardening flags (dpkg-buildflags, in CFLAGS, CXXFLAGS and LDFLAGS): the
+# project's would duplicate or contradict them, and the distribution's policy
+# must decide them, so with this option they are left out. Position-independent
+# code stays: the engine's static parts are linked into the shared library.
+option(EVALCALC_DISTRIBUTION_FLAGS
+       "Leave optimisation and hardening flags to the distribution's build (CXXFLAGS, LDFLAGS)" OFF)
+if(NOT EVALCALC_SANITIZE AND NOT EMSCRIPTEN AND NOT EVALCALC_DISTRIBUTION_FLAGS)
   add_compile_options(-fstack-protector-strong
                       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 endif()
 if(NOT EMSCRIPTEN)
-  add_link_options(-Wl,-z,relro,-z,now)
+  if(NOT EVALCALC_DISTRIBUTION_FLAGS)
+    add_link_options(-Wl,-z,relro,-z,now)
+  endif()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
   check_pie_supported()

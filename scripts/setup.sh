@@ -10,6 +10,17 @@
 # sanitizer, cross, web and packaging tools.
 # Idempotent: packages already present are skipped, and apt is not touched
 # at all when nothing is missing. An unknown group installs nothing (status 2).
+#
+# A package counts as present once dpkg has unpacked its files: its status
+# is installed, unpacked, or installed with its triggers still to run
+# (triggers-pending, triggers-awaited), whatever its selection (install,
+# hold, deinstall). Half-installed and half-configured packages, ones that
+# need reinstalling (reinstreq) and those with only configuration files
+# left are installed again.
+#   bash scripts/setup.sh --counts-as-installed 'install ok unpacked'   status 0 if so, 1 if not
+#
+# While another apt or dpkg holds the package manager's locks, setup.sh
+# waits for them, saying so, up to EVALCALC_APT_LOCK_WAIT seconds (600).
 set -euo pipefail
 
 group_names=(build run test python package bench peers harden cross web)
@@ -62,6 +73,10 @@ add python python3-venv python3-pip python3-wheel mypy
 # of them and of an installed tree: dependencies, desktop entries, window
 # icons, Debian's package checks, AppStream metainfo, manual pages
 add package dpkg-dev file desktop-file-utils x11-utils lintian appstream man-db
+# the source package and its build: debhelper with the CMake build system,
+# dh-python for the Python module's dependencies, the packages' own tests
+# (autopkgtest, run with the null runner on this machine).
+add package debhelper dh-python autopkgtest
 
 # --- bench: building the benchmarks (EVALCALC_WITH_BENCH)
 add bench libbenchmark-dev
@@ -99,13 +114,67 @@ add web npm
 declare -A present_as_command=([npm]=npm)
 
 usage() {
-  echo "usage: bash scripts/setup.sh [--list] [GROUP...] | --groups (groups: ${group_names[*]})" >&2
+  echo "usage: bash scripts/setup.sh [--list] [GROUP...] | --groups | --counts-as-installed STATUS" \
+       "(groups: ${group_names[*]})" >&2
   exit 2
+}
+
+# dpkg-query's ${Status}: selection, error flag, status.
+counts_as_installed() {
+  local selection flag status extra
+  read -r selection flag status extra <<<"$1"
+  [ -z "$extra" ] && [ -n "$selection" ] && [ "$flag" = ok ] || return 1
+  case $status in
+    installed | unpacked | triggers-pending | triggers-awaited) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# The locks that apt-get and dpkg take (apt's lists and archives, dpkg's
+# front end and database). Their holders are found in /proc/locks, which
+# lists both fcntl() locks (apt, dpkg) and flock() ones, by device and inode.
+apt_lock_files=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+                /var/cache/apt/archives/lock)
+lock_holders() {
+  local file dev inode major minor key pid
+  for file in "${apt_lock_files[@]}"; do
+    [ -e "$file" ] || continue
+    read -r dev inode < <(stat -c '%d %i' "$file")
+    major=$(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) ))
+    minor=$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))
+    key=$(printf '%02x:%02x:%d' "$major" "$minor" "$inode")
+    while read -r pid; do
+      [ "$pid" = "$$" ] && continue
+      echo "$file (process $pid: $(cat "/proc/$pid/comm" 2>/dev/null || echo '?'))"
+    done < <(awk -v key="$key" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i - 1) }' /proc/locks |
+             sort -u)
+  done
+}
+# Waits until no other process holds a lock, up to EVALCALC_APT_LOCK_WAIT
+# seconds; prints what it waits for at the start and every 30 seconds.
+wait_for_apt_locks() {
+  local limit=${EVALCALC_APT_LOCK_WAIT:-600} started=$SECONDS holders said=-30
+  [[ $limit =~ ^[0-9]+$ ]] || { echo "setup: EVALCALC_APT_LOCK_WAIT '$limit' is no number of seconds" >&2; exit 2; }
+  while holders=$(lock_holders) && [ -n "$holders" ]; do
+    if ((SECONDS - started >= limit)); then
+      echo "setup: gave up after $limit s waiting for the package manager's locks, held by:" >&2
+      echo "$holders" | sed 's/^/  /' >&2
+      exit 1
+    fi
+    if ((SECONDS - said >= 30)); then
+      echo "setup: waiting for another apt or dpkg ($((SECONDS - started)) s of at most $limit s):" \
+           "$(echo "$holders" | paste -sd ';' | sed 's/;/; /g')" >&2
+      said=$SECONDS
+    fi
+    sleep 1
+  done
+  ((SECONDS - started == 0)) || echo "setup: the package manager's locks are free after $((SECONDS - started)) s" >&2
 }
 
 list_only=0
 case ${1:-} in
   --groups) printf '%s\n' "${group_names[@]}"; exit 0 ;;
+  --counts-as-installed) [ $# -eq 2 ] || usage; counts_as_installed "$2"; exit ;;
   --list) list_only=1; shift ;;
   -*) usage ;;
 esac
@@ -132,7 +201,7 @@ missing=()
 for p in "${packages[@]}"; do
   if [ -n "${present_as_command[$p]+set}" ]; then
     command -v "${present_as_command[$p]}" >/dev/null 2>&1 || missing+=("$p")
-  elif ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  elif ! counts_as_installed "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)"; then
     missing+=("$p")
   fi
 done
@@ -141,6 +210,10 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  wait_for_apt_locks
+  # apt waits too, should another one take the locks after the wait above.
+  apt_wait=(-o "DPkg::Lock::Timeout=${EVALCALC_APT_LOCK_WAIT:-600}")
+  "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y \
+    --no-install-recommends "${missing[@]}"
 fi

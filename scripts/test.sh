@@ -52,12 +52,25 @@ if [ "${EVALCALC_WEB:-1}" = 1 ]; then
   grep '^build-web:' "$web_dir.log"
   echo "test: web built in $((SECONDS - started)) s"
 fi
+# The Debian source and binary packages, built from debian/ by
+# dpkg-buildpackage on a clean copy of the tree (with the engine's, run
+# time's and library's tests); deb_package checks them and deb_autopkgtest
+# runs their own tests against them. A failed package build fails the run.
+packages_dir=$build-packages
+started=$SECONDS
+if ! bash "$root/scripts/build-packages.sh" "$packages_dir" >"$packages_dir.log" 2>&1; then
+  echo "test: the Debian packages failed to build (see $packages_dir.log):" >&2
+  tail -20 "$packages_dir.log" >&2
+  exit 1
+fi
+echo "test: Debian packages built in $((SECONDS - started)) s"
 # No platform may differ on any line (EVALCALC_CROSS_ALLOWED="arm64=0.001"
 # would let one differ on a fraction of them). The tests and the benchmarks'
 # programs are built whatever the folder had before; the library goes into
-# Debian's multiarch folder, as in the Debian packages that deb_package checks.
+# Debian's multiarch folder, as in the Debian packages.
 bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON -DEVALCALC_WITH_BENCH=ON \
   "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)" \
+  "-DEVALCALC_PACKAGES_DIR=$packages_dir" \
   "-DEVALCALC_CROSS_DIRS=$(IFS=';'; echo "${cross_dirs[*]:-}")" \
   "-DEVALCALC_CROSS_ALLOWED=${EVALCALC_CROSS_ALLOWED:-}" "-DEVALCALC_WEB_DIR=$web_dir"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}

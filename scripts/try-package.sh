@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian packages, installs them on this machine with apt-get,
-# starts every launcher from /usr/bin under Xvfb (each works out 10.5 and
-# closes with exit code 0), checks eval-cli and its manual page, builds and
-# runs the development package's examples against it and runs the Python
-# example, and removes the packages again (and purges their records), even
-# when a step fails. Run as root on a machine without evalcalc.
+# Builds the Debian packages (scripts/build-packages.sh), installs them on
+# this machine with apt-get, starts every launcher from /usr/bin under Xvfb
+# (each works out 10.5 and closes with exit code 0), checks eval-cli and its
+# manual page, builds and runs the development package's examples against it
+# and runs the Python example, and removes the packages again (and purges
+# their records), even when a step fails. Run as root on a machine without evalcalc.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # The launchers' test needs the tests' X server and window closer, the
 # examples a C compiler (scripts/setup.sh's test group).
 bash "$root/scripts/setup.sh" build run test python package
-bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON \
-    "-DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+# The build folder only for the tests' window closer; the packages are
+# built from debian/ by scripts/build-packages.sh.
+bash "$root/scripts/build.sh" -DEVALCALC_WITH_TESTS=ON
 build=${BUILD_DIR:-$root/build}
 
 if dpkg-query -W -f='${Status}' evalcalc 2>/dev/null | grep -q 'install ok installed'; then
@@ -26,7 +27,7 @@ for deb in ./*.deb; do
     dpkg-deb -f "$deb" Package Version Depends Recommends
 done
 
-packages=(evalcalc python3-evalcalc libevalcalc-dev libevalcalc1)
+packages=(evalcalc evalcalc-cli python3-evalcalc libevalcalc-dev libevalcalc1)
 # The purge drops dpkg's record of the packages' configuration state.
 remove() {
     echo "== apt-get remove -y ${packages[*]}"

@@ -1,99 +1,111 @@
 #!/usr/bin/env bash
-# Builds the Debian packages with CPack and inspects them: evalcalc (the
-# programs), libevalcalc1 (the engine library), libevalcalc-dev and
-# python3-evalcalc; their control fields (names, version, the dependencies
-# between them and on the Qt run-time libraries) and their files, unpacked
-# together, against the same list as an installation under /usr.
-# And what Debian's own checks (lintian, pedantic, with information and
-# experimental tags) say of each: nothing beyond its overrides.
-# Skipped (77) where the package tools are missing, and where the build does
-# not put the library in Debian's multiarch folder (EVALCALC_LIBDIR, the
-# build's CMAKE_INSTALL_LIBDIR; scripts/build-packages.sh configures it).
-#   deb_test.sh BUILD_DIR EXPECTED_FILES WORK_DIR
+# Inspects the packages that scripts/build-packages.sh made with
+# dpkg-buildpackage from debian/: evalcalc (the windows), evalcalc-cli,
+# libevalcalc1, libevalcalc-dev and python3-evalcalc, and the source
+# package. Their control fields (names, version, maintainer, Multi-Arch, the
+# dependencies between them and on the Qt run-time libraries, none of which
+# evalcalc-cli may need) and their files, unpacked together, against the
+# same list as an installation under /usr. And what Debian's own checks
+# (lintian, pedantic, with information and experimental tags) say of the
+# source and each binary package: nothing beyond their overrides.
+# Skipped (77) where no packages were built (EVALCALC_PACKAGES_DIR, which
+# scripts/test.sh sets) or the package tools are missing.
+#   deb_test.sh PACKAGES_DIR EXPECTED_FILES WORK_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 expected=$2 work=$3
-for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-architecture file; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
-done
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-if [ "${EVALCALC_LIBDIR:?}" != "lib/$multiarch" ]; then
-    echo "SKIP: the build's library folder is $EVALCALC_LIBDIR, the packages need lib/$multiarch" \
-         "(cmake -DCMAKE_INSTALL_LIBDIR=lib/$multiarch, as scripts/build-packages.sh configures it)"
+packages=$1 expected=$2 work=$3 source_dir=$4
+if [ -z "$packages" ] || ! ls "$packages"/*.deb >/dev/null 2>&1; then
+    echo "SKIP: no packages built (configure with -DEVALCALC_PACKAGES_DIR=DIR after" \
+         "bash scripts/build-packages.sh DIR, as scripts/test.sh does)"
     exit 77
 fi
+for tool in dpkg-deb dpkg-parsechangelog lintian; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+done
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
 rm -rf "$work"
-mkdir -p "$work"
-cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; exit 1; }
+mkdir -p "$work/unpacked"
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 architecture=$(dpkg --print-architecture)
-mkdir "$work/unpacked"
 
+deb_of() { ls "$packages/${1}_${version}_$architecture.deb" 2>/dev/null || true; }
 # package, then the packages and libraries its Depends must name
 check_package() {
     local name=$1 deb
-    deb=$(ls "$work/${1}_${EVALCALC_VERSION}"_{"$architecture",all}.deb 2>/dev/null | head -1 || true)
+    deb=$(deb_of "$1")
     shift
-    [ -f "$deb" ] || { fail "no $(basename "$deb") among: $(cd "$work" && ls ./*.deb)"; return; }
+    [ -f "$deb" ] || { fail "no ${name}_${version}_$architecture.deb among: $(cd "$packages" && ls ./*.deb)"; return; }
     [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$name: Package '$(dpkg-deb -f "$deb" Package)'"
-    [ "$(dpkg-deb -f "$deb" Version)" = "$EVALCALC_VERSION" ] || fail "$name: Version"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$name: Version"
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "$name: Maintainer"
     local depends depended_on
     depends=$(dpkg-deb -f "$deb" Depends)
-    depended_on=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ .*//')
+    depended_on=$(sed 's/, /\n/g; s/ | /\n/g' <<<"$depends" | sed 's/[ :].*//')
     for package in "$@"; do
         grep -qxF "$package" <<<"$depended_on" || fail "$name: Depends lacks $package: $depends"
     done
     dpkg-deb -x "$deb" "$work/unpacked"
-    echo "$(basename "$deb"): Depends: $depends"
+    echo "$(basename "$deb"): Multi-Arch: $(dpkg-deb -f "$deb" Multi-Arch); Depends: $depends"
 }
 # The windows are laid out for the metrics of Liberation Sans; the boxes'
 # icons come through the SVG icon engine plugin.
 check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6 \
     fonts-liberation libqt6svg6
+check_package evalcalc-cli libevalcalc1 libc6 libstdc++6 libedit2
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
 check_package python3-evalcalc libevalcalc1 python3 python3-numpy
-# The library's packages install beside another architecture's; the
-# development package is its architecture's (its link, evalcalc.pc and CMake
-# package name the architecture's library).
-for package in libevalcalc1 libevalcalc-dev; do
-    deb=$(ls "$work/${package}_${EVALCALC_VERSION}"_*.deb)
-    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$package: Multi-Arch '$(dpkg-deb -f "$deb" Multi-Arch)'"
-    [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
-        fail "$package: Architecture '$(dpkg-deb -f "$deb" Architecture)'"
+# The console program runs where no graphical library is installed.
+cli_depends=$(dpkg-deb -f "$(deb_of evalcalc-cli)" Depends 2>/dev/null || true)
+! grep -qiE 'qt|libx11|libgl|fontconfig' <<<"$cli_depends" || fail "evalcalc-cli depends on graphics: $cli_depends"
+# The library's packages install beside another architecture's (each one's
+# files in its own lib/<triplet>); eval-cli serves any architecture's
+# packages, since what it offers is text in and text out.
+for pair in libevalcalc1=same libevalcalc-dev=same evalcalc-cli=foreign evalcalc=no python3-evalcalc=no; do
+    package=${pair%=*} wanted=${pair#*=}
+    deb=$(deb_of "$package")
+    [ -f "$deb" ] || continue
+    # dpkg-deb shows a missing field as its default, no.
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = "$wanted" ] ||
+        fail "$package: Multi-Arch '$(dpkg-deb -f "$deb" Multi-Arch)', expected '$wanted'"
 done
 # The engine library is the library package's alone: its versioned file and
 # SONAME link there, the unversioned link in the development package.
-contents() { dpkg-deb -c "$(ls "$work/${1}_${EVALCALC_VERSION}"_*.deb)"; }
+contents() { dpkg-deb -c "$(deb_of "$1")"; }
 grep -q 'libevalcalc.so.1 ->' <<<"$(contents libevalcalc1)" || fail "libevalcalc1 lacks libevalcalc.so.1"
 grep -q 'libevalcalc.so ->' <<<"$(contents libevalcalc-dev)" || fail "libevalcalc-dev lacks libevalcalc.so"
-grep -q 'libevalcalc' <<<"$(contents evalcalc)" && fail "evalcalc carries the engine library itself"
-
-for deb in "$work"/*.deb; do
-    name=$(dpkg-deb -f "$deb" Package)
-    # No package needs a maintainer script: the private sound library needs
-    # nothing of the dynamic linker's cache, the engine library a trigger.
-    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
-    [ -z "$scripts" ] || fail "$name: maintainer scripts: $scripts"
-    [ "$(dpkg-deb -f "$deb" Maintainer)" = "${EVALCALC_MAINTAINER:?}" ] ||
-        fail "$name: Maintainer '$(dpkg-deb -f "$deb" Maintainer)'"
+for package in evalcalc evalcalc-cli; do
+    ! grep -q 'libevalcalc' <<<"$(contents $package)" || fail "$package carries the engine library itself"
 done
-if [ "${EVALCALC_SANITIZED:-OFF}" = ON ]; then
-    # Instrumented binaries call the sanitizers' copies of the C library's
-    # checked functions: Debian's hardening checks judge the release build.
-    echo "lintian: not run on a sanitizer build"
-elif command -v lintian >/dev/null; then
-    findings=$(lintian --pedantic --display-info --display-experimental "$work"/*.deb 2>&1 |
+# Every exported symbol of the library is in its symbols file.
+symbols=$(dpkg-deb --ctrl-tarfile "$(deb_of libevalcalc1)" | tar -xOf - ./symbols 2>/dev/null || true)
+[ "$(grep -c '@EVALCALC_1' <<<"$symbols")" -ge 40 ] || fail "libevalcalc1: symbols file lacks the exports: $symbols"
+
+for deb in "$packages"/*.deb; do
+    name=$(dpkg-deb -f "$deb" Package)
+    # Only the Python package has maintainer scripts: dh_python3's, which
+    # compile and remove its byte code. The library has an ldconfig trigger,
+    # the private sound library needs nothing of the linker's cache.
+    scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+    case $name in
+        python3-evalcalc) grep -q py3compile <(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./postinst) ||
+            fail "$name: its postinst does not compile the byte code" ;;
+        *) [ -z "$scripts" ] || fail "$name: maintainer scripts: $scripts" ;;
+    esac
+done
+if command -v lintian >/dev/null; then
+    changes=$(ls "$packages"/*.changes)
+    findings=$(lintian --pedantic --display-info --display-experimental $changes 2>&1 |
                { grep -v '^running with root privileges' || true; })
     [ -z "$findings" ] || fail "lintian: $findings"
-    echo "lintian --pedantic --display-info --display-experimental on $(cd "$work" && echo *.deb): ${findings:-clean}"
-else
-    fail "lintian missing"
+    echo "lintian --pedantic --display-info --display-experimental on $(cd "$packages" && echo *.changes):" \
+         "${findings:-clean}"
 fi
 
 [ "$(ls "$work/unpacked")" = usr ] || fail "files outside /usr: $(ls "$work/unpacked")"
-EVALCALC_INSTALL_PREFIX=/usr bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" deb ||
-    failures=$((failures + 1))
+EVALCALC_VERSION=$version EVALCALC_INSTALL_PREFIX=/usr EVALCALC_SOURCE_DIR=$source_dir \
+EVALCALC_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH) \
+    bash "$(dirname "$0")/layout_check.sh" "$work/unpacked/usr" "$expected" deb || failures=$((failures + 1))
 bash "$(dirname "$0")/runpath_test.sh" --installed "$work/unpacked/usr" || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

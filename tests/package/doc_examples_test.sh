@@ -71,9 +71,11 @@ documents() {
     # The README's console session, errors included, is the README test's.
     sed '/^```console$/,/^```$/d' "$source_dir/README.md"
     plain "${manuals[@]}"
-    sed -n '/^set(CPACK_PACKAGE_DESCRIPTION "/,/")$/p' "$build/CPackConfig.cmake"
+    # The packages' descriptions, their extended lines.
+    sed -n 's/^ \([^ ].*\)$/\1/p' "$source_dir/debian/control"
     cat "$build"/desktop/metainfo/*.metainfo.xml
 }
+bare_word='[A-Z]{2,}([^A-Z(]|$)'
 declare -A seen
 while IFS= read -r candidate; do
     # A full stop or a closing bracket of the sentence may follow the example.
@@ -81,6 +83,9 @@ while IFS= read -r candidate; do
     while [[ $candidate == *')' ]] && ! balanced "$candidate"; do candidate=${candidate%)}; done
     [[ $candidate =~ [-+*/^] || $candidate =~ [A-Z]\( ]] || continue
     [[ $candidate =~ [0-9] ]] || continue
+    # Every name takes its bracket: a word in capitals without one is prose,
+    # such as "(UTF-8)".
+    [[ $candidate =~ $bare_word ]] && continue
     balanced "$candidate" || continue
     # "1/X" names a button, it is no example.
     case $candidate in *[0-9] | *')') ;; *) continue ;; esac

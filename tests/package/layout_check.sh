@@ -12,7 +12,8 @@
 # /usr), with the entries marked deb: and the examples in the development
 # package's documentation folder.
 # Environment: EVALCALC_APPSTREAM_PREFIX replaces @APPSTREAM_PREFIX@ in
-# EXPECTED_FILES, EVALCALC_LIBDIR @LIBDIR@; EVALCALC_DOCDIR is the
+# EXPECTED_FILES, EVALCALC_LIBDIR @LIBDIR@, EVALCALC_BUILD_TYPE @CONFIG@ (of
+# an installation; the packages' is None); EVALCALC_DOCDIR is the
 # installation's documentation folder; EVALCALC_INSTALL_PREFIX the prefix the
 # tree was installed for, which evalcalc.pc must name; EVALCALC_SOURCE_DIR
 # the source tree, whose examples the installed ones must equal.
@@ -24,11 +25,12 @@ expected=$(mktemp)
 trap 'rm -f "$expected" "$expected.changelog"' EXIT
 libdir=${EVALCALC_LIBDIR:?}
 case $mode in
-    install) examples=${EVALCALC_DOCDIR:?}/examples only='s/^deb:.*//' ;;
-    deb) examples=share/doc/libevalcalc-dev/examples only='s/^deb://' ;;
+    install) examples=${EVALCALC_DOCDIR:?}/examples only='s/^deb:.*//' config=${EVALCALC_BUILD_TYPE:-relwithdebinfo} ;;
+    deb) examples=share/doc/libevalcalc-dev/examples only='s/^deb://' config=none ;;
     *) echo "layout_check.sh: mode '$mode' is neither install nor deb" >&2; exit 2 ;;
 esac
 sed -e "$only" -e "s|@APPSTREAM_PREFIX@|${EVALCALC_APPSTREAM_PREFIX:?}|" -e "s|@LIBDIR@|$libdir|" \
+    -e "s|@CONFIG@|$(tr '[:upper:]' '[:lower:]' <<<"$config")|" \
     -e "s|@EXAMPLES@|$examples|" "$2" >"$expected"
 theme_sizes=$(sed -n 's|^share/icons/hicolor/\([0-9]*x[0-9]*\)/apps/.*|\1|p' "$expected" | sort -u)
 
