@@ -20,16 +20,9 @@ namespace evalcalc_python {
 
 namespace {
 
-// The members of evalcalc.Code by code, made once and kept for the life of
-// the process (never released: the interpreter may be gone at exit).
-constexpr std::array<std::pair<const char*, int>, 6> kCodeNames{{
-    {"NONE", 0},
-    {"DECIMAL_SEPARATOR", 1},
-    {"SYNTAX", 2},
-    {"SIGN_OR_BRACKET", 4},
-    {"BRACKET", 8},
-    {"FAULT", 16},
-}};
+// The members of evalcalc.Code by code, made once of the library's table
+// and kept for the life of the process (never released: the interpreter
+// may be gone at exit).
 std::array<PyObject*, 17> codeMembers{};
 
 // Made once at import and kept for the life of the process.
@@ -365,8 +358,8 @@ bool IsNumber(const evalcalc::Outcome& outcome) {
 
 void AddCodeType(py::module_& module) {
     py::list members;
-    for (const auto& [name, code] : kCodeNames) {
-        members.append(py::make_tuple(name, code));
+    for (const evalcalc::CodeDescription& row : evalcalc::CodeDescriptions()) {
+        members.append(py::make_tuple(row.name, static_cast<int>(row.code)));
     }
     py::object codeType = py::module_::import("enum").attr("IntEnum")(
         "Code", members, py::arg("module") = "evalcalc", py::arg("qualname") = "Code");
@@ -374,9 +367,11 @@ void AddCodeType(py::module_& module) {
         "An evaluation's code: NONE (0, a number), the error texts' codes\n"
         "DECIMAL_SEPARATOR (1), SYNTAX (2), SIGN_OR_BRACKET (4), BRACKET (8), and\n"
         "FAULT (16, a second-build maths fault).";
-    for (const auto& [name, code] : kCodeNames) {
-        py::object member = codeType.attr(name);
-        codeMembers[static_cast<std::size_t>(code)] = member.release().ptr();
+    // Each member knows what it means, in the library's words.
+    for (const evalcalc::CodeDescription& row : evalcalc::CodeDescriptions()) {
+        py::object member = codeType.attr(row.name);
+        member.attr("description") = row.description;
+        codeMembers[static_cast<std::size_t>(row.code)] = member.release().ptr();
     }
     module.attr("Code") = codeType;
 }

@@ -53,12 +53,14 @@ if [ "${EVALCALC_WEB:-1}" = 1 ]; then
   echo "test: web built in $((SECONDS - started)) s"
 fi
 # The Debian source and binary packages, built from debian/ by
-# dpkg-buildpackage on a clean copy of the tree (with the engine's, run
-# time's and library's tests); deb_package checks them and deb_autopkgtest
-# runs their own tests against them. A failed package build fails the run.
+# dpkg-buildpackage on a clean copy of the tree; deb_package checks them and
+# deb_autopkgtest runs their own tests against them. A failed package build
+# fails the run. The package build's own tests are left out here (nocheck):
+# the same tests run below on this build.
 packages_dir=$build-packages
 started=$SECONDS
-if ! bash "$root/scripts/build-packages.sh" "$packages_dir" >"$packages_dir.log" 2>&1; then
+if ! DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+     bash "$root/scripts/build-packages.sh" "$packages_dir" >"$packages_dir.log" 2>&1; then
   echo "test: the Debian packages failed to build (see $packages_dir.log):" >&2
   tail -20 "$packages_dir.log" >&2
   exit 1

@@ -16,6 +16,8 @@ class Code(enum.IntEnum):
     SIGN_OR_BRACKET = 4
     BRACKET = 8
     FAULT = 16
+    @property
+    def description(self) -> str: ...
 
 class Box:
     """A box that an evaluation raised."""

@@ -73,6 +73,17 @@ def same_rows(test, batch, outcomes):
 
 
 class OutcomeTest(unittest.TestCase):
+    def test_codes_follow_the_shared_table(self):
+        path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support",
+                            "codes.txt")
+        with open(path, encoding="utf-8") as table:
+            rows = [line.rstrip("\n").split("\t") for line in table
+                    if line.strip() and not line.startswith("#")]
+        self.assertEqual([(int(c), n, d) for c, n, d, _ in rows],
+                         [(int(code), code.name, code.description) for code in Code])
+        for code, _, _, message in rows:
+            self.assertEqual(evalcalc.error_text(int(code)), message, code)
+
     def test_codes_name_the_error_texts(self):
         self.assertEqual([(c.name, int(c)) for c in Code],
                          [("NONE", 0), ("DECIMAL_SEPARATOR", 1), ("SYNTAX", 2),
