@@ -1,6 +1,6 @@
 // What the module's plain CPython types share: C++ exceptions turned into
 // Python errors at their slots' edge, fast-call arguments taken by name, and
-// the making of a type from its spec.
+// the making of a type from its PyType_Spec.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -91,10 +91,10 @@ EVALCALC_PYTHON_HOT bool TakeArguments(const char* function,
     return true;
 }
 
-// A type made from spec, kept for the life of the process (the interpreter
+// A type made from its PyType_Spec, kept for the life of the process (the interpreter
 // may be gone at exit), and set in module under its short name.
-inline PyTypeObject* AddType(py::module_& module, const char* name, PyType_Spec& spec) {
-    auto* type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+inline PyTypeObject* AddType(py::module_& module, const char* name, PyType_Spec& shape) {
+    auto* type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&shape));
     if (type == nullptr) {
         throw py::error_already_set();
     }
