@@ -207,86 +207,97 @@ Hint HintOf(const Outcome& outcome, std::string_view text) {
     return error ? HintFor(text) : Hint{};
 }
 
+// code, text, boxes and fault between tabs.
+void AppendTableRow(std::string& line, const Outcome& outcome) {
+    line += std::to_string(outcome.code);
+    line += '\t';
+    line += outcome.text;
+    line += '\t';
+    for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+        line += i == 0 ? "" : "|";
+        line += outcome.boxes[i].text;
+    }
+    line += '\t';
+    if (outcome.faultEscaped) {
+        line += outcome.faultMessage;
+    }
+}
+
+// The members of eval-cli(1)'s JSON OUTPUT, in their order.
+void AppendJsonObject(std::string& line, const Outcome& outcome, std::size_t lineNumber,
+                      const Hint& hint) {
+    line += "{\"line\":" + std::to_string(lineNumber) +
+            ",\"code\":" + std::to_string(outcome.code) + ",\"text\":";
+    AppendJsonString(line, outcome.text);
+    line += ",\"value\":";
+    if (std::isfinite(outcome.value)) {
+        AppendJsonNumber(line, outcome.value);
+    } else {
+        line += "null";
+    }
+    line += ",\"boxes\":[";
+    for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
+        line += i == 0 ? "" : ",";
+        AppendJsonString(line, outcome.boxes[i].text);
+    }
+    line += "],\"fault\":";
+    if (outcome.faultEscaped) {
+        AppendJsonString(line, outcome.faultMessage);
+    } else {
+        line += "null";
+    }
+    line += ",\"hint\":";
+    if (!hint.text.empty()) {
+        line += "{\"column\":" + std::to_string(hint.column) + ",\"text\":";
+        AppendJsonString(line, hint.text);
+        line += '}';
+    } else {
+        line += "null";
+    }
+    line += '}';
+}
+
+// What goes to standard error beside a plain answer: the escaped fault as
+// the windows' error box says it, the maths reports, the hint, code 16's
+// words.
+std::string Diagnostics(const Outcome& outcome, const Hint& hint) {
+    std::string diagnostics;
+    if (outcome.faultEscaped) {
+        diagnostics += outcome.faultMessage + ".\n";
+    }
+    for (const Box& box : outcome.boxes) {
+        diagnostics += box.text + '\n';
+    }
+    if (!hint.text.empty()) {
+        diagnostics +=
+            "eval-cli: hint: column " + std::to_string(hint.column) + ": " + hint.text + "\n";
+    }
+    if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
+        diagnostics +=
+            "eval-cli: " + std::string(evalcalc_code_description(outcome.code)) + " (code 16)\n";
+    }
+    return diagnostics;
+}
+
 }  // namespace
 
 void AnswerWriter::Write(const Outcome& outcome, std::size_t lineNumber, std::string_view text) {
     line.clear();
     switch (format) {
-        case OutputFormat::Table: {
-            line += std::to_string(outcome.code);
-            line += '\t';
-            line += outcome.text;
-            line += '\t';
-            for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
-                line += i == 0 ? "" : "|";
-                line += outcome.boxes[i].text;
-            }
-            line += '\t';
-            if (outcome.faultEscaped) {
-                line += outcome.faultMessage;
-            }
+        case OutputFormat::Table:
+            AppendTableRow(line, outcome);
             break;
-        }
-        case OutputFormat::Json: {
-            line += "{\"line\":";
-            line += std::to_string(lineNumber);
-            line += ",\"code\":";
-            line += std::to_string(outcome.code);
-            line += ",\"text\":";
-            AppendJsonString(line, outcome.text);
-            line += ",\"value\":";
-            if (std::isfinite(outcome.value)) {
-                AppendJsonNumber(line, outcome.value);
-            } else {
-                line += "null";
-            }
-            line += ",\"boxes\":[";
-            for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
-                line += i == 0 ? "" : ",";
-                AppendJsonString(line, outcome.boxes[i].text);
-            }
-            line += "],\"fault\":";
-            if (outcome.faultEscaped) {
-                AppendJsonString(line, outcome.faultMessage);
-            } else {
-                line += "null";
-            }
-            line += ",\"hint\":";
-            if (const Hint hint = HintOf(outcome, text); !hint.text.empty()) {
-                line += "{\"column\":" + std::to_string(hint.column) + ",\"text\":";
-                AppendJsonString(line, hint.text);
-                line += '}';
-            } else {
-                line += "null";
-            }
-            line += '}';
+        case OutputFormat::Json:
+            AppendJsonObject(line, outcome, lineNumber, HintOf(outcome, text));
             break;
-        }
-        case OutputFormat::Plain: {
+        case OutputFormat::Plain:
             // The diagnostics go first, so that on a terminal they stand on
             // their own lines above the answer they belong to.
-            std::string diagnostics;
-            if (outcome.faultEscaped) {
-                // As the windows' error box says it.
-                diagnostics += outcome.faultMessage + ".\n";
-            }
-            for (const Box& box : outcome.boxes) {
-                diagnostics += box.text + '\n';
-            }
-            if (const Hint hint = HintOf(outcome, text); !hint.text.empty()) {
-                diagnostics += "eval-cli: hint: column " + std::to_string(hint.column) + ": " +
-                               hint.text + "\n";
-            }
-            if (!outcome.faultEscaped && outcome.code == static_cast<int>(ErrorCode::Fault)) {
-                diagnostics += "eval-cli: " + std::string(evalcalc_code_description(outcome.code)) +
-                               " (code 16)\n";
-            }
-            StandardError().Write(diagnostics);
+            StandardError().Write(Diagnostics(outcome, HintOf(outcome, text)));
             if (!outcome.faultEscaped) {
                 line += outcome.text;
             }
             break;
-        }
     }
     line += '\n';
     output.Write(line);

@@ -8,6 +8,7 @@
 #include <evalcalc/evalcalc.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace evalcalc {
@@ -136,6 +137,86 @@ std::string NameHint(std::string_view text, std::size_t begin, std::size_t end) 
     return hint;
 }
 
+// A token's advice (none: empty text), and where reading goes on.
+struct Step {
+    Hint hint;
+    std::size_t next;
+};
+
+// name: letters and digits after them.
+Step NameStep(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (IsLetter(text[end]) || IsDigit(text[end]))) {
+        ++end;
+    }
+    std::string hint = NameHint(text, at, end);
+    return {hint.empty() ? Hint{} : Hint{ColumnOf(text, at), std::move(hint)}, end};
+}
+
+// 1e3, 2.5E-4: an exponent as other calculators write it, from the end of
+// its number on; none when the letter is not followed by digits.
+Hint ExponentHint(std::string_view text, std::size_t at, std::size_t end) {
+    if (end >= text.size() || (text[end] != 'e' && text[end] != 'E')) {
+        return {};
+    }
+    const std::size_t digits = end + 1;
+    const bool sign = digits < text.size() && (text[digits] == '-' || text[digits] == '+');
+    std::size_t last = digits + (sign ? 1 : 0);
+    while (last < text.size() && IsDigit(text[last])) {
+        ++last;
+    }
+    if (last == digits + (sign ? 1 : 0)) {
+        return {};
+    }
+    std::string exponent(text.substr(digits, last - digits));
+    if (exponent[0] == '+') {
+        exponent.erase(0, 1);
+    }
+    const std::string power = exponent[0] == '-' ? "10^(" + exponent + ")" : "10^" + exponent;
+    return {ColumnOf(text, end), "write " + std::string(text.substr(at, end - at)) + "*" + power +
+                                     " for " + std::string(text.substr(at, last - at))};
+}
+
+// number: digits and separators; ".5" lacks the digit before its separator.
+Step NumberStep(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) {
+        ++end;
+    }
+    const std::string number(text.substr(at, end - at));
+    if (!IsDigit(text[at])) {
+        return {{ColumnOf(text, at),
+                 "a number starts with a digit: write 0" + number + " for " + number},
+                end};
+    }
+    return {ExponentHint(text, at, end), end};
+}
+
+// "**" for a power, and a sign right after an operator ("2*-3").
+Hint OperatorHint(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c == '*' && at + 1 < text.size() && text[at + 1] == '*') {
+        return {ColumnOf(text, at), "write ^ for a power, not **"};
+    }
+    const std::size_t next = SkipSpaces(text, at + 1);
+    if (next >= text.size() || (text[next] != '-' && text[next] != '+')) {
+        return {};
+    }
+    std::size_t end = next + 1;
+    while (end < text.size() &&
+           (IsDigit(text[end]) || IsLetter(text[end]) || text[end] == '.' || text[end] == ',')) {
+        ++end;
+    }
+    const std::string operand(text.substr(next, end - next));
+    return {ColumnOf(text, next), "a sign after an operator needs brackets: write " +
+                                      std::string(1, c) + "(" + operand + ") for " +
+                                      std::string(1, c) + operand};
+}
+
+bool IsOperator(char c) {
+    return c == '*' || c == '/' || c == '^' || c == '+' || c == '-';
+}
+
 }  // namespace
 
 // The first spelling the line holds that this language writes otherwise, at
@@ -146,71 +227,21 @@ Hint HintFor(std::string_view text) {
     std::size_t firstOpen = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (IsLetter(c)) {
-            std::size_t end = i;
-            while (end < text.size() && (IsLetter(text[end]) || IsDigit(text[end]))) {
-                ++end;
+        const bool number =
+            IsDigit(c) || ((c == '.' || c == ',') && i + 1 < text.size() && IsDigit(text[i + 1]));
+        if (IsLetter(c) || number) {
+            Step step = IsLetter(c) ? NameStep(text, i) : NumberStep(text, i);
+            if (!step.hint.text.empty()) {
+                return step.hint;
             }
-            std::string hint = NameHint(text, i, end);
-            if (!hint.empty()) {
-                return {ColumnOf(text, i), hint};
-            }
-            i = end;
+            i = step.next;
             continue;
         }
-        if (IsDigit(c) || ((c == '.' || c == ',') && i + 1 < text.size() && IsDigit(text[i + 1]))) {
-            std::size_t end = i;
-            while (end < text.size() &&
-                   (IsDigit(text[end]) || text[end] == '.' || text[end] == ',')) {
-                ++end;
+        if (IsOperator(c)) {
+            if (Hint hint = OperatorHint(text, i); !hint.text.empty()) {
+                return hint;
             }
-            const std::string_view number = text.substr(i, end - i);
-            if (!IsDigit(c)) {
-                return {ColumnOf(text, i), "a number starts with a digit: write 0" +
-                                               std::string(number) + " for " + std::string(number)};
-            }
-            // 1e3, 2.5E-4: an exponent as other calculators write it.
-            std::size_t digits = end + 1;
-            if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-                const bool signed_ =
-                    digits < text.size() && (text[digits] == '-' || text[digits] == '+');
-                std::size_t last = digits + (signed_ ? 1 : 0);
-                while (last < text.size() && IsDigit(text[last])) {
-                    ++last;
-                }
-                if (last > digits + (signed_ ? 1 : 0)) {
-                    std::string exponent(text.substr(digits, last - digits));
-                    if (exponent[0] == '+') {
-                        exponent.erase(0, 1);
-                    }
-                    const std::string power =
-                        exponent[0] == '-' ? "10^(" + exponent + ")" : "10^" + exponent;
-                    return {ColumnOf(text, end), "write " + std::string(number) + "*" + power +
-                                                     " for " +
-                                                     std::string(text.substr(i, last - i))};
-                }
-            }
-            i = end;
-            continue;
-        }
-        if (c == '*' && i + 1 < text.size() && text[i + 1] == '*') {
-            return {ColumnOf(text, i), "write ^ for a power, not **"};
-        }
-        if (c == '*' || c == '/' || c == '^' || c == '+' || c == '-') {
-            const std::size_t next = SkipSpaces(text, i + 1);
-            if (next < text.size() && (text[next] == '-' || text[next] == '+')) {
-                std::size_t end = next + 1;
-                while (end < text.size() && (IsDigit(text[end]) || IsLetter(text[end]) ||
-                                             text[end] == '.' || text[end] == ',')) {
-                    ++end;
-                }
-                const std::string operand(text.substr(next, end - next));
-                return {ColumnOf(text, next), "a sign after an operator needs brackets: write " +
-                                                  std::string(1, c) + "(" + operand + ") for " +
-                                                  std::string(1, c) + operand};
-            }
-        }
-        if (c == '(') {
+        } else if (c == '(') {
             firstOpen = depth == 0 ? i : firstOpen;
             ++depth;
         } else if (c == ')') {
@@ -221,12 +252,12 @@ Hint HintFor(std::string_view text) {
         }
         ++i;
     }
-    if (depth > 0) {
-        return {ColumnOf(text, firstOpen),
-                depth == 1 ? std::string("this ( is never closed")
-                           : "this ( and " + std::to_string(depth - 1) + " more are never closed"};
+    if (depth == 0) {
+        return {};
     }
-    return {};
+    return {ColumnOf(text, firstOpen),
+            depth == 1 ? std::string("this ( is never closed")
+                       : "this ( and " + std::to_string(depth - 1) + " more are never closed"};
 }
 
 }  // namespace evalcalc
