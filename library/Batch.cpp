@@ -104,7 +104,8 @@ std::vector<Outcome> Context::EvaluateMany(const std::string_view* texts, std::s
                                            int threads) {
     std::vector<Outcome> outcomes(count);
     const BatchBlockSink keep = [&](std::size_t, std::size_t first, std::span<Outcome> block) {
-        std::move(block.begin(), block.end(), outcomes.begin() + static_cast<std::ptrdiff_t>(first));
+        std::move(block.begin(), block.end(),
+                  outcomes.begin() + static_cast<std::ptrdiff_t>(first));
     };
     const std::span<const std::string_view> rows(texts, count);
     Settings settings = CurrentSettings();
