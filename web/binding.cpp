@@ -24,8 +24,22 @@ namespace {
 
 using emscripten::val;
 
-// EvaluateInput's answer when the memory ran out (see src/api.js).
-constexpr int kOutOfMemory = 0x400;
+// One layout for every answer that crosses to src/api.js, one
+// evaluation's and each row of a batch alike: the code, the value, the
+// flags below and the shown text (the fault's message when one escaped).
+// docs/web.md shows it.
+constexpr std::uint8_t kBoxesRaised = 1;   // the boxes are fetched apart
+constexpr std::uint8_t kFaultEscaped = 2;  // the shown text is the fault's message
+
+std::uint8_t FlagsOf(const evalcalc::Outcome& outcome) {
+    return static_cast<std::uint8_t>((outcome.boxes.empty() ? 0 : kBoxesRaised) |
+                                     (outcome.faultEscaped ? kFaultEscaped : 0));
+}
+
+// EvaluateInput's status: the answer is in the answer area, or the memory
+// ran out and the evaluator gave back its areas.
+constexpr int kAnswered = 0;
+constexpr int kOutOfMemory = 1;
 
 const char* KindName(evalcalc::BoxKind kind) {
     switch (kind) {
@@ -72,15 +86,12 @@ class Evaluator {
 
     // The quick way for one text, which evaluate() in src/api.js takes
     // through evalcalc_evaluate_input. The caller writes the text's UTF-8
-    // into the input area (InputArea) and passes its length; the code and
-    // what else there is to read come back packed (bit 8: boxes were raised,
-    // bit 9: a fault escaped), and the value, the shown text's place and
-    // length in the answer area (AnswerArea), which the caller reads from
-    // the module's memory. A JavaScript string converted by embind, an
-    // answer text returned as a string and a JavaScript object built here
-    // each cost more than the engine takes for a short expression.
-    // Bit 10 alone: the memory ran out, and the evaluator gave back its
-    // areas.
+    // into the input area (InputArea) and passes its length; the answer
+    // comes back in the answer area (AnswerArea): value, code, flags, the
+    // shown text's place and length, which the caller reads from the
+    // module's memory. A JavaScript string converted by embind, an answer
+    // text returned as a string and a JavaScript object built here each
+    // cost more than the engine takes for a short expression.
     int EvaluateInput(std::size_t size) {
         try {
             kept = context.Evaluate(std::string_view(input.get(), size < inputSize ? size : 0));
@@ -91,10 +102,11 @@ class Evaluator {
         }
         const std::string& shown = kept.faultEscaped ? kept.faultMessage : kept.text;
         answer.value = kept.value;
+        answer.code = kept.code;
+        answer.flags = FlagsOf(kept);
         answer.textAt = reinterpret_cast<std::uintptr_t>(shown.data());
         answer.textSize = shown.size();
-        return (kept.code & 0xFF) | (kept.boxes.empty() ? 0 : 0x100) |
-               (kept.faultEscaped ? 0x200 : 0);
+        return kAnswered;
     }
     // The evaluator's own address, for evalcalc_evaluate_input.
     std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(this); }
@@ -171,8 +183,7 @@ class Evaluator {
             const evalcalc::Outcome& outcome = batch[i];
             batchCodes[i] = outcome.code;
             batchValues[i] = outcome.value;
-            batchFlags[i] = static_cast<std::uint8_t>((outcome.boxes.empty() ? 0 : 1) |
-                                                      (outcome.faultEscaped ? 2 : 0));
+            batchFlags[i] = FlagsOf(outcome);
             batchTexts += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
             batchTextEnds[i] = static_cast<std::uint32_t>(batchTexts.size());
         }
@@ -185,9 +196,8 @@ class Evaluator {
     }
     // The address of the columns of the last batch, which src/api.js reads
     // from the module's memory: the addresses of its codes (32-bit), values
-    // (doubles), flags (a byte a row: bit 0 boxes were raised, bit 1 a fault
-    // escaped), text ends (32-bit) and texts (each row's shown text or fault
-    // message, one after the other).
+    // (doubles), flags (a byte a row, as FlagsOf), text ends (32-bit) and
+    // texts (each row's shown text or fault message, one after the other).
     std::uintptr_t ColumnsArea() const { return reinterpret_cast<std::uintptr_t>(&columns); }
     val RowBoxes(std::size_t row) const {
         return row < batch.size() ? BoxesOf(batch[row]) : val::array();
@@ -221,11 +231,13 @@ class Evaluator {
 
     struct Answer {
         double value = 0;
+        std::int32_t code = 0;
+        std::uint32_t flags = 0;
         std::uint32_t textAt = 0;
         std::uint32_t textSize = 0;
     };
-    static_assert(sizeof(std::uintptr_t) == 4 && sizeof(Answer) == 16,
-                  "src/api.js reads the answer area as a double and two 32-bit numbers");
+    static_assert(sizeof(std::uintptr_t) == 4 && sizeof(Answer) == 24,
+                  "src/api.js reads the answer area as a double and four 32-bit numbers");
 
     evalcalc::Context context;
     evalcalc::Outcome kept;

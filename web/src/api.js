@@ -60,6 +60,12 @@ function evalcalcApi(createCore) {
     return new RangeError(`${what}: out of memory${area} (the engine has ${memoryLimit / 2 ** 30} GB in all)`);
   }
 
+  // An answer's flags, one evaluation's and a batch row's alike, and the
+  // status of an evaluation that ran out of memory (binding.cpp).
+  const BOXES_RAISED = 1;
+  const FAULT_ESCAPED = 2;
+  const OUT_OF_MEMORY = 1;
+
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -144,18 +150,20 @@ function evalcalcApi(createCore) {
       const native = this.#live();
       const size = this.#write(native, text, "evaluate");
       const core = this.#core;
-      const packed = core._evalcalc_evaluate_input(this.#address, size);
-      if (packed === 0x400) {
+      if (core._evalcalc_evaluate_input(this.#address, size) === OUT_OF_MEMORY) {
         this.#lost();
         throw outOfMemory("evaluate");
       }
-      // The engine's memory may have grown during the evaluation.
+      // The answer area (binding.cpp's Answer): value, code, flags, text's
+      // place and length. The engine's memory may have grown meanwhile.
       const at = this.#answerAt;
+      const words = at >> 2;
       const value = core.HEAPF64[at >> 3];
-      const shown = readText(core.HEAPU8, core.HEAPU32[(at >> 2) + 2], core.HEAPU32[(at >> 2) + 3]);
-      const code = packed & 0xFF;
-      const boxes = (packed & 0x100) !== 0 ? native.keptBoxes() : [];
-      return (packed & 0x200) !== 0
+      const code = core.HEAP32[words + 2];
+      const flags = core.HEAPU32[words + 3];
+      const shown = readText(core.HEAPU8, core.HEAPU32[words + 4], core.HEAPU32[words + 5]);
+      const boxes = (flags & BOXES_RAISED) !== 0 ? native.keptBoxes() : [];
+      return (flags & FAULT_ESCAPED) !== 0
         ? { code, text: "", value, boxes, fault: shown }
         : { code, text: shown, value, boxes, fault: null };
     }
@@ -261,9 +269,9 @@ function evalcalcApi(createCore) {
         const shown = readText(heap, textsAt + begin, end - begin);
         begin = end;
         const flags = heap[flagsAt + i];
-        texts[i] = (flags & 2) !== 0 ? "" : shown;
-        faults[i] = (flags & 2) !== 0 ? shown : null;
-        if ((flags & 1) !== 0) {
+        texts[i] = (flags & FAULT_ESCAPED) !== 0 ? "" : shown;
+        faults[i] = (flags & FAULT_ESCAPED) !== 0 ? shown : null;
+        if ((flags & BOXES_RAISED) !== 0) {
           boxes[i] = native.rowBoxes(i);
           // The call may have grown the engine's memory.
           heap = core.HEAPU8;
