@@ -61,6 +61,17 @@ void AddFunctions(py::module_& module) {
         "builtin_names", [] { return evalcalc::BuiltinNames(); },
         "The built-in names (functions and constants) in their order of comparison, as a new\n"
         "list: ['ABS', 'ATN', ..., 'ZERO'].");
+    // The package makes its Hint of this pair.
+    module.def(
+        "_hint",
+        [](const std::string& text) -> py::object {
+            const evalcalc::Hint hint = evalcalc::HintFor(text);
+            if (hint.text.empty()) {
+                return py::none();
+            }
+            return py::make_tuple(hint.column, hint.text);
+        },
+        py::arg("text"), "(column, advice) for a failed line, or None.");
     // The package makes its named tuples of these rows (BuiltinDescription).
     module.def(
         "_builtin_descriptions",

@@ -14,7 +14,7 @@ with the GIL released, optionally on several threads. builtin_names and
 builtin_descriptions tell the names the engine knows and what each does.
 """
 
-from typing import List, NamedTuple
+from typing import List, NamedTuple, Optional
 
 from ._evalcalc import (
     BatchOutcome,
@@ -24,6 +24,7 @@ from ._evalcalc import (
     Outcome,
     __version__,
     _builtin_descriptions,
+    _hint,
     builtin_names,
     error_text,
     format_number,
@@ -36,6 +37,7 @@ __all__ = [
     "Code",
     "EvaluationError",
     "Evaluator",
+    "Hint",
     "Outcome",
     "__version__",
     "builtin_descriptions",
@@ -43,6 +45,7 @@ __all__ = [
     "error_text",
     "evaluate",
     "format_number",
+    "hint",
 ]
 
 
@@ -61,18 +64,40 @@ def builtin_descriptions() -> List[BuiltinDescription]:
     return [BuiltinDescription(*row) for row in _builtin_descriptions()]
 
 
-class EvaluationError(ValueError):
-    """An expression that is not a number: its code and the text the programs
-    show for it (the error text, or the escaped fault's message)."""
+class Hint(NamedTuple):
+    """Advice on a failed line: where (column, from 1, in characters) the
+    spelling of another calculator starts, and what to write instead."""
 
-    def __init__(self, code: Code, text: str) -> None:
-        super().__init__(f"{text} (code {int(code)})")
+    column: int
+    text: str  # "write SQR(x) for sqrt("
+
+
+def hint(text: str) -> Optional[Hint]:
+    """Advice on a line whose outcome is an error, or None when the line
+    holds nothing it recognises; the outcome itself stays as it is."""
+    found = _hint(text)
+    return None if found is None else Hint(*found)
+
+
+class EvaluationError(ValueError):
+    """An expression that is not a number: its code, the text the programs
+    show for it (the error text, or the escaped fault's message) and a hint
+    where one is known. The message names the fault in words where the
+    programs show no text (code 16)."""
+
+    def __init__(self, code: Code, text: str, hint: Optional[Hint] = None) -> None:
+        shown = text or Code(code).description
+        message = f"{shown} (code {int(code)})"
+        if hint is not None:
+            message += f"; hint: column {hint.column}: {hint.text}"
+        super().__init__(message)
         self.code = code
         self.text = text
+        self.hint = hint
 
-    def __reduce__(self) -> "tuple[type, tuple[Code, str]]":
+    def __reduce__(self) -> "tuple[type, tuple[Code, str, Optional[Hint]]]":
         # BaseException pickles its args (the message) alone.
-        return (type(self), (self.code, self.text))
+        return (type(self), (self.code, self.text, self.hint))
 
 
 def evaluate(text: str, build: str = "first", decimal: str = ".") -> float:
@@ -82,6 +107,8 @@ def evaluate(text: str, build: str = "first", decimal: str = ".") -> float:
     are numbers and are returned."""
     outcome = Evaluator(build=build, decimal=decimal).evaluate(text)
     if outcome.value is None:
-        raise EvaluationError(outcome.code, outcome.fault_message if outcome.fault_escaped
-                              else outcome.text)
+        if outcome.fault_escaped:
+            raise EvaluationError(outcome.code, outcome.fault_message)
+        advice = hint(text) if outcome.code != Code.FAULT else None
+        raise EvaluationError(outcome.code, outcome.text, advice)
     return outcome.value

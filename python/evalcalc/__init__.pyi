@@ -68,10 +68,18 @@ class Evaluator:
     @property
     def build(self) -> Literal["first", "second"]: ...
 
+class Hint(NamedTuple):
+    """Advice on a failed line."""
+    column: int
+    text: str
+
+def hint(text: str) -> Optional[Hint]: ...
+
 class EvaluationError(ValueError):
     code: Code
     text: str
-    def __init__(self, code: Code, text: str) -> None: ...
+    hint: Optional[Hint]
+    def __init__(self, code: Code, text: str, hint: Optional[Hint] = None) -> None: ...
 
 def evaluate(text: str, build: Literal["first", "second"] = "first", decimal: str = ".") -> float: ...
 def format_number(x: float, decimal: str = ".") -> str: ...

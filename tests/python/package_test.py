@@ -140,17 +140,30 @@ class OutcomeTest(unittest.TestCase):
     def test_evaluate_answers_a_float_or_raises(self):
         self.assertEqual(evalcalc.evaluate("1+2*3"), 7.0)
         self.assertEqual(evalcalc.evaluate("1,5", build="second", decimal=","), 1.5)
-        cases = [("2)", "first", Code.BRACKET, "Error: Wrong bracket placement!"),
-                 ("SQR(-1)", "second", Code.FAULT, ""),
-                 ("10^308+10^308", "first", Code.NONE, "Floating point overflow")]
-        for text, build, code, message in cases:
+        # text, build, code, shown text, the exception's words, its hint
+        cases = [("2)", "first", Code.BRACKET, "Error: Wrong bracket placement!",
+                  "Error: Wrong bracket placement! (code 8); hint: column 2: this ) closes no bracket",
+                  (2, "this ) closes no bracket")),
+                 ("SQR(-1)", "second", Code.FAULT, "", "floating-point fault (code 16)", None),
+                 ("10^308+10^308", "first", Code.NONE, "Floating point overflow",
+                  "Floating point overflow (code 0)", None),
+                 ("sqrt(2)", "first", Code.SYNTAX, "Error: Wrong syntax!",
+                  "Error: Wrong syntax! (code 2); hint: column 1: write SQR(x) for sqrt(",
+                  (1, "write SQR(x) for sqrt(")),
+                 ("1..2", "first", Code.SIGN_OR_BRACKET, "Error: Wrong sign or bracket placement!",
+                  "Error: Wrong sign or bracket placement! (code 4)", None)]
+        for text, build, code, shown, words, advice in cases:
             with self.subTest(text=text):
                 with self.assertRaises(evalcalc.EvaluationError) as caught:
                     evalcalc.evaluate(text, build=build)
                 self.assertIs(caught.exception.code, code)
-                self.assertEqual(caught.exception.text, message)
+                self.assertEqual(caught.exception.text, shown)
+                self.assertEqual(str(caught.exception), words)
+                self.assertEqual(caught.exception.hint, advice)
+                self.assertEqual(evalcalc.hint(text), advice)
                 copy = pickle.loads(pickle.dumps(caught.exception))
-                self.assertEqual((copy.code, copy.text), (code, message))
+                self.assertEqual((copy.code, copy.text, copy.hint, str(copy)),
+                                 (code, shown, advice, words))
 
     def test_evaluate_takes_its_arguments_as_a_python_function_would(self):
         evaluator = evalcalc.Evaluator()
