@@ -289,6 +289,12 @@ std::string ErrorText(int code) {
     return evalcalc::ErrorText(code);
 }
 
+// A failed line's hint: its column, a tab and its text; empty for none.
+std::string HintOf(const std::string& text) {
+    const evalcalc::Hint hint = evalcalc::HintFor(text);
+    return hint.text.empty() ? std::string() : std::to_string(hint.column) + '\t' + hint.text;
+}
+
 // The library's table of codes, a row a line: code, name and description
 // between tabs; the package makes its objects of it once.
 std::string CodeTable() {
@@ -332,5 +338,6 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::function("version", &Version);
     emscripten::function("errorText", &ErrorText);
     emscripten::function("codeTable", &CodeTable);
+    emscripten::function("hint", &HintOf);
     emscripten::function("decimalSeparatorRule", &DecimalSeparatorRule);
 }

@@ -23,7 +23,7 @@ export interface Box {
 
 export interface Outcome {
   /** 0, or the error code 1, 2, 4, 8 or 16 (the last one assigned). */
-  code: number;
+  code: 0 | 1 | 2 | 4 | 8 | 16;
   /** What the evaluator window's result field shows; empty when a fault escaped. */
   text: string;
   /** The number shown; NaN when the outcome is not a number. */
@@ -35,6 +35,13 @@ export interface Outcome {
    * with a full stop added; null when none did.
    */
   fault: string | null;
+  /**
+   * Advice on a line with an error code (1, 2, 4 or 8) where the library
+   * recognises a spelling of other calculators or an unbalanced bracket:
+   * the column (from 1, in characters) and what to write instead; null
+   * otherwise. It never changes the code or the text.
+   */
+  hint: Hint | null;
 }
 
 /** One entry per text, in order. */
@@ -44,6 +51,7 @@ export interface Columns {
   texts: string[];
   boxes: Box[][];
   faults: (string | null)[];
+  hints: (Hint | null)[];
 }
 
 export interface Evaluator {
@@ -75,6 +83,12 @@ export interface Evaluator {
   errorText(code: number): string;
   /** Frees the engine's context now; the evaluator answers nothing afterwards. */
   dispose(): void;
+}
+
+/** Advice on a failed line: { column: 1, text: "write SQR(x) for sqrt(" }. */
+export interface Hint {
+  readonly column: number;
+  readonly text: string;
 }
 
 /** An outcome code, its name ("SYNTAX") and what it means ("wrong syntax"). */

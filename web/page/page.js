@@ -6,6 +6,7 @@
   const form = document.getElementById("form");
   const field = document.getElementById("expression");
   const result = document.getElementById("result");
+  const advice = document.getElementById("advice");
   const boxList = document.getElementById("boxes");
   const historyList = document.getElementById("history");
   const version = document.getElementById("version");
@@ -61,6 +62,9 @@
     // Runtime-error reports (first build) are the only boxes a silent
     // evaluation raises; they appear below the result.
     show(shown, outcome.boxes);
+    // A hint stands under the result; the result itself stays the window's.
+    advice.textContent = outcome.hint === null
+      ? "" : `Hint (column ${outcome.hint.column}): ${outcome.hint.text}`;
     result.dataset.code = outcome.fault !== null ? "fault" : String(outcome.code);
     remember(text, shown);
   }

@@ -66,6 +66,16 @@ function evalcalcApi(createCore) {
   const FAULT_ESCAPED = 2;
   const OUT_OF_MEMORY = 1;
 
+  // Advice on a failed line, from the library; only an error code has one
+  // (not a number, nor a maths fault).
+  function hintFor(core, code, text) {
+    if (code === 0 || code === 16) return null;
+    const found = core.hint(text);
+    if (found === "") return null;
+    const tab = found.indexOf("\t");
+    return { column: Number(found.slice(0, tab)), text: found.slice(tab + 1) };
+  }
+
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -164,8 +174,8 @@ function evalcalcApi(createCore) {
       const shown = readText(core.HEAPU8, core.HEAPU32[words + 4], core.HEAPU32[words + 5]);
       const boxes = (flags & BOXES_RAISED) !== 0 ? native.keptBoxes() : [];
       return (flags & FAULT_ESCAPED) !== 0
-        ? { code, text: "", value, boxes, fault: shown }
-        : { code, text: shown, value, boxes, fault: null };
+        ? { code, text: "", value, boxes, fault: shown, hint: null }
+        : { code, text: shown, value, boxes, fault: null, hint: hintFor(core, code, text) };
     }
 
     // Writes text's UTF-8 into the native evaluator's input area, made
@@ -244,7 +254,7 @@ function evalcalcApi(createCore) {
             this.#lost();
             throw outOfMemory("evaluateMany");
           }
-          return this.#columns(native, answered);
+          return this.#columns(native, answered, rows);
         }
         this.#reserve(native, units * 3 + 1, "evaluateMany");
       }
@@ -253,7 +263,7 @@ function evalcalcApi(createCore) {
 
     // The last batch's columns, read from the engine's memory (see
     // ColumnsArea in binding.cpp), then freed there.
-    #columns(native, count) {
+    #columns(native, count, rows) {
       const core = this.#core;
       const area = core.HEAPU32.subarray(this.#columnsAt >> 2, (this.#columnsAt >> 2) + 5);
       const [codesAt, valuesAt, flagsAt, endsAt, textsAt] = area;
@@ -281,7 +291,12 @@ function evalcalcApi(createCore) {
         }
       }
       native.releaseBatch();
-      return { codes, values, texts, boxes, faults };
+      // As evaluate() gives them; asked only for the rows with an error code.
+      const hints = new Array(count);
+      for (let i = 0; i < count; ++i) {
+        hints[i] = faults[i] !== null ? null : hintFor(core, codes[i], rows[i]);
+      }
+      return { codes, values, texts, boxes, faults, hints };
     }
 
     formatNumber(x, decimal = this.#decimal) {

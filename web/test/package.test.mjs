@@ -2,13 +2,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { createEvaluator } from "../index.js";
 import { COMBINATIONS, EXPRESSIONS, nativeAnswers, row, evalCli } from "./answers.mjs";
 
 function outcomeAt(columns, i) {
   return { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
-           boxes: columns.boxes[i], fault: columns.faults[i] };
+           boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
 }
 
 for (const combination of COMBINATIONS) {
@@ -277,4 +277,17 @@ test("decimal separators follow the shared table, refused in the library's words
                            (error) => error instanceof RangeError && error.message.includes(rule), line);
     }
   }
+});
+
+// The library's hints, beside the answers: the same as eval-cli's --json.
+test("a failed line carries the library's hint; a number or a fault none", async () => {
+  const evaluator = await createEvaluator({ build: "second" });
+  const texts = ["sqrt(2)", "2*-3", "1e3", "(1+2", "pi", "1+1", "SQR(-1)", "2)"];
+  // eval-cli's status is 1 when a line is not a number: its output is all that counts here.
+  const lines = spawnSync(evalCli(), ["--json", "--second-build", "--", ...texts], { encoding: "utf8" })
+    .stdout.trim().split("\n");
+  const native = lines.map((line) => JSON.parse(line));
+  texts.forEach((text, i) => assert.deepEqual(evaluator.evaluate(text).hint, native[i].hint, text));
+  assert.deepEqual(evaluator.evaluate("sqrt(2)").hint, { column: 1, text: "write SQR(x) for sqrt(" });
+  assert.equal(evaluator.evaluate("SQR(-1)").hint, null);
 });

@@ -82,6 +82,15 @@ for (const combination of COMBINATIONS) {
   });
 }
 
+test("a newcomer's spelling shows its hint under the result, which stays the window's", async () => {
+  const { page } = await openPage();
+  const advice = () => page.$eval("#advice", (element) => element.textContent);
+  assert.equal(await enter(page, "sqrt(2)"), "Error: Wrong syntax!");
+  assert.equal(await advice(), "Hint (column 1): write SQR(x) for sqrt(");
+  assert.equal(await enter(page, "SQR(2)"), "1.4142135623731");
+  assert.equal(await advice(), "");
+});
+
 test("past evaluations come back with the arrows and a click", async () => {
   const { page } = await openPage();
   for (const expression of ["1+1", "2*3", "2+"]) await enter(page, expression);

@@ -86,7 +86,7 @@ function expressions(random, names, decimal) {
 
 function outcomeOf(columns, i) {
   return { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
-           boxes: columns.boxes[i], fault: columns.faults[i] };
+           boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
 }
 
 // A batch's rows in one of the forms evaluateMany takes.
