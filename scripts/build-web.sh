@@ -57,7 +57,10 @@ cp "$web/page/index.html" "$web/page/page.js" "$web/page/page.css" "$out/page/"
 } >"$out/page/evalcalc.js"
 
 rm -f "$out"/evalcalc-*.tgz
+# The project's licence goes into the tarball beside the package's files.
+cp "$root/LICENSE" "$web/LICENSE"
 (cd "$web" && npm pack --pack-destination "$out" >/dev/null)
+rm -f "$web/LICENSE"
 tarball=$(ls "$out"/evalcalc-*.tgz)
 # What a program that imports the package loads: its JavaScript with the
 # WebAssembly inside.

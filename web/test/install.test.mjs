@@ -33,8 +33,11 @@ test("the packed tarball installs offline and its example answers as eval-cli", 
   }
 });
 
-test("the tarball holds the module, its types and its interface, and nothing of the build", () => {
+test("the tarball holds the module, its types, its interface and the licence, and nothing of the build", () => {
   const listing = execFileSync("tar", ["-tzf", tarball()], { encoding: "utf8" }).split("\n").filter(Boolean).sort();
-  assert.deepEqual(listing, ["package/README.md", "package/dist/evalcalc-core.mjs", "package/index.d.ts",
-                             "package/index.js", "package/package.json", "package/src/api.js"]);
+  assert.deepEqual(listing, ["package/LICENSE", "package/README.md", "package/dist/evalcalc-core.mjs",
+                             "package/index.d.ts", "package/index.js", "package/package.json",
+                             "package/src/api.js"]);
+  const licence = execFileSync("tar", ["-xzOf", tarball(), "package/LICENSE"], { encoding: "utf8" });
+  assert.match(licence, /MIT License/);
 });
