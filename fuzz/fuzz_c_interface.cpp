@@ -39,6 +39,7 @@
 
 #include <evalcalc/evalcalc.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -50,6 +51,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -475,7 +477,10 @@ void EvaluateMany(Pair& pair, Input& in) {
     // a new context with the same settings for each contiguous part.
     std::vector<evalcalc::Outcome> expected;
     std::vector<bool> comparable;
-    const std::size_t parts = threads <= 1 ? 1 : std::min<std::size_t>(threads, count);
+    // At most one part per row and per processor.
+    const std::size_t processors = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t parts =
+        threads <= 1 ? 1 : std::min({static_cast<std::size_t>(threads), count, processors});
     for (std::size_t part = 0; part < parts; ++part) {
         std::unique_ptr<evalcalc::Context> own;
         bool ownApart = false;
