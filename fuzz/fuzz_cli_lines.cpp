@@ -190,7 +190,8 @@ void CheckLines(std::string_view text, unsigned seed, std::string_view input) {
 
 // What the answer to one line must be, written out here from the outcome
 // rather than by the answer writer.
-std::string ExpectedAnswer(OutputFormat format, const Outcome& outcome, std::size_t number) {
+std::string ExpectedAnswer(OutputFormat format, const Outcome& outcome, std::size_t number,
+                           std::string_view line) {
     std::string boxes;
     for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
         if (format == OutputFormat::Table) {
@@ -213,9 +214,17 @@ std::string ExpectedAnswer(OutputFormat format, const Outcome& outcome, std::siz
     }
     // The value's digits are read back and held to the outcome's value
     // (Matches); the rest is held here as it stands.
+    // A line with an error code (not a fault) carries the library's hint.
+    std::string hintMember = "null";
+    const bool error = !outcome.faultEscaped && outcome.code != 0 && outcome.code != 16;
+    if (const Hint hint = error ? HintFor(line) : Hint{}; !hint.text.empty()) {
+        hintMember = "{\"column\":" + std::to_string(hint.column) + ",\"text\":";
+        AppendJsonString(hintMember, hint.text);
+        hintMember += "}";
+    }
     return "{\"line\":" + std::to_string(number) + ",\"code\":" + std::to_string(outcome.code) +
            ",\"text\":" + text + ",\"value\":\x01,\"boxes\":[" + boxes +
-           "],\"fault\":" + faultMember + "}";
+           "],\"fault\":" + faultMember + ",\"hint\":" + hintMember + "}";
 }
 
 // Whether line is the expected answer. A "\x01" in expected stands for the
@@ -286,9 +295,9 @@ void CheckAnswers(std::string_view text, unsigned seed, OutputFormat format, con
         const std::size_t end = rest.find('\n');
         fuzz::Require(end != std::string_view::npos, "an answer for every input line", input);
         const Outcome outcome = reference.Evaluate(lines[i]);
-        fuzz::Require(
-            Matches(rest.substr(0, end), ExpectedAnswer(format, outcome, i + 1), outcome.value),
-            "output line N answers input line N", input);
+        fuzz::Require(Matches(rest.substr(0, end), ExpectedAnswer(format, outcome, i + 1, lines[i]),
+                              outcome.value),
+                      "output line N answers input line N", input);
         rest.remove_prefix(end + 1);
     }
     fuzz::Require(rest.empty(), "no answer beyond the input lines", input);
