@@ -235,6 +235,7 @@ void AppendJsonObject(std::string& line, const Outcome& outcome, std::size_t lin
     } else {
         line += "null";
     }
+    line += outcome.Ok() ? ",\"ok\":true" : ",\"ok\":false";
     line += ",\"boxes\":[";
     for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
         line += i == 0 ? "" : ",";
@@ -314,7 +315,7 @@ void AnswerWriter::WriteOutOfMemory(std::size_t lineNumber) {
         case OutputFormat::Json:
             length = std::snprintf(answer, sizeof answer,
                                    "{\"line\":%zu,\"code\":%d,\"text\":\"\",\"value\":null,"
-                                   "\"boxes\":[],\"fault\":null,\"hint\":null}\n",
+                                   "\"ok\":false,\"boxes\":[],\"fault\":null,\"hint\":null}\n",
                                    lineNumber, kOutOfMemoryCode);
             break;
         case OutputFormat::Plain:

@@ -241,7 +241,17 @@ void Help(const CommandContext& context, std::string_view argument) {
             return;
         }
     }
-    Complain("no built-in name '" + std::string(argument) + "'; :help lists them");
+    // The library's advice on the name as an expression: the name this
+    // language writes for another calculator's, or the nearest names.
+    const std::string hint = HintFor(argument).text;
+    const std::string unknown = "no built-in name '" + std::string(argument) + "'";
+    if (hint.starts_with("no built-in name ")) {
+        const std::size_t nearest = hint.find("; ");
+        Complain(unknown + (nearest == std::string::npos ? "" : hint.substr(nearest)) +
+                 "; :help lists them");
+    } else {
+        Complain(unknown + (hint.empty() ? "" : "; " + hint) + "; :help lists them");
+    }
 }
 
 struct Command {

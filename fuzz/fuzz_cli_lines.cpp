@@ -223,8 +223,8 @@ std::string ExpectedAnswer(OutputFormat format, const Outcome& outcome, std::siz
         hintMember += "}";
     }
     return "{\"line\":" + std::to_string(number) + ",\"code\":" + std::to_string(outcome.code) +
-           ",\"text\":" + text + ",\"value\":\x01,\"boxes\":[" + boxes +
-           "],\"fault\":" + faultMember + ",\"hint\":" + hintMember + "}";
+           ",\"text\":" + text + ",\"value\":\x01,\"ok\":" + (outcome.Ok() ? "true" : "false") +
+           ",\"boxes\":[" + boxes + "],\"fault\":" + faultMember + ",\"hint\":" + hintMember + "}";
 }
 
 // Whether line is the expected answer. A "\x01" in expected stands for the

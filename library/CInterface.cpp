@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Evaluator.h"
@@ -30,14 +31,18 @@ struct evalcalc_batch {
 
 namespace {
 
+// The C numbers of the box kinds.
+constexpr std::pair<evalcalc::BoxKind, int> kBoxKindNumbers[] = {
+    {evalcalc::BoxKind::RuntimeError, EVALCALC_BOX_RUNTIME_ERROR},
+    {evalcalc::BoxKind::Result, EVALCALC_BOX_RESULT},
+    {evalcalc::BoxKind::Error, EVALCALC_BOX_ERROR},
+};
+
 int KindNumber(evalcalc::BoxKind kind) {
-    switch (kind) {
-        case evalcalc::BoxKind::Result:
-            return EVALCALC_BOX_RESULT;
-        case evalcalc::BoxKind::Error:
-            return EVALCALC_BOX_ERROR;
-        case evalcalc::BoxKind::RuntimeError:
-            break;
+    for (const auto& [known, number] : kBoxKindNumbers) {
+        if (known == kind) {
+            return number;
+        }
     }
     return EVALCALC_BOX_RUNTIME_ERROR;
 }
@@ -174,6 +179,14 @@ int evalcalc_outcome_value(const evalcalc_outcome* outcome, double* value) {
         return EVALCALC_ERROR_NULL_ARGUMENT;
     }
     *value = outcome->outcome.value;
+    return EVALCALC_OK;
+}
+
+int evalcalc_outcome_ok(const evalcalc_outcome* outcome, int* ok) {
+    if (outcome == nullptr || ok == nullptr) {
+        return EVALCALC_ERROR_NULL_ARGUMENT;
+    }
+    *ok = outcome->outcome.Ok() ? 1 : 0;
     return EVALCALC_OK;
 }
 
@@ -326,6 +339,15 @@ const char* evalcalc_code_name(int code) {
 const char* evalcalc_code_description(int code) {
     const evalcalc::CodeDescription* row = FindCode(code);
     return row == nullptr ? nullptr : row->description;
+}
+
+const char* evalcalc_box_kind_name(int kind) {
+    for (const auto& [known, number] : kBoxKindNumbers) {
+        if (number == kind) {
+            return evalcalc::BoxKindName(known);
+        }
+    }
+    return nullptr;
 }
 
 const char* evalcalc_version(void) {

@@ -227,6 +227,18 @@ const std::vector<CodeDescription>& CodeDescriptions() {
     return codes;
 }
 
+const char* BoxKindName(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::Result:
+            return "result";
+        case BoxKind::Error:
+            return "error";
+        case BoxKind::RuntimeError:
+            break;
+    }
+    return "runtime_error";
+}
+
 const std::vector<std::string>& BuiltinNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;

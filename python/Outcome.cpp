@@ -66,18 +66,6 @@ PyObject* Getter(PyObject* self, void* /*closure*/) {
     return Guarded([&] { return Read(ValueOf<Value>(self)); });
 }
 
-const char* KindName(evalcalc::BoxKind kind) {
-    switch (kind) {
-        case evalcalc::BoxKind::Result:
-            return "result";
-        case evalcalc::BoxKind::Error:
-            return "error";
-        case evalcalc::BoxKind::RuntimeError:
-            break;
-    }
-    return "runtime_error";
-}
-
 bool SameValue(const evalcalc::Outcome& a, const evalcalc::Outcome& b) {
     if (IsNumber(a) != IsNumber(b)) {
         return false;
@@ -139,7 +127,7 @@ evalcalc::Box BoxFromState(const py::handle& given) {
 }
 
 py::object BoxKindField(const evalcalc::Box& box) {
-    return py::str(KindName(box.kind));
+    return py::str(evalcalc::BoxKindName(box.kind));
 }
 py::object BoxCaptionField(const evalcalc::Box& box) {
     return py::str(box.caption);
@@ -174,8 +162,9 @@ Py_hash_t BoxHash(PyObject* self) {
 PyObject* BoxRepr(PyObject* self) {
     return Guarded([&] {
         const evalcalc::Box& shown = ValueOf<evalcalc::Box>(self);
-        return py::object(py::str("Box(kind={!r}, caption={!r}, text={!r})")
-                              .format(KindName(shown.kind), shown.caption, shown.text));
+        return py::object(
+            py::str("Box(kind={!r}, caption={!r}, text={!r})")
+                .format(evalcalc::BoxKindName(shown.kind), shown.caption, shown.text));
     });
 }
 

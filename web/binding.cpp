@@ -41,18 +41,6 @@ std::uint8_t FlagsOf(const evalcalc::Outcome& outcome) {
 constexpr int kAnswered = 0;
 constexpr int kOutOfMemory = 1;
 
-const char* KindName(evalcalc::BoxKind kind) {
-    switch (kind) {
-        case evalcalc::BoxKind::Result:
-            return "result";
-        case evalcalc::BoxKind::Error:
-            return "error";
-        case evalcalc::BoxKind::RuntimeError:
-            break;
-    }
-    return "runtime-error";
-}
-
 const char* IconName(evalcalc::BoxIcon icon) {
     switch (icon) {
         case evalcalc::BoxIcon::Warning:
@@ -70,7 +58,7 @@ val BoxesOf(const evalcalc::Outcome& outcome) {
     for (std::size_t i = 0; i < outcome.boxes.size(); ++i) {
         const evalcalc::Box& box = outcome.boxes[i];
         val entry = val::object();
-        entry.set("kind", val(KindName(box.kind)));
+        entry.set("kind", val(evalcalc::BoxKindName(box.kind)));
         entry.set("caption", val(box.caption));
         entry.set("text", val(box.text));
         entry.set("icon", val(IconName(box.icon)));

@@ -13,8 +13,8 @@ export interface EvaluatorOptions {
 
 /** A message box the evaluation raised, in order. */
 export interface Box {
-  /** "runtime-error": a first-build maths report such as "sqrt: DOMAIN error". */
-  kind: "runtime-error" | "result" | "error";
+  /** "runtime_error": a first-build maths report such as "sqrt: DOMAIN error". */
+  kind: "runtime_error" | "result" | "error";
   /** "Eval Result", "Eval Error"; empty for a runtime error. */
   caption: string;
   text: string;
@@ -26,8 +26,10 @@ export interface Outcome {
   code: 0 | 1 | 2 | 4 | 8 | 16;
   /** What the evaluator window's result field shows; empty when a fault escaped. */
   text: string;
-  /** The number shown; NaN when the outcome is not a number. */
-  value: number;
+  /** The number shown (NaN for NAN); null when the outcome is not a number. */
+  value: number | null;
+  /** Whether the line answered a number (NAN and INF among them): code 0 and no fault. */
+  ok: boolean;
   boxes: Box[];
   /**
    * The message of a floating-point fault that escaped the evaluation

@@ -225,6 +225,12 @@ EVALCALC_API int evalcalc_outcome_value(const evalcalc_outcome* outcome, double*
  *  @param count receives the number of boxes.
  *  @return EVALCALC_OK or a status code. */
 EVALCALC_API int evalcalc_outcome_box_count(const evalcalc_outcome* outcome, size_t* count);
+/** Whether the line answered a number (NAN and INF among them): code 0 and
+ *  no escaped fault. The value is then the number, and otherwise NaN.
+ *  @param outcome the outcome.
+ *  @param ok receives 1 for a number, else 0.
+ *  @return EVALCALC_OK or a status code. */
+EVALCALC_API int evalcalc_outcome_ok(const evalcalc_outcome* outcome, int* ok);
 /** Box number index (from 0): its kind and text.
  *  @param outcome the outcome.
  *  @param index the box.
@@ -277,6 +283,12 @@ EVALCALC_API const char* evalcalc_code_name(int code);
  *  @param code any integer.
  *  @return the description, of static storage; NULL for a code that is none. */
 EVALCALC_API const char* evalcalc_code_description(int code);
+
+/** A box kind's name, spelt so in every face: "runtime_error", "result"
+ *  or "error" for EVALCALC_BOX_RUNTIME_ERROR, _RESULT and _ERROR.
+ *  @param kind any integer.
+ *  @return the name, of static storage; NULL for a kind that is none. */
+EVALCALC_API const char* evalcalc_box_kind_name(int kind);
 
 /** The library's version.
  *  @return EVALCALC_VERSION_TEXT of the library that is loaded, "1.0.0.0". */

@@ -52,6 +52,11 @@ enum class BoxKind {
     Error,
 };
 
+// A box kind's one spelling in every face (C++, Python, JavaScript, the
+// docs): "runtime_error", "result" or "error", as EVALCALC_BOX_RUNTIME_ERROR,
+// _RESULT and _ERROR read in lower case.
+EVALCALC_API const char* BoxKindName(BoxKind kind);
+
 struct Box {
     BoxKind kind = BoxKind::RuntimeError;
     std::string caption;  // "Eval Result", "Eval Error"; empty for a runtime error
@@ -76,6 +81,10 @@ struct Outcome {
     // ("Floating point overflow").
     bool faultEscaped = false;
     std::string faultMessage;
+
+    // Whether the line answered a number (NAN and INF among them): code 0
+    // and no escaped fault. value is then the number, and otherwise NaN.
+    bool Ok() const { return code == 0 && !faultEscaped; }
 };
 
 // Receives each box as it is raised, instead of the outcome.

@@ -172,9 +172,9 @@ CASES = [
     ("only blank and comment lines, --table", ["--table"], "\n#x\n", "pipe",
      ("2\tError: Wrong syntax!\t\t\n" * 2, "", 0)),
     ("a comment is no success in --json either", ["--json"], "#1+1\n2)\n", "pipe",
-     ('{"line":1,"code":4,"text":"Error: Wrong sign or bracket placement!","value":null,"boxes":[],"fault":null,'
+     ('{"line":1,"code":4,"text":"Error: Wrong sign or bracket placement!","value":null,"ok":false,"boxes":[],"fault":null,'
       '"hint":null}\n'
-      '{"line":2,"code":8,"text":"Error: Wrong bracket placement!","value":null,"boxes":[],"fault":null,'
+      '{"line":2,"code":8,"text":"Error: Wrong bracket placement!","value":null,"ok":false,"boxes":[],"fault":null,'
       '"hint":{"column":2,"text":"this ) closes no bracket"}}\n', "", 1)),
     ("only blank and comment lines", [], "\n   \n#x\n", "pipe", ("", "", 0)),
     ("a comment is no success either", [], "#1+1\n2)\n", "pipe",
@@ -339,6 +339,7 @@ SCHEMA = {
     "code": lambda v: type(v) is int,
     "text": lambda v: type(v) is str,
     "value": lambda v: v is None or type(v) in (int, float),
+    "ok": lambda v: type(v) is bool,
     "boxes": lambda v: type(v) is list and all(type(box) is str for box in v),
     "fault": lambda v: v is None or type(v) is str,
     "hint": lambda v: v is None or (type(v) is dict and sorted(v) == ["column", "text"]

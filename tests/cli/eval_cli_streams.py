@@ -47,7 +47,8 @@ TABLE_MEMORY = "-4\t\t\t\n"
 
 
 def json_answer(line, code, text, value):
-    return (f'{{"line":{line},"code":{code},"text":"{text}","value":{value},"boxes":[],'
+    ok = "true" if code == 0 else "false"
+    return (f'{{"line":{line},"code":{code},"text":"{text}","value":{value},"ok":{ok},"boxes":[],'
             f'"fault":null,"hint":null}}\n')
 # name, arguments, address space limit, lines, (stdout, stderr, status)
 MEMORY_CASES = [

@@ -128,7 +128,12 @@ for typed, name in [(b"sqr", "SQR"), (b"Pi", "PI"), (b"harccotan", "HARCCOTAN"),
     call = f"{name}({'x' if row[1] == 'x' else '0'})"
     shown = (f"{call}: {row[2]}\r\n  argument: {row[1]}\r\n  example:  {row[3]} = {row[4]}\r\n").encode()
     session.step(f":help {typed!r}", [b":help " + typed + b"\r"], b"\r\n" + shown + PROMPT)
-for typed, message in [(b":help sinus", b"eval-cli: no built-in name 'sinus'; :help lists them\r\n"),
+# An unknown name gets the library's advice: another calculator's spelling
+# or the nearest names.
+for typed, message in [(b":help sinus", b"eval-cli: no built-in name 'sinus'; the nearest: SIN; :help lists them\r\n"),
+                       (b":help sqrt", b"eval-cli: no built-in name 'sqrt'; write SQR(x) for sqrt; :help lists them\r\n"),
+                       (b":help NAN", b"eval-cli: no built-in name 'NAN'; the nearest: TAN, ATN, DAY; :help lists them\r\n"),
+                       (b":help xyzzy", b"eval-cli: no built-in name 'xyzzy'; :help lists them\r\n"),
                        (b":helps", b"eval-cli: unknown command ':helps'; the commands are :help and :help NAME\r\n"),
                        (b":1+1", b"eval-cli: unknown command ':1+1'; the commands are :help and :help NAME\r\n"),
                        (b" :SQR(4)", b"eval-cli: unknown command ':SQR(4)'; the commands are :help and :help NAME\r\n")]:

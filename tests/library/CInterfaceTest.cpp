@@ -113,6 +113,12 @@ TEST(CInterfaceTest, BadArgumentsGiveTheirStatus) {
             "outcome_value: null outcome", [&] { return evalcalc_outcome_value(nullptr, &value); },
             EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(
+            "outcome_ok: null ok", [&] { return evalcalc_outcome_ok(o, nullptr); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
+            "outcome_ok: null outcome", [&] { return evalcalc_outcome_ok(nullptr, &number); },
+            EVALCALC_ERROR_NULL_ARGUMENT),
+        ROW(
             "outcome_box_count: null count", [&] { return evalcalc_outcome_box_count(o, nullptr); },
             EVALCALC_ERROR_NULL_ARGUMENT),
         ROW(
@@ -417,6 +423,16 @@ TEST(CInterfaceTest, CodesFollowTheSharedTable) {
     for (const int code : {-1, 3, 5, 32, 256, 258, INT_MIN, INT_MAX}) {
         EXPECT_EQ(evalcalc_code_name(code), nullptr) << code;
         EXPECT_EQ(evalcalc_code_description(code), nullptr) << code;
+    }
+}
+
+// The kinds' one spelling, which Python and JavaScript show too.
+TEST(CInterfaceTest, BoxKindsHaveOneName) {
+    EXPECT_STREQ(evalcalc_box_kind_name(EVALCALC_BOX_RUNTIME_ERROR), "runtime_error");
+    EXPECT_STREQ(evalcalc_box_kind_name(EVALCALC_BOX_RESULT), "result");
+    EXPECT_STREQ(evalcalc_box_kind_name(EVALCALC_BOX_ERROR), "error");
+    for (const int kind : {0, 4, -1, INT_MAX}) {
+        EXPECT_EQ(evalcalc_box_kind_name(kind), nullptr) << kind;
     }
 }
 

@@ -173,9 +173,12 @@ function evalcalcApi(createCore) {
       const flags = core.HEAPU32[words + 3];
       const shown = readText(core.HEAPU8, core.HEAPU32[words + 4], core.HEAPU32[words + 5]);
       const boxes = (flags & BOXES_RAISED) !== 0 ? native.keptBoxes() : [];
-      return (flags & FAULT_ESCAPED) !== 0
-        ? { code, text: "", value, boxes, fault: shown, hint: null }
-        : { code, text: shown, value, boxes, fault: null, hint: hintFor(core, code, text) };
+      if ((flags & FAULT_ESCAPED) !== 0) {
+        return { code, text: "", value: null, ok: false, boxes, fault: shown, hint: null };
+      }
+      const ok = code === 0;
+      const hint = ok ? null : hintFor(core, code, text);
+      return { code, text: shown, value: ok ? value : null, ok, boxes, fault: null, hint };
     }
 
     // Writes text's UTF-8 into the native evaluator's input area, made

@@ -6,8 +6,11 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { createEvaluator } from "../index.js";
 import { COMBINATIONS, EXPRESSIONS, nativeAnswers, row, evalCli } from "./answers.mjs";
 
+// A row of the columns as evaluate() gives it: the values column holds NaN
+// where the row answered no number, which evaluate() calls null.
 function outcomeAt(columns, i) {
-  return { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
+  const ok = columns.codes[i] === 0 && columns.faults[i] === null;
+  return { code: columns.codes[i], text: columns.texts[i], value: ok ? columns.values[i] : null, ok,
            boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
 }
 
@@ -20,11 +23,14 @@ for (const combination of COMBINATIONS) {
     EXPRESSIONS.forEach((expression, i) => {
       const outcome = evaluator.evaluate(expression);
       assert.deepEqual(row(outcome), want[i], `expression ${JSON.stringify(expression)}`);
-      // The value is the number shown, and NaN whenever no number is.
-      if (outcome.code === 0 && outcome.fault === null && outcome.text !== "NAN") {
-        assert.equal(evaluator.formatNumber(outcome.value), outcome.text, `value of ${expression}`);
-      } else {
+      // The value is the number shown, and null whenever no number is.
+      assert.equal(outcome.ok, outcome.code === 0 && outcome.fault === null, `ok of ${expression}`);
+      if (!outcome.ok) {
+        assert.equal(outcome.value, null, `value of ${expression}`);
+      } else if (outcome.text === "NAN") {
         assert.ok(Number.isNaN(outcome.value), `value of ${expression} is ${outcome.value}`);
+      } else {
+        assert.equal(evaluator.formatNumber(outcome.value), outcome.text, `value of ${expression}`);
       }
     });
   });
