@@ -11,9 +11,10 @@ import * as evalcalc from "../index.js";
 const docs = readFileSync(new URL("../../docs/web.md", import.meta.url), "utf8");
 const types = readFileSync(new URL("../index.d.ts", import.meta.url), "utf8");
 
-// The words of docs/web.md's code, in backticks or in indented blocks.
+// The words of docs/web.md's code, in backticks (which may span lines)
+// or in indented blocks.
 const documented = new Set();
-const code = [...docs.matchAll(/`([^`\n]+)`/g)].map((found) => found[1])
+const code = [...docs.matchAll(/`([^`]+)`/g)].map((found) => found[1])
   .concat(docs.split("\n").filter((line) => line.startsWith("    ")));
 for (const text of code) {
   for (const [word] of text.matchAll(/[A-Za-z_$][\w$]*/g)) documented.add(word);

@@ -280,17 +280,26 @@ const STORAGES = [
   }, "first .", []],
 ];
 
-for (const [label, prepare, settings, history] of STORAGES) {
+// What reading the storage gives the page in each case, after it began.
+const READS = ["{history: [", "null", "42", '{"history": "1+1"}', null, null, "SecurityError", "QuotaExceededError"];
+
+for (const [i, [label, prepare, settings, history]] of STORAGES.entries()) {
   test(`storage with ${label}: the page starts and evaluates`, async () => {
     const { page, problems } = await newTab(chromium.browser);
-    // Before the page's own script, on every load of the tab.
-    const preparation = `(${prepare})()`;
+    // Before the page's own script.
+    await page.evaluateOnNewDocument(`(${prepare})()`);
     await page.goto(pageUrl, { waitUntil: "load" });
-    await page.evaluateOnNewDocument(preparation);
-    await page.reload({ waitUntil: "load" });
     await ready(page, settings);
     const listed = await page.$$eval("#history button", (items) => items.map((item) => item.textContent));
     assert.deepEqual(listed, history);
+    const read = () => page.evaluate(() => {
+      try {
+        return localStorage.getItem("evalcalc-page");
+      } catch (refused) {
+        return refused.name;
+      }
+    });
+    if (READS[i] !== null) assert.equal(await read(), READS[i], "the storage is as prepared");
     assert.equal(await enter(page, "6*7"), "42");
     assert.deepEqual(problems, []);
     await page.close();
