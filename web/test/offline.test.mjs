@@ -195,9 +195,38 @@ test("without 'wasm-unsafe-eval' the engine cannot start: the policy needs it", 
   const { page, problems } = await newTab(chromium.browser);
   await page.goto(server.url, { waitUntil: "load" });
   await page.waitForFunction(() => document.getElementById("result").textContent !== "Loading…");
-  assert.notEqual(await page.$eval("html", (html) => html.dataset.ready ?? null), "first .");
-  assert.ok(problems.some((problem) => problem.includes("wasm-unsafe-eval") || problem.includes("script-src")),
-            JSON.stringify(problems));
+  assert.equal(await page.$eval("html", (html) => html.dataset.ready ?? null), null);
+  // The page shows why, as it shows any failure to start.
+  assert.match(await page.$eval("#result", (result) => result.textContent), /^WebAssembly\.Module\(\).*Content Security/);
+  assert.ok(problems.includes("policy violation: script-src wasm-eval"), JSON.stringify(problems));
+  await server.stop();
+  await page.close();
+});
+
+test("Chromium reads the manifest without a complaint and finds the page installable", async () => {
+  const server = await serve();
+  // Not in a context of its own: Chromium installs nothing from those.
+  const page = await chromium.browser.newPage();
+  await page.goto(server.url, { waitUntil: "load" });
+  await ready(page);
+  await controlled(page);
+  const session = await page.createCDPSession();
+  const manifest = await session.send("Page.getAppManifest");
+  assert.equal(manifest.url, `${server.url}manifest.webmanifest`);
+  assert.deepEqual(manifest.errors, []);
+  const parsed = JSON.parse(manifest.data);
+  assert.equal(parsed.short_name, "Eval");
+  assert.deepEqual(parsed.icons.map((icon) => icon.src), ["icon.svg"]);
+  assert.deepEqual((await session.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+  // The icon the manifest and the tab show is the page's own picture.
+  const icon = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="icon"]');
+    const image = new Image();
+    image.src = link.href;
+    await image.decode();
+    return { href: new URL(link.href).pathname, width: image.naturalWidth, height: image.naturalHeight };
+  });
+  assert.deepEqual(icon, { href: "/icon.svg", width: 64, height: 64 });
   await server.stop();
   await page.close();
 });
