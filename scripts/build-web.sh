@@ -46,7 +46,8 @@ node "$web/tools/adapt-core.mjs" "$build/web/evalcalc-core.mjs" "$web/dist/evalc
 # the page window.evalcalc.
 rm -rf "$out/page"
 mkdir -p "$out/page"
-cp "$web/page/index.html" "$web/page/page.js" "$web/page/page.css" "$out/page/"
+cp "$web/page/index.html" "$web/page/page.js" "$web/page/page.css" "$web/page/icon.svg" \
+  "$web/page/manifest.webmanifest" "$out/page/"
 {
   echo "// evalcalc $(node -p "require('$web/package.json').version"): the WebAssembly engine with its interface, for the page."
   echo "(function () {"
@@ -55,6 +56,12 @@ cp "$web/page/index.html" "$web/page/page.js" "$web/page/page.css" "$out/page/"
   echo "window.evalcalc = evalcalcApi(createEvalcalcCore);"
   echo "})();"
 } >"$out/page/evalcalc.js"
+# The service worker's cache is named after the page's files, so that
+# changed files make a new worker, which replaces the cache it finds.
+page_version=$(cd "$out/page" && cat index.html page.js page.css icon.svg manifest.webmanifest evalcalc.js "$web/page/sw.js" |
+  sha256sum | cut -c1-16)
+sed "s/^const version = \"unbuilt\";\$/const version = \"$page_version\";/" "$web/page/sw.js" >"$out/page/sw.js"
+grep -q "^const version = \"$page_version\";\$" "$out/page/sw.js"
 
 rm -f "$out"/evalcalc-*.tgz
 # The project's licence goes into the tarball beside the package's files.

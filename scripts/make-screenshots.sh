@@ -3,8 +3,24 @@
 # the evaluator with an answered expression, the calculator after a sum.
 #   make-screenshots.sh [BIN_DIR] [OUTPUT_FOLDER]   (defaults: build/bin, docs)
 # Needs Xvfb, xdotool and ImageMagick (scripts/setup.sh installs them).
+#
+#   make-screenshots.sh --web WEB_DIR [OUTPUT_FOLDER]   (default: docs)
+# makes the web page's pictures instead, docs/web-phone.png and
+# docs/web-desktop.png, from the page that scripts/build-web.sh wrote to
+# WEB_DIR: its test photographs it in headless Chromium with a hint and the
+# built-in names shown, after holding it against axe-core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1-}" = --web ]; then
+  web_dir=$(cd "${2:?usage: make-screenshots.sh --web WEB_DIR [OUTPUT_FOLDER]}" && pwd)
+  out=$(mkdir -p "${3:-$root/docs}" && cd "${3:-$root/docs}" && pwd)
+  EVALCALC_WEB_DIR=$web_dir node --test --test-name-pattern="is photographed" "$root/web/test/page.test.mjs"
+  for name in web-phone web-desktop; do
+    cp "$web_dir/screenshots/$name.png" "$out/$name.png"
+    echo "make-screenshots: $out/$name.png"
+  done
+  exit 0
+fi
 bin=$(cd "${1:-$root/build/bin}" && pwd)
 out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
 

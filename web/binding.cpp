@@ -294,6 +294,17 @@ std::string CodeTable() {
     return table;
 }
 
+// The library's descriptions of the built-in names, sorted by name, a row
+// a line: name, argument, meaning and example between tabs (none of them
+// holds a tab or a line break); the package makes its objects of it once.
+std::string BuiltinTable() {
+    std::string table;
+    for (const evalcalc::BuiltinDescription& row : evalcalc::BuiltinDescriptions()) {
+        table += row.name + '\t' + row.argument + '\t' + row.meaning + '\t' + row.example + '\n';
+    }
+    return table;
+}
+
 std::string DecimalSeparatorRule() {
     return evalcalc::kDecimalSeparatorRule;
 }
@@ -327,5 +338,6 @@ EMSCRIPTEN_BINDINGS(evalcalc) {
     emscripten::function("errorText", &ErrorText);
     emscripten::function("codeTable", &CodeTable);
     emscripten::function("hint", &HintOf);
+    emscripten::function("builtinTable", &BuiltinTable);
     emscripten::function("decimalSeparatorRule", &DecimalSeparatorRule);
 }

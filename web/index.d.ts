@@ -65,6 +65,8 @@ export interface Evaluator {
   readonly version: string;
   /** Every outcome code with its name and meaning, in the order of the codes. */
   readonly codes: ReadonlyArray<CodeDescription>;
+  /** What each built-in name does, with an example, sorted by name (as eval-cli --list-names). */
+  readonly builtinDescriptions: ReadonlyArray<BuiltinDescription>;
   /**
    * Evaluates one line. A text that is not a string is a TypeError; one the
    * engine's memory (2 GB) cannot hold a RangeError.
@@ -98,6 +100,15 @@ export interface CodeDescription {
   readonly code: 0 | 1 | 2 | 4 | 8 | 16;
   readonly name: "NONE" | "DECIMAL_SEPARATOR" | "SYNTAX" | "SIGN_OR_BRACKET" | "BRACKET" | "FAULT";
   readonly description: string;
+}
+
+/** A built-in name: { name: "SQR", argument: "x", meaning: "square root of x", example: "SQR(2)" }. */
+export interface BuiltinDescription {
+  readonly name: string;
+  /** "x", or "ignored" for the constants, clock and random names (PI(0)). */
+  readonly argument: "x" | "ignored";
+  readonly meaning: string;
+  readonly example: string;
 }
 
 /**

@@ -34,6 +34,20 @@ function evalcalcApi(createCore) {
     }
     return table;
   }
+  // The library's descriptions of the built-in names, made once per core:
+  // { name, argument, meaning, example }, sorted by name.
+  const builtinTables = new WeakMap();
+  function builtinTable(core) {
+    let table = builtinTables.get(core);
+    if (table === undefined) {
+      table = Object.freeze(core.builtinTable().trimEnd().split("\n").map((line) => {
+        const [name, argument, meaning, example] = line.split("\t");
+        return Object.freeze({ name, argument, meaning, example });
+      }));
+      builtinTables.set(core, table);
+    }
+    return table;
+  }
   const released = typeof FinalizationRegistry === "function"
     ? new FinalizationRegistry((native) => native.delete())
     : null;
@@ -147,6 +161,7 @@ function evalcalcApi(createCore) {
     get names() { return this.#core.names(); }
     get version() { return this.#core.version(); }
     get codes() { return codeTable(this.#core); }
+    get builtinDescriptions() { return builtinTable(this.#core); }
 
     #live() {
       if (this.#native === null) throw new TypeError("this evaluator was disposed of");
