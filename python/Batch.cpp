@@ -8,11 +8,14 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,12 +29,37 @@ namespace evalcalc_python {
 
 namespace {
 
+// A name of pandas, or None when pandas is not loaded: a column can be a
+// Series, or hold pd.NA, only when it is, so a batch never imports pandas.
+py::object PandasAttribute(const char* name) {
+    PyObject* pandas = PyImport_GetModule(py::str("pandas").ptr());
+    if (pandas == nullptr) {
+        if (PyErr_Occurred() != nullptr) {
+            throw py::error_already_set();
+        }
+        return py::none();
+    }
+    return py::reinterpret_steal<py::object>(pandas).attr(name);
+}
+
+// A blank cell of a column of texts, as pandas and NumPy hold one: None,
+// a float NaN (pandas' blank in an object column) or pd.NA (its blank in a
+// column of strings).
+bool IsMissing(PyObject* item, const py::object& pandasMissing) {
+    if (item == Py_None || item == pandasMissing.ptr()) {
+        return true;
+    }
+    return PyFloat_Check(item) != 0 && std::isnan(PyFloat_AS_DOUBLE(item));
+}
+
 // The input of evaluate_many: a snapshot of the sequence, a tuple that
 // holds every text. A str never changes and the tuple keeps every one alive,
 // so the engine reads their UTF-8 in place with the GIL released, and a list
 // changed meanwhile by another thread changes nothing of the batch. Every
 // row is checked (and its UTF-8 made, for a str that has none yet) before
-// any is evaluated, so that a bad row leaves the evaluator as it was.
+// any is evaluated, so that a bad row leaves the evaluator as it was. Only
+// the texts go to the engine; a missing cell is no text and is never
+// evaluated, so it draws no random number.
 class Rows {
   public:
     explicit Rows(const py::handle& texts) {
@@ -42,11 +70,17 @@ class Rows {
         snapshot = py::reinterpret_steal<py::object>(tuple);
         const Py_ssize_t count = PyTuple_GET_SIZE(tuple);
         views.reserve(static_cast<std::size_t>(count));
+        const py::object pandasMissing = PandasAttribute("NA");
         for (Py_ssize_t row = 0; row < count; ++row) {
             PyObject* item = PyTuple_GET_ITEM(tuple, row);
             if (!PyUnicode_Check(item)) {
-                throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
-                                     std::string(Py_TYPE(item)->tp_name) + ", not str");
+                if (!IsMissing(item, pandasMissing)) {
+                    throw py::type_error("evaluate_many: row " + std::to_string(row) + " is " +
+                                         std::string(Py_TYPE(item)->tp_name) +
+                                         ", not str or a missing value (None, NaN, pd.NA)");
+                }
+                AddMissing(static_cast<std::size_t>(row));
+                continue;
             }
             Py_ssize_t size = 0;
             const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
@@ -54,10 +88,24 @@ class Rows {
                 throw py::error_already_set();
             }
             views.emplace_back(utf8, static_cast<std::size_t>(size));
+            if (!missing.empty()) {
+                rowOfView.push_back(static_cast<std::size_t>(row));
+            }
+        }
+        const py::object series = PandasAttribute("Series");
+        if (!series.is_none() && py::isinstance(texts, series)) {
+            labels = texts.attr("index");
         }
     }
 
+    // Every row, texts and missing cells.
+    std::size_t Count() const { return views.size() + missing.size(); }
+    // The texts alone, in their order.
     std::span<const std::string_view> Views() const { return views; }
+    std::span<const std::size_t> Missing() const { return missing; }
+    std::size_t RowOf(std::size_t view) const { return rowOfView.empty() ? view : rowOfView[view]; }
+    // The input's own index when it is a pandas Series, else None.
+    const py::object& Labels() const { return labels; }
 
   private:
     // A list or tuple as it is; a NumPy array or a pandas Series hands its
@@ -75,11 +123,27 @@ class Rows {
         return py::list(py::reinterpret_borrow<py::object>(texts));
     }
 
+    // Until the first missing cell, a text's row is its place among the
+    // texts, and nothing is kept for it.
+    void AddMissing(std::size_t row) {
+        if (missing.empty()) {
+            rowOfView.resize(views.size());
+            std::iota(rowOfView.begin(), rowOfView.end(), std::size_t{0});
+        }
+        missing.push_back(row);
+    }
+
     py::object snapshot;
     std::vector<std::string_view> views;
+    std::vector<std::size_t> missing;
+    std::vector<std::size_t> rowOfView;
+    py::object labels = py::none();
 };
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+// A missing cell's code: below every Code, so that codes == 0 still finds
+// the numbers and codes > 0 the errors.
+constexpr std::int64_t kMissingCode = -1;
 
 // The columns of a batch: codes and values as NumPy arrays, the rest as
 // lists, one entry per row, filled a block of rows at a time.
@@ -91,15 +155,15 @@ struct Columns {
           boxes(count),
           faults(count) {}
 
-    // Rows [first, first + block.size()) from block, with the GIL held. The
-    // lists start with no items, and each row's are set once, so they are
-    // set in place.
-    void Fill(std::size_t first, std::span<const evalcalc::Outcome> block) {
+    // The rows of texts [first, first + block.size()) from block, with the
+    // GIL held. The lists start with no items, and each row's are set once,
+    // so they are set in place.
+    void Fill(const Rows& rows, std::size_t first, std::span<const evalcalc::Outcome> block) {
         std::int64_t* code = codes.mutable_data();
         double* value = values.mutable_data();
         for (std::size_t i = 0; i < block.size(); ++i) {
             const evalcalc::Outcome& outcome = block[i];
-            const std::size_t row = first + i;
+            const std::size_t row = rows.RowOf(first + i);
             const auto at = static_cast<Py_ssize_t>(row);
             code[row] = outcome.code;
             value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
@@ -113,34 +177,113 @@ struct Columns {
         }
     }
 
+    // A missing cell's row: no number and nothing shown, raised or escaped.
+    void FillMissing(std::span<const std::size_t> rows) {
+        std::int64_t* code = codes.mutable_data();
+        double* value = values.mutable_data();
+        for (const std::size_t row : rows) {
+            const auto at = static_cast<Py_ssize_t>(row);
+            code[row] = kMissingCode;
+            value[row] = kNotANumber;
+            PyList_SET_ITEM(texts.ptr(), at, py::str().release().ptr());
+            PyList_SET_ITEM(boxes.ptr(), at, py::tuple().release().ptr());
+            PyList_SET_ITEM(faults.ptr(), at, py::none().release().ptr());
+        }
+    }
+
     py::array_t<std::int64_t> codes;
     py::array_t<double> values;
     py::list texts;
     py::list boxes;
     py::list faults;
+    // The rows' labels for to_pandas: the input Series' index, or None.
+    py::object index = py::none();
 };
 
 // The Python object, with its columns in place; made only by
-// evaluate_many, whole.
+// evaluate_many or unpickling, whole.
 struct BatchObject {
     PyObject base;  // what PyObject_HEAD declares
     Columns columns;
 };
 
+// Made once at import and kept for the life of the process.
 PyTypeObject* batchType = nullptr;
+PyObject* batchFromState = nullptr;
 
 Columns& ColumnsOf(PyObject* self) {
     return reinterpret_cast<BatchObject*>(self)->columns;
 }
 
-py::object NewBatch(std::size_t count) {
-    Columns columns(count);
+py::object NewBatch(Columns&& columns) {
     auto* batch = PyObject_New(BatchObject, batchType);
     if (batch == nullptr) {
         throw py::error_already_set();
     }
     new (&batch->columns) Columns(std::move(columns));
     return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(batch));
+}
+
+py::object NewBatch(std::size_t count) {
+    return NewBatch(Columns(count));
+}
+
+[[noreturn]] void NotABatchState() {
+    throw py::value_error("not the state of an evalcalc.BatchOutcome");
+}
+
+// A NumPy column of the state into place, as a one-dimensional array of
+// count entries of its own type.
+template <class Item>
+void CopyArray(const py::handle& given, py::array_t<Item>& into, std::size_t count) {
+    const auto array = py::array_t<Item, py::array::c_style | py::array::forcecast>::ensure(given);
+    if (!array || array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
+        NotABatchState();
+    }
+    std::copy_n(array.data(), count, into.mutable_data());
+}
+
+// A list column of the state into place; every item must pass fits.
+template <class Fits>
+void CopyList(const py::handle& given, py::list& into, std::size_t count, Fits fits) {
+    if (!PyList_Check(given.ptr()) ||
+        static_cast<std::size_t>(PyList_GET_SIZE(given.ptr())) != count) {
+        NotABatchState();
+    }
+    for (std::size_t row = 0; row < count; ++row) {
+        PyObject* item = PyList_GET_ITEM(given.ptr(), static_cast<Py_ssize_t>(row));
+        if (!fits(item)) {
+            NotABatchState();
+        }
+        PyList_SET_ITEM(into.ptr(), static_cast<Py_ssize_t>(row), py::handle(item).inc_ref().ptr());
+    }
+}
+
+// What pickling keeps of a batch: its columns and its index, in the order
+// of the fields.
+py::tuple BatchState(const Columns& columns) {
+    return py::make_tuple(columns.codes, columns.values, columns.texts, columns.boxes,
+                          columns.faults, columns.index);
+}
+
+Columns ColumnsFromState(const py::handle& given) {
+    if (!py::isinstance<py::tuple>(given) || py::len(given) != 6) {
+        NotABatchState();
+    }
+    const auto state = py::reinterpret_borrow<py::tuple>(given);
+    if (!PyList_Check(state[2].ptr())) {
+        NotABatchState();
+    }
+    const auto count = static_cast<std::size_t>(PyList_GET_SIZE(state[2].ptr()));
+    Columns columns(count);
+    CopyArray(state[0], columns.codes, count);
+    CopyArray(state[1], columns.values, count);
+    CopyList(state[2], columns.texts, count, [](PyObject* item) { return PyUnicode_Check(item); });
+    CopyList(state[3], columns.boxes, count, [](PyObject* item) { return PyTuple_Check(item); });
+    CopyList(state[4], columns.faults, count,
+             [](PyObject* item) { return item == Py_None || PyUnicode_Check(item); });
+    columns.index = state[5];
+    return columns;
 }
 
 void BatchDealloc(PyObject* self) {
@@ -157,7 +300,8 @@ PyObject* ColumnGetter(PyObject* self, void* /*closure*/) {
 
 PyGetSetDef batchFields[] = {
     {"codes", &ColumnGetter<py::array_t<std::int64_t>, &Columns::codes>, nullptr,
-     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16).", nullptr},
+     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16; -1 for a missing cell).",
+     nullptr},
     {"values", &ColumnGetter<py::array_t<double>, &Columns::values>, nullptr,
      "Each row's number as a NumPy float64 array; NaN where the row is not a number.", nullptr},
     {"texts", &ColumnGetter<py::list, &Columns::texts>, nullptr,
@@ -177,9 +321,49 @@ PyObject* BatchRepr(PyObject* self) {
     return PyUnicode_FromFormat("BatchOutcome(rows=%zd)", BatchLength(self));
 }
 
+// pandas is imported here, on the first call, not with the package.
+PyObject* BatchToPandas(PyObject* self, PyObject* /*unused*/) {
+    return Guarded([&] {
+        const Columns& columns = ColumnsOf(self);
+        py::dict fields;
+        fields["code"] = columns.codes;
+        fields["value"] = columns.values;
+        fields["text"] = columns.texts;
+        fields["boxes"] = columns.boxes;
+        fields["fault"] = columns.faults;
+        return py::module_::import("pandas").attr("DataFrame")(
+            fields, py::arg("index") = columns.index, py::arg("copy") = true);
+    });
+}
+
+PyObject* BatchReduce(PyObject* self, PyObject* /*unused*/) {
+    return Guarded([&] {
+        return py::object(py::make_tuple(py::handle(batchFromState),
+                                         py::make_tuple(BatchState(ColumnsOf(self)))));
+    });
+}
+
+PyObject* BatchMade(PyObject* /*module*/, PyObject* state) {
+    return Guarded([&] { return NewBatch(ColumnsFromState(state)); });
+}
+
+PyMethodDef batchMethods[] = {
+    {"to_pandas", &BatchToPandas, METH_NOARGS,
+     "to_pandas($self, /)\n--\n\n"
+     "A new pandas DataFrame with one column per field: code (int64), value (float64),\n"
+     "text, boxes and fault, one row per row; its index is the input Series' index\n"
+     "when evaluate_many was given a Series, else 0, 1, 2, ..."},
+    {"__reduce__", &BatchReduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef batchMadeDefinition{"_batch", &BatchMade, METH_O,
+                                "A BatchOutcome from the state that pickling keeps of it."};
+
 PyType_Slot batchSlots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&BatchDealloc)},
     {Py_tp_getset, batchFields},
+    {Py_tp_methods, batchMethods},
     {Py_sq_length, reinterpret_cast<void*>(&BatchLength)},
     {Py_tp_repr, reinterpret_cast<void*>(&BatchRepr)},
     {Py_tp_doc,
@@ -203,12 +387,12 @@ struct ConversionFailed {};
 // all after the engine's parallel work would leave every other processor
 // idle for a fifth of a short batch.
 template <class Evaluate>
-void FillWhileEvaluating(Columns& columns, std::size_t parts, Evaluate evaluate) {
+void FillWhileEvaluating(Columns& columns, const Rows& rows, std::size_t parts, Evaluate evaluate) {
     std::vector<std::exception_ptr> failures(parts);
     const auto fill = [&](std::size_t part, std::size_t first,
                           std::span<const evalcalc::Outcome> block) {
         try {
-            columns.Fill(first, block);
+            columns.Fill(rows, first, block);
         } catch (...) {
             failures[part] = std::current_exception();
             throw ConversionFailed{};
@@ -239,20 +423,24 @@ void FillWhileEvaluating(Columns& columns, std::size_t parts, Evaluate evaluate)
 void AddBatchType(py::module_& module) {
     batchType = AddType(module, "BatchOutcome", batchSpec);
     batchType->tp_new = nullptr;
+    batchFromState = AddFunction(module, batchMadeDefinition);
 }
 
 py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads) {
     const Rows rows(texts);
     const std::size_t count = rows.Views().size();
-    py::object batch = NewBatch(count);
+    py::object batch = NewBatch(rows.Count());
     Columns& columns = ColumnsOf(batch.ptr());
+    columns.index = rows.Labels();
+    columns.FillMissing(rows.Missing());
     if (threads > 1 && count > 0) {
         // The evaluator itself is only read, for its settings.
         const evalcalc::Settings settings =
             Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
-        FillWhileEvaluating(columns, evalcalc::BatchParts(count, threads), [&](const auto& sink) {
-            evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, sink);
-        });
+        FillWhileEvaluating(columns, rows, evalcalc::BatchParts(count, threads),
+                            [&](const auto& sink) {
+                                evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, sink);
+                            });
         return batch;
     }
     // One thread: the evaluator is held for the whole batch, so that no
@@ -260,7 +448,7 @@ py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threa
     // without the GIL; taking the GIL back while holding it is safe, since
     // no thread waits for the lock while it holds the GIL.
     std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
-    FillWhileEvaluating(columns, 1, [&](const auto& sink) {
+    FillWhileEvaluating(columns, rows, 1, [&](const auto& sink) {
         lock.lock();
         evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), sink);
     });

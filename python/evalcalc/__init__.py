@@ -82,11 +82,19 @@ def hint(text: str) -> Optional[Hint]:
 class EvaluationError(ValueError):
     """An expression that is not a number: its code, the text the programs
     show for it (the error text, or the escaped fault's message) and a hint
-    where one is known. The message names the fault in words where the
-    programs show no text (code 16)."""
+    where one is known. The message carries that text, the fault's words for
+    code 16 and the code: "Error: Wrong syntax! (code 2)", "floating-point
+    fault (code 16)", "Floating point overflow: floating-point fault (code
+    16)"."""
 
     def __init__(self, code: Code, text: str, hint: Optional[Hint] = None) -> None:
-        shown = text or Code(code).description
+        words = Code(code).description
+        if not text:
+            shown = words
+        elif code == Code.FAULT:
+            shown = f"{text}: {words}"
+        else:
+            shown = text
         message = f"{shown} (code {int(code)})"
         if hint is not None:
             message += f"; hint: column {hint.column}: {hint.text}"
@@ -108,7 +116,9 @@ def evaluate(text: str, build: str = "first", decimal: str = ".") -> float:
     outcome = Evaluator(build=build, decimal=decimal).evaluate(text)
     if outcome.value is None:
         if outcome.fault_escaped:
-            raise EvaluationError(outcome.code, outcome.fault_message)
+            # No error code was assigned, so the outcome's code may read NONE;
+            # an exception with the code of a number would contradict itself.
+            raise EvaluationError(Code.FAULT, outcome.fault_message)
         advice = hint(text) if outcome.code != Code.FAULT else None
         raise EvaluationError(outcome.code, outcome.text, advice)
     return outcome.value

@@ -1,7 +1,7 @@
 """The expression engine of eval and eval-b."""
 
 import enum
-from typing import Iterable, List, Literal, NamedTuple, Optional, Tuple
+from typing import Any, Iterable, List, Literal, NamedTuple, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -58,12 +58,17 @@ class BatchOutcome:
     @property
     def faults(self) -> List[Optional[str]]: ...
     def __len__(self) -> int: ...
+    # A pandas DataFrame (columns code, value, text, boxes, fault); Any, since
+    # pandas carries no types of its own.
+    def to_pandas(self) -> Any: ...
 
 class Evaluator:
     """An evaluator of one build."""
     def __init__(self, build: Literal["first", "second"] = "first", decimal: str = ".") -> None: ...
     def evaluate(self, text: str, silent: bool = True) -> Outcome: ...
-    def evaluate_many(self, texts: Iterable[str], *, threads: int = 1) -> BatchOutcome: ...
+    # None, NaN and pd.NA are missing cells; a pandas Series is not typed.
+    def evaluate_many(self, texts: Iterable[Optional[str]], *,
+                      threads: int = 1) -> BatchOutcome: ...
     decimal: str
     @property
     def build(self) -> Literal["first", "second"]: ...

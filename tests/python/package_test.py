@@ -10,6 +10,7 @@ the project's version, EVALCALC_CLI (optional) the eval-cli whose list of
 names the package's must be."""
 
 import ctypes
+import io
 import itertools
 import math
 import os
@@ -145,8 +146,13 @@ class OutcomeTest(unittest.TestCase):
                   "Error: Wrong bracket placement! (code 8); hint: column 2: this ) closes no bracket",
                   (2, "this ) closes no bracket")),
                  ("SQR(-1)", "second", Code.FAULT, "", "floating-point fault (code 16)", None),
-                 ("10^308+10^308", "first", Code.NONE, "Floating point overflow",
-                  "Floating point overflow (code 0)", None),
+                 ("1/0", "first", Code.FAULT, "", "floating-point fault (code 16)", None),
+                 # An escaped fault: the outcome holds no error code, the
+                 # exception the fault's.
+                 ("10^308+10^308", "first", Code.FAULT, "Floating point overflow",
+                  "Floating point overflow: floating-point fault (code 16)", None),
+                 ("10^308+10^308", "second", Code.FAULT, "Floating point overflow",
+                  "Floating point overflow: floating-point fault (code 16)", None),
                  ("sqrt(2)", "first", Code.SYNTAX, "Error: Wrong syntax!",
                   "Error: Wrong syntax! (code 2); hint: column 1: write SQR(x) for sqrt(",
                   (1, "write SQR(x) for sqrt(")),
@@ -394,10 +400,97 @@ class BatchTest(unittest.TestCase):
                 second.evaluate("RND(0)")
                 self.assertEqual(evaluator.evaluate("RND(0)"), second.evaluate("RND(0)"))
 
+    def test_missing_cells_are_missing_rows(self):
+        # Each way a column of texts holds a blank cell; the row is not
+        # evaluated (no random draw), the texts around it are.
+        texts = ["RND(0)", "2)", "RND(0)", "10^308+10^308", "RND(0)"]
+        inputs = [  # label, column with cells 1 and 3 blank
+            ("None in a list", lambda t: [t[0], None, t[2], None, t[4]]),
+            ("NaN in a list", lambda t: [t[0], math.nan, t[2], np.float64("nan"), t[4]]),
+            ("pd.NA in a list", lambda t: [t[0], pd.NA, t[2], pd.NA, t[4]]),
+            ("object Series", lambda t: pd.Series([t[0], None, t[2], math.nan, t[4]])),
+            ("string Series", lambda t: pd.Series([t[0], None, t[2], pd.NA, t[4]],
+                                                  dtype="string")),
+            ("NumPy objects", lambda t: np.array([t[0], None, t[2], math.nan, t[4]],
+                                                 dtype=object)),
+            ("CSV read by pandas", lambda t: pd.read_csv(
+                io.StringIO(f"e\n{t[0]}\n\n{t[2]}\nNA\n{t[4]}\n"), skip_blank_lines=False,
+                dtype=str)["e"]),
+        ]
+        present = [texts[0], texts[2], texts[4]]
+        for build, threads in itertools.product(("first", "second"), (1, 2)):
+            for label, make in inputs:
+                with self.subTest(build=build, threads=threads, input=label):
+                    column = make(texts)
+                    evaluated = evalcalc.Evaluator(build).evaluate_many(present, threads=threads)
+                    batch = evalcalc.Evaluator(build).evaluate_many(column, threads=threads)
+                    self.assertEqual(len(batch), 5)
+                    for row_number, kept in ((0, 0), (2, 1), (4, 2)):
+                        self.assertEqual(batch.codes[row_number], evaluated.codes[kept])
+                        self.assertEqual(batch.texts[row_number], evaluated.texts[kept])
+                        self.assertEqual(batch.values[row_number], evaluated.values[kept])
+                    for blank in (1, 3):
+                        self.assertEqual(batch.codes[blank], -1)
+                        self.assertTrue(math.isnan(batch.values[blank]))
+                        self.assertEqual(
+                            (batch.texts[blank], batch.boxes[blank], batch.faults[blank]),
+                            ("", (), None))
+        # All blank, and the threads' parts cut among the texts alone.
+        self.assertEqual(list(evalcalc.Evaluator().evaluate_many([None] * 3, threads=2).codes),
+                         [-1, -1, -1])
+        mixed = ([None] * 50 + ["1+1", "2)"]) * 40
+        self.assertEqual(list(evalcalc.Evaluator().evaluate_many(mixed, threads=3).codes),
+                         ([-1] * 50 + [0, 8]) * 40)
+
+    def test_a_batch_as_a_data_frame(self):
+        texts = ["1/4", "2)", None, "SQR(-1)+LOG(0)", "10^308+10^308"]
+        evaluator = evalcalc.Evaluator()
+        for column, index in ((texts, pd.RangeIndex(5)),
+                              (pd.Series(texts, index=[10, 20, 30, 40, 50]),
+                               pd.Index([10, 20, 30, 40, 50])),
+                              (pd.Series(texts, index=list("abcde"), dtype="string"),
+                               pd.Index(list("abcde")))):
+            with self.subTest(index=index):
+                batch = evaluator.evaluate_many(column)
+                frame = batch.to_pandas()
+                self.assertEqual(list(frame.columns), ["code", "value", "text", "boxes", "fault"])
+                pd.testing.assert_index_equal(frame.index, index)
+                self.assertEqual(frame["code"].dtype, np.int64)
+                self.assertEqual(frame["value"].dtype, np.float64)
+                self.assertEqual(frame["code"].tolist(), batch.codes.tolist())
+                np.testing.assert_array_equal(frame["value"].to_numpy(), batch.values)
+                self.assertEqual(frame["text"].tolist(), batch.texts)
+                self.assertEqual(frame["boxes"].tolist(), batch.boxes)
+                self.assertEqual(frame["fault"].tolist(), batch.faults)
+                # The frame is a copy: changing it leaves the batch as it was.
+                frame.loc[index[0], "code"] = 99
+                self.assertEqual(batch.codes[0], 0)
+
+    def test_batches_pickle(self):
+        evaluator = evalcalc.Evaluator()
+        for column in (TEXTS + [None], pd.Series(TEXTS, index=range(100, 100 + len(TEXTS))), []):
+            with self.subTest(rows=len(column)):
+                batch = evaluator.evaluate_many(column)
+                copy = pickle.loads(pickle.dumps(batch))
+                self.assertIsInstance(copy, evalcalc.BatchOutcome)
+                self.assertEqual(len(copy), len(batch))
+                self.assertEqual(copy.codes.dtype, np.int64)
+                np.testing.assert_array_equal(copy.codes, batch.codes)
+                np.testing.assert_array_equal(copy.values, batch.values)
+                self.assertEqual((copy.texts, copy.boxes, copy.faults),
+                                 (batch.texts, batch.boxes, batch.faults))
+                pd.testing.assert_frame_equal(copy.to_pandas(), batch.to_pandas())
+        for state in ((), (1, 2, 3, 4, 5, 6), "codes",
+                      (np.zeros(2, np.int64), np.zeros(2), ["1", "2"], [(), ()], [None], None),
+                      (np.zeros(1, np.int64), np.zeros(1), [5], [()], [None], None)):
+            with self.subTest(state=state):
+                with self.assertRaisesRegex(ValueError, "not the state of an evalcalc.Batch"):
+                    evalcalc._evalcalc._batch(state)
+
     def test_bad_batches_are_refused(self):
         evaluator = evalcalc.Evaluator()
-        for bad, error in (([1, "2"], TypeError), (["1", None], TypeError), ("1+1", TypeError),
-                           (pd.Series(["1", None]), TypeError), (5, TypeError)):
+        for bad, error in (([1, "2"], TypeError), (["1", b"2"], TypeError), ("1+1", TypeError),
+                           (pd.Series(["1", pd.NaT]), TypeError), (5, TypeError)):
             with self.subTest(bad=bad):
                 with self.assertRaises(error):
                     evaluator.evaluate_many(bad)

@@ -26,6 +26,9 @@ codes: npt.NDArray[np.int64] = batch.codes
 values: npt.NDArray[np.float64] = batch.values
 texts: List[str] = batch.texts
 faults: List[Optional[str]] = batch.faults
+# A blank cell is a missing row; to_pandas answers a DataFrame.
+blanks = evaluator.evaluate_many(["1", None])
+print(blanks.to_pandas().shape)
 number: float = evalcalc.evaluate("2*3")
 try:
     evalcalc.evaluate("2)")
@@ -41,6 +44,7 @@ sure: float = outcome.value  # type error: assignment
 evaluator.evaluate(12)  # type error: arg-type
 Evaluator(build="third")  # type error: arg-type
 evaluator.evaluate_many(["1"], 2)  # type error: misc
+evaluator.evaluate_many([1.5])  # type error: list-item
 evaluator.build = "first"  # type error: misc
 label: int = evalcalc.format_number(1.5)  # type error: assignment
 outcome.colour  # type error: attr-defined
