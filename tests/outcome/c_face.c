@@ -3,7 +3,6 @@
    by tabs) with one JSON object a line in the contract's own terms, and
    names in "broken" each rule of the C interface that the outcome broke. */
 #include <evalcalc/evalcalc.h>
-
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -51,7 +50,8 @@ static int answer(char* line) {
     if (split(line, fields, 4) != 4) {
         return 0;
     }
-    const int build = strcmp(fields[0], "second") == 0 ? EVALCALC_BUILD_SECOND : EVALCALC_BUILD_FIRST;
+    const int build =
+        strcmp(fields[0], "second") == 0 ? EVALCALC_BUILD_SECOND : EVALCALC_BUILD_FIRST;
     evalcalc_context* context = evalcalc_new(build);
     evalcalc_outcome* outcome = NULL;
     const size_t length = strlen(fields[3]);

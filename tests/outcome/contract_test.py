@@ -82,10 +82,12 @@ def python_face(cases):
                 broken.append(f"evaluate() answered {number!r}")
         except evalcalc.EvaluationError as error:
             # Its text is what the window shows of the line: the error text,
-            # or the fault's message; its words name it, or the code.
+            # or the fault's message; its words name it, or the code. An
+            # escaped fault is a fault to a caller, whose code says so.
             shown = outcome.fault_message if outcome.fault_escaped else outcome.text
             words = shown or outcome.code.description
-            if outcome.ok or error.code != outcome.code or error.text != shown:
+            code = evalcalc.Code.FAULT if outcome.fault_escaped else outcome.code
+            if outcome.ok or error.code != code or error.text != shown:
                 broken.append(f"evaluate() raised {error!r}")
             elif words not in str(error):
                 broken.append(f"evaluate()'s {str(error)!r} does not name {words!r}")

@@ -89,7 +89,8 @@ int main() {
     while (std::getline(std::cin, line)) {
         std::vector<std::string> fields;
         std::size_t start = 0;
-        for (std::size_t tab; fields.size() < 3 && (tab = line.find('\t', start)) != std::string::npos;
+        for (std::size_t tab;
+             fields.size() < 3 && (tab = line.find('\t', start)) != std::string::npos;
              start = tab + 1) {
             fields.push_back(line.substr(start, tab - start));
         }

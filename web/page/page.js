@@ -119,9 +119,11 @@
     // Runtime-error reports (first build) are the only boxes a silent
     // evaluation raises; they appear below the result.
     show(shown, outcome.boxes);
-    // A hint stands under the result; the result itself stays the window's.
-    advice.textContent = outcome.hint === null
-      ? "" : `Hint (column ${outcome.hint.column}): ${outcome.hint.text}`;
+    // A hint stands under the result; the result itself stays the window's,
+    // which is empty for a fault inside a term: the code's words say why.
+    const fault = current.codes.find((row) => row.code === outcome.code && row.name === "FAULT");
+    advice.textContent = outcome.hint !== null ? `Hint (column ${outcome.hint.column}): ${outcome.hint.text}`
+      : fault ? `No number: ${fault.description} (code ${fault.code}).` : "";
     result.dataset.code = outcome.fault !== null ? "fault" : String(outcome.code);
     remember({ text, shown });
     save();

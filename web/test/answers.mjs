@@ -44,6 +44,14 @@ export function nativeAnswers({ build, decimal }, expressions = EXPRESSIONS) {
 }
 
 // The same row from the package's outcome.
+// A row of evaluateMany's columns as evaluate() gives it: the values column
+// holds NaN where the row answered no number, which evaluate() calls null.
+export function outcomeOf(columns, i) {
+  const ok = columns.codes[i] === 0 && columns.faults[i] === null;
+  return { code: columns.codes[i], text: columns.texts[i], value: ok ? columns.values[i] : null, ok,
+           boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
+}
+
 export function row(outcome) {
   return {
     code: String(outcome.code),

@@ -4,15 +4,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { execFileSync, spawnSync } from "node:child_process";
 import { createEvaluator } from "../index.js";
-import { COMBINATIONS, EXPRESSIONS, nativeAnswers, row, evalCli } from "./answers.mjs";
+import { COMBINATIONS, EXPRESSIONS, nativeAnswers, outcomeOf, row, evalCli } from "./answers.mjs";
 
-// A row of the columns as evaluate() gives it: the values column holds NaN
-// where the row answered no number, which evaluate() calls null.
-function outcomeAt(columns, i) {
-  const ok = columns.codes[i] === 0 && columns.faults[i] === null;
-  return { code: columns.codes[i], text: columns.texts[i], value: ok ? columns.values[i] : null, ok,
-           boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
-}
 
 for (const combination of COMBINATIONS) {
   const label = `${combination.build} build, separator "${combination.decimal}"`;
@@ -42,7 +35,7 @@ for (const combination of COMBINATIONS) {
     assert.ok(columns.codes instanceof Int32Array && columns.values instanceof Float64Array);
     assert.equal(columns.codes.length, EXPRESSIONS.length);
     EXPRESSIONS.forEach((expression, i) => {
-      assert.deepEqual(outcomeAt(columns, i), one.evaluate(expression), `row ${i}: ${JSON.stringify(expression)}`);
+      assert.deepEqual(outcomeOf(columns, i), one.evaluate(expression), `row ${i}: ${JSON.stringify(expression)}`);
     });
   });
 }
@@ -192,7 +185,7 @@ test("a batch that grows the engine's memory answers as a loop of evaluate", asy
   const many = await createEvaluator({ decimal: "," });
   const one = await createEvaluator({ decimal: "," });
   const columns = many.evaluateMany(rows);
-  rows.forEach((text, i) => assert.deepEqual(outcomeAt(columns, i), one.evaluate(text), `row ${i}`));
+  rows.forEach((text, i) => assert.deepEqual(outcomeOf(columns, i), one.evaluate(text), `row ${i}`));
 });
 
 // A JavaScript string holds at most 2 ** 29 - 24 units, so texts beyond the

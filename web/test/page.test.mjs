@@ -76,6 +76,15 @@ test("a newcomer's spelling shows its hint under the result, which stays the win
   assert.equal(await advice(), "");
 });
 
+test("a fault inside a term leaves the result empty and says so under it", async () => {
+  const { page } = await openPage();
+  const advice = () => page.$eval("#advice", (element) => element.textContent);
+  assert.equal(await enter(page, "1/0"), "");
+  assert.equal(await advice(), "No number: floating-point fault (code 16).");
+  assert.equal(await enter(page, "1/4"), "0.25");
+  assert.equal(await advice(), "");
+});
+
 test("past evaluations come back with the arrows and a click", async () => {
   const { page } = await openPage();
   for (const expression of ["1+1", "2*3", "2+"]) await enter(page, expression);

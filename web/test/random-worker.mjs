@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import { isMainThread, parentPort, workerData } from "node:worker_threads";
 import { createEvaluator } from "../index.js";
-import { EXPRESSIONS } from "./answers.mjs";
+import { EXPRESSIONS, outcomeOf } from "./answers.mjs";
 
 const SEPARATORS = [".", ",", "'", "\u066b", "\u00b7", "\u2396"];
 const BUILDS = ["first", "second"];
@@ -84,10 +84,6 @@ function expressions(random, names, decimal) {
   };
 }
 
-function outcomeOf(columns, i) {
-  return { code: columns.codes[i], text: columns.texts[i], value: columns.values[i],
-           boxes: columns.boxes[i], fault: columns.faults[i], hint: columns.hints[i] };
-}
 
 // A batch's rows in one of the forms evaluateMany takes.
 function asIterable(random, rows) {
