@@ -51,6 +51,13 @@ inline ssize_t pread(int fd, void* into, std::size_t size, off_t at) {
 
 namespace evalcalc::cli {
 
+// The keys that end the input typed at a terminal, or at Windows' console.
+#if defined(_WIN32)
+inline constexpr const char* kEndOfInputKeys = "Ctrl+Z and Enter";
+#else
+inline constexpr const char* kEndOfInputKeys = "Ctrl+D";
+#endif
+
 // Before anything is read or written. Answers and messages are bytes, "\n"
 // ending a line as on every other platform: Windows' text mode would make
 // it "\r\n". Files and pipes are read as they are too (a "\r" before "\n"

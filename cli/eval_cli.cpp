@@ -45,7 +45,7 @@ void Complain(const std::string& message) {
 std::string Banner(const Options& options, const LineEvaluator& evaluator) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
-           evaluator.DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
+           evaluator.DecimalSeparator() + "\" (" + kEndOfInputKeys + " or quit to leave)";
 }
 #endif
 
