@@ -174,6 +174,29 @@ def run(command, input_path, options):
     return done.stdout, done.stderr, done.returncode, time.monotonic() - started
 
 
+# Without --decimal eval-cli takes the user's separator: Linux from the
+# environment, Windows from the user's regional settings, which wine sets
+# from the same variables. Each locale's answers must be the native ones.
+USER_LOCALES = ["de_DE.UTF-8", "C"]
+USER_SEPARATOR_TEXTS = ["1/3", "2,5*2", "2.5*2"]
+
+
+def user_separator_differs(native, platform, command):
+    """Prints and tells whether the platform answers differ from the native
+    ones under each locale of USER_LOCALES."""
+    differs = False
+    for locale in USER_LOCALES:
+        environment = dict(os.environ, LC_ALL=locale)
+        answers = [subprocess.run(program + USER_SEPARATOR_TEXTS, capture_output=True, env=environment).stdout
+                   for program in ([native], command)]
+        alike = answers[0] == answers[1]
+        print(f"{platform:7} user separator, LC_ALL={locale}: "
+              f"{answers[1].decode('utf-8', 'backslashreplace')!r}"
+              + ("" if alike else f", native {answers[0].decode('utf-8', 'backslashreplace')!r}"))
+        differs = differs or not alike
+    return differs
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.split("usage: ")[1].split("\n\n")[0])
     parser.add_argument("--native", required=True)
@@ -219,6 +242,9 @@ def main():
 
     print(f"{len(inputs)} expressions, seed {args.seed}, --clock={CLOCK}")
     failed = False
+    for platform, command in platforms:
+        if platform == "windows" and user_separator_differs(args.native, platform, command):
+            failed = True
     for build, separator in COMBINATIONS:
         options = ["--table", f"--decimal={separator}", f"--clock={CLOCK}"]
         options += ["--second-build"] if build == "second" else []
