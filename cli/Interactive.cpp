@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -19,15 +18,13 @@
 #include <vector>
 
 #include "cli/History.h"
-#include "cli/LineReader.h"
 #include "cli/OutputChannel.h"
+#include "cli/PromptLoop.h"
 #include "cli/TerminalText.h"
 
 namespace evalcalc::cli {
 
 namespace {
-
-constexpr std::string_view kPrompt = "eval> ";
 
 struct Session {
     bool abandoned = false;
@@ -43,57 +40,6 @@ Session* SessionOf(EditLine* editLine) {
 
 const char* Prompt(EditLine*) {
     return kPrompt.data();
-}
-
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return upper;
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The width of the terminal that fd shows, or 80 when it is none.
-std::size_t TerminalWidth(int fd) {
-    winsize size{};
-    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    return 80;
-}
-
-// The prompt's commands begin with ":", which no expression can: the engine
-// answers any text that begins with it with an error code, so a command
-// never hides an expression.
-constexpr std::string_view kHelpCommand = ":help";
-
-// The built-in names as people look them up: alphabetically, as
-// --list-names and the manual list them.
-const std::vector<std::string>& SortedNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (const BuiltinDescription& name : BuiltinDescriptions()) {
-            all.push_back(name.name);
-        }
-        return all;
-    }();
-    return names;
 }
 
 // Tab: the letters before the cursor become the one built-in name they
@@ -206,83 +152,9 @@ std::string HomeFolder() {
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
-// What a prompt command needs: the evaluator for the examples' answers and
-// the writer for what it prints.
-struct CommandContext {
-    LineEvaluator& evaluator;
-    AnswerWriter& writer;
-};
-
-void Complain(std::string_view message) {
-    StandardError().Write("eval-cli: " + std::string(message) + "\n");
-    StandardError().Flush();
-}
-
-// ":help": the names in columns and how to ask about one.
-// ":help NAME": what the engine's table says of it, and its example's answer
-// in this session's build, separator and clock.
-void Help(const CommandContext& context, std::string_view argument) {
-    if (argument.empty()) {
-        context.writer.WriteText(InColumns(SortedNames(), TerminalWidth(STDOUT_FILENO)) +
-                                 "Type :help NAME for what a name does, with an example.\n");
-        return;
-    }
-    std::string wanted = UpperCase(argument);
-    // As Tab completes a name in an expression.
-    if (wanted.ends_with('(')) {
-        wanted.pop_back();
-    }
-    for (const BuiltinDescription& name : BuiltinDescriptions()) {
-        if (name.name == wanted) {
-            const Outcome answer = context.evaluator.EvaluateApart(name.example);
-            context.writer.WriteText(name.name + "(" + (name.argument == "x" ? "x" : "0") +
-                                     "): " + name.meaning + "\n  argument: " + name.argument +
-                                     "\n  example:  " + name.example + " = " + answer.text + "\n");
-            return;
-        }
-    }
-    // The library's advice on the name as an expression: the name this
-    // language writes for another calculator's, or the nearest names.
-    const std::string hint = HintFor(argument).text;
-    const std::string unknown = "no built-in name '" + std::string(argument) + "'";
-    if (hint.starts_with("no built-in name ")) {
-        const std::size_t nearest = hint.find("; ");
-        Complain(unknown + (nearest == std::string::npos ? "" : hint.substr(nearest)) +
-                 "; :help lists them");
-    } else {
-        Complain(unknown + (hint.empty() ? "" : "; " + hint) + "; :help lists them");
-    }
-}
-
-struct Command {
-    std::string_view name;
-    void (*run)(const CommandContext& context, std::string_view argument);
-};
-
-constexpr std::array<Command, 1> kCommands{{
-    {kHelpCommand, &Help},
-}};
-
-// line begins with ":" (after spaces).
-void RunCommand(const CommandContext& context, std::string_view line) {
-    const std::string_view trimmed = Trimmed(line);
-    const std::size_t space = trimmed.find(' ');
-    const std::string name = LowerCase(trimmed.substr(0, space));
-    const std::string_view argument =
-        space == std::string_view::npos ? std::string_view() : Trimmed(trimmed.substr(space));
-    for (const Command& command : kCommands) {
-        if (command.name == name) {
-            command.run(context, argument);
-            return;
-        }
-    }
-    Complain("unknown command '" + std::string(trimmed.substr(0, space)) +
-             "'; the commands are :help and :help NAME");
-}
-
 // The history of a session at a terminal: this session's lines for the
 // editor, and the file that keeps them for the next sessions.
-class TerminalHistory {
+class TerminalHistory : public LineHistory {
   public:
     TerminalHistory() : entries(history_init()) {
         history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
@@ -309,7 +181,7 @@ class TerminalHistory {
         }
     }
 
-    void Remember(const std::string& entry) {
+    void Remember(const std::string& entry) override {
         history(entries, &event, H_ENTER, entry.c_str());
         if (fileOn) {
             std::string problem;
@@ -325,81 +197,6 @@ class TerminalHistory {
     HistEvent event{};
     HistoryFile file;
     bool fileOn = false;
-};
-
-// What a session does with each line, however the line was read.
-class PromptLoop {
-  public:
-    // history is null for lines that are not typed at a terminal: they are
-    // a script's, not the user's typing.
-    PromptLoop(LineEvaluator& evaluator, AnswerWriter& writer, TerminalHistory* history)
-        : evaluator(evaluator), writer(writer), history(history) {}
-
-    // Lines not typed at a terminal get no prompt from an editor: it is
-    // written here instead, as -i promises. False when the output could
-    // not be written.
-    bool Prompt() {
-        if (history == nullptr) {
-            writer.WriteText(kPrompt);
-        }
-        return writer.WriteError() == 0;
-    }
-
-    // Answers one line; false for the line that ends the session.
-    bool Answer(std::string_view line, bool invalidBytes) {
-        ++lineNumber;
-        const std::string_view command = Trimmed(line);
-        // What the editor holds is not what was typed; evaluating it would
-        // answer another line than batch mode answers for the same bytes.
-        if (invalidBytes) {
-            StandardError().Write(
-                "eval-cli: line not evaluated: it holds bytes that are not characters in the "
-                "terminal's encoding (LC_CTYPE)\n");
-            StandardError().Flush();
-        } else if (command == "quit" || command == "exit") {
-            return false;
-        } else if (command.starts_with(':')) {
-            Remember(line);
-            RunCommand(CommandContext{evaluator, writer}, line);
-        } else if (!IsSkipped(writer.Format(), line)) {
-            // Blank lines answered in machine output are no history.
-            if (!IsSkipped(line)) {
-                Remember(line);
-            }
-            AnswerLine(evaluator, writer, line, lineNumber);
-        }
-        return true;
-    }
-
-    // A line too long for the memory there is: an empty answer in its
-    // place, as batch mode gives it.
-    void AnswerLostLine() { writer.WriteOutOfMemory(++lineNumber); }
-
-    void Greet(const Options& options, const std::string& banner) {
-        if (!options.quiet) {
-            writer.WriteText(banner + '\n');
-        }
-    }
-
-    // Ctrl+D leaves the cursor behind the prompt, and so does the end of
-    // piped lines behind the prompt written for them; the shell's prompt
-    // belongs on a line of its own.
-    void EndLine() {
-        writer.WriteText("\n");
-        writer.WriteError();
-    }
-
-  private:
-    void Remember(std::string_view line) {
-        if (history != nullptr) {
-            history->Remember(std::string(line));
-        }
-    }
-
-    LineEvaluator& evaluator;
-    AnswerWriter& writer;
-    TerminalHistory* history;
-    std::size_t lineNumber = 0;
 };
 
 void SetUpEditor(EditLine* editLine, Session& session, History* entries) {
@@ -458,34 +255,6 @@ void RunAtTerminal(LineEvaluator& evaluator, AnswerWriter& writer, const Options
     el_end(editLine);
 }
 
-// Lines piped in, read as the editor would read them without a terminal,
-// but in blocks rather than a byte at a time, and without the editor's copy
-// of the line in wide characters. False after a read error.
-bool RunOnPipe(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
-               const std::string& banner) {
-    LineReader reader(STDIN_FILENO, LineReader::Mode::Prompt);
-    PromptLoop loop(evaluator, writer, nullptr);
-    loop.Greet(options, banner);
-    bool written = loop.Prompt();
-    std::string_view line;
-    while (written && reader.Next(line)) {
-        if (reader.LineLost()) {
-            loop.AnswerLostLine();
-        } else if (!loop.Answer(line, !IsWholeCharacters(line))) {
-            break;
-        }
-        written = loop.Prompt();
-    }
-    if (written) {
-        loop.EndLine();
-    }
-    if (reader.ReadError() != 0) {
-        Complain(std::string("cannot read standard input: ") + std::strerror(reader.ReadError()));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string HistoryPath() {
@@ -501,7 +270,7 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     // Characters are read in the terminal's encoding, from a pipe too.
     std::setlocale(LC_CTYPE, "");
     if (::isatty(STDIN_FILENO) == 0) {
-        return RunOnPipe(evaluator, writer, options, banner);
+        return RunPlainPrompt(evaluator, writer, options, banner);
     }
     RunAtTerminal(evaluator, writer, options, banner);
     return true;

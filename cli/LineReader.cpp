@@ -1,15 +1,14 @@
 #include "cli/LineReader.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/OutputChannel.h"
+#include "cli/SystemCalls.h"
 
 namespace evalcalc::cli {
 

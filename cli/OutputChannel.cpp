@@ -1,10 +1,9 @@
 #include "cli/OutputChannel.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "cli/SystemCalls.h"
 
 namespace evalcalc::cli {
 

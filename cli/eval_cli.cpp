@@ -3,8 +3,6 @@
 // what the evaluator window's result field would show; on a terminal it
 // asks for lines with a prompt, line editing and history.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,8 +16,11 @@
 #include "platform/DecimalSeparator.h"
 #if EVALCALC_WITH_TERMINAL
 #include "cli/Interactive.h"
+#elif EVALCALC_PLAIN_PROMPT
+#include "cli/PromptLoop.h"
 #endif
 #include "cli/OutputChannel.h"
+#include "cli/SystemCalls.h"
 
 namespace {
 
@@ -40,11 +41,11 @@ void Complain(const std::string& message) {
     StandardError().Write("eval-cli: " + message + "\n");
 }
 
-#if EVALCALC_WITH_TERMINAL
+#if EVALCALC_WITH_TERMINAL || EVALCALC_PLAIN_PROMPT
 std::string Banner(const Options& options, const LineEvaluator& evaluator) {
     return std::string("eval-cli ") + EVALCALC_VERSION + ", " +
            (options.build == Build::First ? "first" : "second") + " build, decimal separator \"" +
-           evaluator.DecimalSeparator() + "\" (Ctrl+D or quit to leave)";
+           evaluator.DecimalSeparator() + "\" (" + kEndOfInputKeys + " or quit to leave)";
 }
 #endif
 
@@ -108,6 +109,7 @@ int FinalStatus(AnswerWriter& writer, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseBinaryStandardStreams();
     Options options;
     std::string problem;
     if (!ParseArguments(argc, argv, options, problem)) {
@@ -116,8 +118,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     // A closed pipe shows as EPIPE on the write, so that the exit status
-    // can say that the output was cut short.
+    // can say that the output was cut short. Windows has no such signal:
+    // there the write fails all the same.
+#if defined(SIGPIPE)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     ChooseBuffering(options);
     AnswerWriter writer(options.format);
     if (options.help) {
@@ -128,7 +133,7 @@ int main(int argc, char** argv) {
         writer.WriteText(std::string("eval-cli ") + EVALCALC_VERSION + "\n");
         return FinalStatus(writer, 0);
     }
-#if !EVALCALC_WITH_TERMINAL
+#if !EVALCALC_WITH_TERMINAL && !EVALCALC_PLAIN_PROMPT
     if (options.interactive) {
         std::fprintf(stderr, "eval-cli: interactive mode (-i) is not available in this build\n");
         return kExitUsage;
@@ -163,14 +168,18 @@ int main(int argc, char** argv) {
         allSucceeded =
             AnswerLine(evaluator, writer, operand.expression, lineNumber) && allSucceeded;
     }
-#if EVALCALC_WITH_TERMINAL
+#if EVALCALC_WITH_TERMINAL || EVALCALC_PLAIN_PROMPT
     const bool interactive =
         options.interactive ||
         (options.operands.empty() && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
     if (interactive) {
         // Mistakes typed at the prompt were answered there; they do not
         // make the session a failure.
+#if EVALCALC_WITH_TERMINAL
         const bool read = RunInteractive(evaluator, writer, options, Banner(options, evaluator));
+#else
+        const bool read = RunPlainPrompt(evaluator, writer, options, Banner(options, evaluator));
+#endif
         return FinalStatus(writer, read ? 0 : kExitInputOutput);
     }
 #endif

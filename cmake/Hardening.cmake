@@ -27,13 +27,44 @@ endif()
 # code stays: the engine's static parts are linked into the shared library.
 option(EVALCALC_DISTRIBUTION_FLAGS
        "Leave optimisation and hardening flags to the distribution's build (CXXFLAGS, LDFLAGS)" OFF)
+# Each flag is taken where the target's tools have it: the PE linker of
+# mingw-w64 has no read-only relocations (-z relro), and the run time of its
+# stack protector and checked functions is libssp, which the compiler links
+# only when the option is on the link line too. So a program compiled with
+# them (the options as definitions: on the compile line alone) must link,
+# or link with the option added.
+include(CheckCXXSourceCompiles)
+include(CheckLinkerFlag)
 if(NOT EVALCALC_SANITIZE AND NOT EMSCRIPTEN AND NOT EVALCALC_DISTRIBUTION_FLAGS)
   add_compile_options(-fstack-protector-strong
                       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  set(evalcalc_protected_program [[
+    #include <cstring>
+    int main(int argc, char** argv) {
+        char buffer[64];
+        std::memset(buffer, 0, static_cast<unsigned>(argc) % sizeof buffer);
+        std::strncpy(buffer, argv[0], static_cast<unsigned>(argc) % sizeof buffer);
+        return buffer[argc % 8];
+    }]])
+  set(CMAKE_REQUIRED_DEFINITIONS -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+  check_cxx_source_compiles("${evalcalc_protected_program}" EVALCALC_STACK_PROTECTOR_LINKS)
+  if(NOT EVALCALC_STACK_PROTECTOR_LINKS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
+    check_cxx_source_compiles("${evalcalc_protected_program}" EVALCALC_STACK_PROTECTOR_LINK_OPTION)
+    if(NOT EVALCALC_STACK_PROTECTOR_LINK_OPTION)
+      message(FATAL_ERROR "-fstack-protector-strong: a protected program does not link")
+    endif()
+    add_link_options(-fstack-protector-strong)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  endif()
+  unset(CMAKE_REQUIRED_DEFINITIONS)
 endif()
 if(NOT EMSCRIPTEN)
   if(NOT EVALCALC_DISTRIBUTION_FLAGS)
-    add_link_options(-Wl,-z,relro,-z,now)
+    check_linker_flag(CXX -Wl,-z,relro,-z,now EVALCALC_LINKER_RELRO)
+    if(EVALCALC_LINKER_RELRO)
+      add_link_options(-Wl,-z,relro,-z,now)
+    endif()
   endif()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)

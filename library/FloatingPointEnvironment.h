@@ -17,12 +17,35 @@ class DefaultFloatingPointEnvironment {
   public:
     DefaultFloatingPointEnvironment() {
         if (!IsDefault()) {
+#if defined(__x86_64__)
+            asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(callerMxcsr), "=m"(callerControl));
+#endif
             changed = std::fegetenv(&caller) == 0 && std::fesetenv(FE_DFL_ENV) == 0;
+#if defined(__x86_64__)
+            // mingw-w64's FE_DFL_ENV is the environment the program started
+            // in, and its fesetenv leaves SSE's register as it was: the
+            // registers are then set to the default directly, status flags
+            // cleared.
+            if (changed && !IsDefault()) {
+                const unsigned mxcsr = 0x1F80u;
+                const unsigned short control = 0x037Fu;
+                asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr));
+            }
+#endif
         }
     }
     ~DefaultFloatingPointEnvironment() {
         if (changed) {
             std::fesetenv(&caller);
+#if defined(__x86_64__)
+            // And given back directly where fesetenv did not (mingw-w64).
+            unsigned mxcsr = 0;
+            unsigned short control = 0;
+            asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(control));
+            if (mxcsr != callerMxcsr || control != callerControl) {
+                asm volatile("fldcw %0\n\tldmxcsr %1" : : "m"(callerControl), "m"(callerMxcsr));
+            }
+#endif
         }
     }
     DefaultFloatingPointEnvironment(const DefaultFloatingPointEnvironment&) = delete;
@@ -53,6 +76,10 @@ class DefaultFloatingPointEnvironment {
     }
 
     std::fenv_t caller{};
+#if defined(__x86_64__)
+    unsigned callerMxcsr = 0;
+    unsigned short callerControl = 0;
+#endif
     bool changed = false;
 };
 

@@ -5,6 +5,14 @@
 #include <cstdlib>
 #include <iterator>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace evalcalc {
 
 namespace {
@@ -60,6 +68,28 @@ const TableRow* Find(const std::string& key) {
         [](const TableRow& r, const std::string& k) { return r.locale < std::string_view(k); });
     return row != std::end(kTable) && row->locale == key ? row : nullptr;
 }
+
+#if defined(_WIN32)
+// The separator of the user's own settings (Region, Additional settings),
+// which may have been changed from the locale's. Taken only when it is one
+// that some locale of the table has, as the engine accepts those; anything
+// else (a letter, two characters, none) gives the default.
+std::string WindowsUserSeparator() {
+    wchar_t wide[8] = {};
+    const int wideLength = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, wide,
+                                             static_cast<int>(std::size(wide)));
+    if (wideLength <= 1) {
+        return std::string(kDefaultSeparator);
+    }
+    char text[32] = {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, wideLength - 1, text,
+                                             static_cast<int>(sizeof text), nullptr, nullptr);
+    const std::string_view separator(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const bool known = std::any_of(std::begin(kTable), std::end(kTable),
+                                   [&](const TableRow& row) { return row.separator == separator; });
+    return known ? std::string(separator) : std::string(kDefaultSeparator);
+}
+#endif
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -125,7 +155,13 @@ std::string NumericLocaleName() {
 }
 
 std::string UserDecimalSeparator() {
+#if defined(_WIN32)
+    // Windows programs take it from the user's settings; the environment
+    // names no locale there.
+    return WindowsUserSeparator();
+#else
     return DecimalSeparatorOfLocale(NumericLocaleName());
+#endif
 }
 
 }  // namespace evalcalc

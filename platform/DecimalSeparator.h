@@ -18,7 +18,8 @@ namespace evalcalc {
 // the language's own; an unknown language, "C", "POSIX" and "" give ".".
 std::string DecimalSeparatorOfLocale(std::string_view localeName);
 
-// The separator of the locale that the environment names now.
+// The separator of the locale that the environment names now; on Windows
+// the one of the user's regional settings (GetLocaleInfoEx).
 std::string UserDecimalSeparator();
 
 // The locale name that the environment gives numbers ("C" when none).

@@ -51,7 +51,12 @@ LocalTime SystemLocalTime() {
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     std::tm local{};
+#if defined(_WIN32)
+    // Windows' reentrant form, with its arguments the other way round.
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     const auto sinceEpoch = duration_cast<milliseconds>(now.time_since_epoch()).count();
     return LocalTime{local.tm_year + 1900,
                      local.tm_mon + 1,

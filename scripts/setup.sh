@@ -23,7 +23,7 @@
 # waits for them, saying so, up to EVALCALC_APT_LOCK_WAIT seconds (600).
 set -euo pipefail
 
-group_names=(build run test python package bench peers harden cross web)
+group_names=(build run test python package bench peers harden cross web windows)
 declare -A groups=()
 add() { local group=$1; shift; groups[$group]+=" $*"; }
 
@@ -99,6 +99,12 @@ add harden clang libclang-rt-14-dev
 # cross builds run under qemu, and WebAssembly built with emscripten and run
 # under node; their test programs build GoogleTest from Debian's sources
 add cross g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs googletest
+
+# --- windows: eval-cli, the engine's DLL and the test programs for Windows x64
+# (scripts/build-cross.sh windows), built with mingw-w64 (its posix threads
+# variant: std::thread and std::mutex) and run under wine; the zip of them;
+# GoogleTest from Debian's sources
+add windows g++-mingw-w64-x86-64-posix wine wine64 zip unzip googletest
 
 # --- web: the npm package and the web page (scripts/build-web.sh)
 add web emscripten node-acorn nodejs

@@ -7,19 +7,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 groups=(build run test python package bench)
-[ "${EVALCALC_CROSS:-1}" != 1 ] || groups+=(cross)
+[ "${EVALCALC_CROSS:-1}" != 1 ] || groups+=(cross windows)
 [ "${EVALCALC_WEB:-1}" != 1 ] || groups+=(web)
 [ "${EVALCALC_HARDEN:-0}" != 1 ] || groups+=(harden)
 bash "$root/scripts/setup.sh" "${groups[@]}"
 build=${BUILD_DIR:-$root/build}
-# eval-cli for arm64 and WebAssembly beside the native one: the native
-# tests then hold their answers against its own (tests/cross). EVALCALC_CROSS=0
-# leaves them out.
-# The engine's test tables run there too, under qemu-aarch64 and node. A
-# build or a table that fails there fails the run.
+# eval-cli for arm64, WebAssembly and Windows x64 beside the native one: the
+# native tests then hold their answers against its own (tests/cross).
+# EVALCALC_CROSS=0 leaves them out.
+# The engine's test tables run there too, under qemu-aarch64, node and wine.
+# A build or a table that fails there fails the run.
 cross_dirs=()
 if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
-  for platform in arm64 wasm; do
+  for platform in arm64 wasm windows; do
     dir=$build-$platform
     started=$SECONDS
     if ! EVALCALC_CROSS_TESTS=engine bash "$root/scripts/build-cross.sh" "$platform" "$dir" \
@@ -29,11 +29,11 @@ if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
       exit 1
     fi
     echo "test: $platform built in $((SECONDS - started)) s"
-    if [ "$platform" = arm64 ]; then
-      qemu-aarch64 "$dir/bin/engine_tests" --gtest_brief=1
-    else
-      node "$dir/bin/engine_tests.js" --gtest_brief=1
-    fi
+    case $platform in
+      arm64) qemu-aarch64 "$dir/bin/engine_tests" --gtest_brief=1 ;;
+      wasm) node "$dir/bin/engine_tests.js" --gtest_brief=1 ;;
+      windows) WINEPREFIX=$dir/wine WINEDEBUG=-all wine "$dir/bin/engine_tests.exe" --gtest_brief=1 ;;
+    esac
     cross_dirs+=("$platform=$dir")
   done
 fi

@@ -10,11 +10,13 @@ combination it prints the number of lines, the number of differing lines and
 the first few differences (input, native answer, other answer).
 
 usage: differential.py --native EVAL_CLI [--arm64 BUILD_DIR] [--wasm BUILD_DIR]
-                       [--count N] [--seed S] [--show K] [--keep DIR]
+                       [--windows BUILD_DIR] [--count N] [--seed S] [--show K] [--keep DIR]
                        [--allow PLATFORM=FRACTION ...]
 
 arm64 runs BUILD_DIR/bin/eval-cli under qemu-aarch64, wasm runs
-BUILD_DIR/bin/eval-cli.js under node. Exits 1 when a platform differs on a
+BUILD_DIR/bin/eval-cli.js under node, windows runs BUILD_DIR/bin/eval-cli.exe
+under wine (quiet: WINEDEBUG=-all; in the wine prefix BUILD_DIR/wine that
+scripts/build-cross.sh makes, unless WINEPREFIX names another). Exits 1 when a platform differs on a
 larger fraction of lines than --allow grants it (none by default), or when
 its exit status or standard error differs; 2 on a usage error.
 """
@@ -172,11 +174,35 @@ def run(command, input_path, options):
     return done.stdout, done.stderr, done.returncode, time.monotonic() - started
 
 
+# Without --decimal eval-cli takes the user's separator: Linux from the
+# environment, Windows from the user's regional settings, which wine sets
+# from the same variables. Each locale's answers must be the native ones.
+USER_LOCALES = ["de_DE.UTF-8", "C"]
+USER_SEPARATOR_TEXTS = ["1/3", "2,5*2", "2.5*2"]
+
+
+def user_separator_differs(native, platform, command):
+    """Prints and tells whether the platform answers differ from the native
+    ones under each locale of USER_LOCALES."""
+    differs = False
+    for locale in USER_LOCALES:
+        environment = dict(os.environ, LC_ALL=locale)
+        answers = [subprocess.run(program + USER_SEPARATOR_TEXTS, capture_output=True, env=environment).stdout
+                   for program in ([native], command)]
+        alike = answers[0] == answers[1]
+        print(f"{platform:7} user separator, LC_ALL={locale}: "
+              f"{answers[1].decode('utf-8', 'backslashreplace')!r}"
+              + ("" if alike else f", native {answers[0].decode('utf-8', 'backslashreplace')!r}"))
+        differs = differs or not alike
+    return differs
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.split("usage: ")[1].split("\n\n")[0])
     parser.add_argument("--native", required=True)
     parser.add_argument("--arm64")
     parser.add_argument("--wasm")
+    parser.add_argument("--windows")
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--seed", type=int, default=20240229)
     parser.add_argument("--show", type=int, default=5)
@@ -192,8 +218,16 @@ def main():
     if args.wasm:
         platforms.append(("wasm", [shutil.which("node") or "node",
                                    os.path.join(args.wasm, "bin", "eval-cli.js")]))
+    if args.windows:
+        platforms.append(("windows", [shutil.which("wine") or "wine",
+                                      os.path.join(args.windows, "bin", "eval-cli.exe")]))
+        # Wine's own diagnostics would be taken for eval-cli's standard error.
+        os.environ["WINEDEBUG"] = "-all"
+        prefix = os.path.abspath(os.path.join(args.windows, "wine"))
+        if "WINEPREFIX" not in os.environ and os.path.isdir(prefix):
+            os.environ["WINEPREFIX"] = prefix
     if not platforms:
-        parser.error("no other platform given (--arm64, --wasm)")
+        parser.error("no other platform given (--arm64, --wasm, --windows)")
     allowed = {}
     for allowance in args.allow:
         platform, _, fraction = allowance.partition("=")
@@ -208,6 +242,9 @@ def main():
 
     print(f"{len(inputs)} expressions, seed {args.seed}, --clock={CLOCK}")
     failed = False
+    for platform, command in platforms:
+        if platform == "windows" and user_separator_differs(args.native, platform, command):
+            failed = True
     for build, separator in COMBINATIONS:
         options = ["--table", f"--decimal={separator}", f"--clock={CLOCK}"]
         options += ["--second-build"] if build == "second" else []
@@ -225,14 +262,14 @@ def main():
             differing = [i for i in range(count)
                          if i >= len(native_lines) or i >= len(other_lines) or native_lines[i] != other_lines[i]]
             fraction = len(differing) / max(count, 1)
-            print(f"{platform:5} {build:6} build, decimal {separator}: {count} lines, {len(differing)} differ "
+            print(f"{platform:7} {build:6} build, decimal {separator}: {count} lines, {len(differing)} differ "
                   f"({100 * fraction:.3f}%); native {native[3]:.2f} s, {platform} {other[3]:.2f} s")
             for i in differing[:args.show]:
                 def line(lines):
                     return lines[i].decode("utf-8", "backslashreplace") if i < len(lines) else "(no line)"
                 source = inputs[i].decode("utf-8", "backslashreplace") if i < len(inputs) else "(no input)"
                 print(f"    line {i + 1}: {source}\n      native: {line(native_lines)}\n"
-                      f"      {platform + ':':7} {line(other_lines)}")
+                      f"      {platform + ':':8} {line(other_lines)}")
             if len(native_lines) - 1 != len(inputs):
                 print(f"    native answered {len(native_lines) - 1} of {len(inputs)} lines")
                 failed = True

@@ -68,28 +68,13 @@ struct Environment {
     std::function<void()> set;
 };
 
-TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
+// Each environment set in turn: the answers of both builds are the ones of
+// the default environment, and the caller's rounding, masks and modes come
+// back after each evaluation.
+void ExpectAnswersAlikeIn(const std::vector<Environment>& environments) {
     std::fenv_t standard;
     ASSERT_EQ(std::fegetenv(&standard), 0);
     const std::vector<std::string> expected[] = {Answers(Build::First), Answers(Build::Second)};
-    const std::vector<Environment> environments = {
-        ROW("rounding upward", [] { std::fesetround(FE_UPWARD); }),
-        ROW("rounding downward", [] { std::fesetround(FE_DOWNWARD); }),
-        ROW("rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }),
-#if defined(__GLIBC__) && defined(FE_DIVBYZERO)
-        ROW("traps on division by zero, invalid operation and overflow",
-            [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
-#endif
-#if defined(__x86_64__)
-        ROW("flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }),
-        ROW("all of them",
-            [] {
-                std::fesetround(FE_TOWARDZERO);
-                feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-                SetMxcsr(Mxcsr() | 0x8040u);
-            }),
-#endif
-    };
     for (const Environment& environment : environments) {
         TRACE_ROW(environment);
         SCOPED_TRACE(environment.name);
@@ -110,6 +95,37 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         EXPECT_EQ(first, expected[0]);
         EXPECT_EQ(second, expected[1]);
     }
+}
+
+TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
+    ExpectAnswersAlikeIn({
+        ROW("rounding upward", [] { std::fesetround(FE_UPWARD); }),
+            ROW("rounding downward", [] { std::fesetround(FE_DOWNWARD); }),
+            ROW("rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }),
+#if defined(__x86_64__)
+            ROW("flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }),
+#endif
+    });
+}
+
+// Traps are unmasked with glibc's feenableexcept, which other C libraries
+// (mingw-w64's among them) do not have; CMake looks for it.
+TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersTraps) {
+#if EVALCALC_HAVE_FEENABLEEXCEPT
+    ExpectAnswersAlikeIn({
+        ROW("traps on division by zero, invalid operation and overflow",
+            [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
+#if defined(__x86_64__)
+            ROW("all of them", [] {
+                std::fesetround(FE_TOWARDZERO);
+                feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+                SetMxcsr(Mxcsr() | 0x8040u);
+            }),
+#endif
+    });
+#else
+    GTEST_SKIP() << "no feenableexcept in this C library to unmask traps with";
+#endif
 }
 
 }  // namespace

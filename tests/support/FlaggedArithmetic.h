@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runtime/Build.h"
+#include "runtime/Extended.h"
 #include "runtime/Faults.h"
 #include "runtime/GuardedArithmetic.h"
 #include "runtime/Maths.h"
@@ -125,8 +126,14 @@ inline Outcome Flagged(Operation operation, double a, double b) {
                 outcome.fault = Fault::Invalid;
                 return outcome;
             }
+            // The flags are the C library's pow's; the value is the one of
+            // the maths the engine is built on, which is the software pow
+            // where the C library's is not exact enough (mingw-w64's).
             result = std::pow(x, y);
-            break;
+            outcome.fault = FlaggedFault();
+            outcome.value = double_maths::Pow(x, y);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            return outcome;
         case Operation::FirstBuildPower: {
             const bool refused =
                 (x == 0 && (y == 0 || y < 0)) || (x < 0 && std::isfinite(y) && y != std::trunc(y));
@@ -141,7 +148,7 @@ inline Outcome Flagged(Operation operation, double a, double b) {
                 outcome.value = std::numeric_limits<double>::infinity();
                 outcome.report = "pow: OVERFLOW error";
             } else {
-                const double r = result;
+                const double r = double_maths::Pow(x, y);
                 outcome.value = r != 0 && std::fabs(r) < std::numeric_limits<double>::min() ? 0 : r;
             }
             return outcome;
