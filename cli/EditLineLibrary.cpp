@@ -33,8 +33,7 @@ const EditLineLibrary* Load() {
         Find(handle, "el_cursor", library.cursor) && Find(handle, "el_push", library.push) &&
         Find(handle, "el_source", library.source) &&
         Find(handle, "history_init", library.historyInit) &&
-        Find(handle, "history_end", library.historyEnd) &&
-        Find(handle, "history", library.history);
+        Find(handle, "history_end", library.historyEnd) && Find(handle, "history", library.history);
     if (!complete) {
         ::dlclose(handle);
         return nullptr;
