@@ -8,6 +8,8 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -81,43 +83,91 @@ class Rows {
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
+// The columns a batch can hold, by the names that columns= takes.
+struct ColumnName {
+    std::string_view name;
+    unsigned flag;
+};
+constexpr std::array<ColumnName, 5> kColumnNames{{
+    {"code", kColumnCode},
+    {"value", kColumnValue},
+    {"text", kColumnText},
+    {"boxes", kColumnBoxes},
+    {"fault", kColumnFault},
+}};
+
 // The columns of a batch: codes and values as NumPy arrays, the rest as
-// lists, one entry per row, filled a block of rows at a time.
+// lists, one entry per row, filled a block of rows at a time; a column not
+// asked for is None and costs nothing.
 struct Columns {
-    explicit Columns(std::size_t count)
-        : codes(static_cast<py::ssize_t>(count)),
-          values(static_cast<py::ssize_t>(count)),
-          texts(count),
-          boxes(count),
-          faults(count) {}
+    Columns(std::size_t count, unsigned wanted) : rows(count), wanted(wanted) {
+        if ((wanted & kColumnCode) != 0) {
+            py::array_t<std::int64_t> array(static_cast<py::ssize_t>(count));
+            code = array.mutable_data();
+            codes = std::move(array);
+        }
+        if ((wanted & kColumnValue) != 0) {
+            py::array_t<double> array(static_cast<py::ssize_t>(count));
+            value = array.mutable_data();
+            values = std::move(array);
+        }
+        if ((wanted & kColumnText) != 0) {
+            texts = py::list(count);
+        }
+        if ((wanted & kColumnBoxes) != 0) {
+            boxes = py::list(count);
+        }
+        if ((wanted & kColumnFault) != 0) {
+            faults = py::list(count);
+        }
+    }
+
+    // What the engine is asked to fill in of each outcome for these columns.
+    unsigned OutcomeParts() const {
+        return ((wanted & kColumnText) != 0 ? evalcalc::kOutcomeText : 0U) |
+               ((wanted & kColumnBoxes) != 0 ? evalcalc::kOutcomeBoxes : 0U) |
+               ((wanted & kColumnFault) != 0 ? evalcalc::kOutcomeFault : 0U);
+    }
 
     // Rows [first, first + block.size()) from block, with the GIL held. The
     // lists start with no items, and each row's are set once, so they are
     // set in place.
     void Fill(std::size_t first, std::span<const evalcalc::Outcome> block) {
-        std::int64_t* code = codes.mutable_data();
-        double* value = values.mutable_data();
         for (std::size_t i = 0; i < block.size(); ++i) {
             const evalcalc::Outcome& outcome = block[i];
             const std::size_t row = first + i;
             const auto at = static_cast<Py_ssize_t>(row);
-            code[row] = outcome.code;
-            value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
-            PyList_SET_ITEM(texts.ptr(), at, py::str(outcome.text).release().ptr());
-            PyList_SET_ITEM(boxes.ptr(), at,
-                            outcome.boxes.empty() ? py::tuple().release().ptr()
-                                                  : BoxesTuple(outcome.boxes).release().ptr());
-            PyList_SET_ITEM(faults.ptr(), at,
-                            outcome.faultEscaped ? py::str(outcome.faultMessage).release().ptr()
-                                                 : py::none().release().ptr());
+            if (code != nullptr) {
+                code[row] = outcome.code;
+            }
+            if (value != nullptr) {
+                value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
+            }
+            if ((wanted & kColumnText) != 0) {
+                PyList_SET_ITEM(texts.ptr(), at, py::str(outcome.text).release().ptr());
+            }
+            if ((wanted & kColumnBoxes) != 0) {
+                PyList_SET_ITEM(boxes.ptr(), at,
+                                outcome.boxes.empty() ? py::tuple().release().ptr()
+                                                      : BoxesTuple(outcome.boxes).release().ptr());
+            }
+            if ((wanted & kColumnFault) != 0) {
+                PyList_SET_ITEM(faults.ptr(), at,
+                                outcome.faultEscaped ? py::str(outcome.faultMessage).release().ptr()
+                                                     : py::none().release().ptr());
+            }
         }
     }
 
-    py::array_t<std::int64_t> codes;
-    py::array_t<double> values;
-    py::list texts;
-    py::list boxes;
-    py::list faults;
+    std::size_t rows;
+    unsigned wanted;
+    std::int64_t* code = nullptr;
+    double* value = nullptr;
+    py::object codes = py::none();
+    py::object values = py::none();
+    py::object texts = py::none();
+    py::object boxes = py::none();
+    py::object faults = py::none();
 };
 
 // The Python object, with its columns in place; made only by
@@ -133,8 +183,8 @@ Columns& ColumnsOf(PyObject* self) {
     return reinterpret_cast<BatchObject*>(self)->columns;
 }
 
-py::object NewBatch(std::size_t count) {
-    Columns columns(count);
+py::object NewBatch(std::size_t count, unsigned wanted) {
+    Columns columns(count, wanted);
     auto* batch = PyObject_New(BatchObject, batchType);
     if (batch == nullptr) {
         throw py::error_already_set();
@@ -150,27 +200,30 @@ void BatchDealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-template <class Column, Column Columns::*member>
+template <py::object Columns::*member>
 PyObject* ColumnGetter(PyObject* self, void* /*closure*/) {
     return py::object(ColumnsOf(self).*member).release().ptr();
 }
 
 PyGetSetDef batchFields[] = {
-    {"codes", &ColumnGetter<py::array_t<std::int64_t>, &Columns::codes>, nullptr,
-     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16).", nullptr},
-    {"values", &ColumnGetter<py::array_t<double>, &Columns::values>, nullptr,
-     "Each row's number as a NumPy float64 array; NaN where the row is not a number.", nullptr},
-    {"texts", &ColumnGetter<py::list, &Columns::texts>, nullptr,
-     "Each row's shown text, a list of str.", nullptr},
-    {"boxes", &ColumnGetter<py::list, &Columns::boxes>, nullptr,
-     "Each row's boxes, a list of tuples of Box.", nullptr},
-    {"faults", &ColumnGetter<py::list, &Columns::faults>, nullptr,
-     "Each row's escaped fault message, or None.", nullptr},
+    {"codes", &ColumnGetter<&Columns::codes>, nullptr,
+     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16); None unless asked for.",
+     nullptr},
+    {"values", &ColumnGetter<&Columns::values>, nullptr,
+     "Each row's number as a NumPy float64 array; NaN where the row is not a number; None\n"
+     "unless asked for.",
+     nullptr},
+    {"texts", &ColumnGetter<&Columns::texts>, nullptr,
+     "Each row's shown text, a list of str; None unless asked for.", nullptr},
+    {"boxes", &ColumnGetter<&Columns::boxes>, nullptr,
+     "Each row's boxes, a list of tuples of Box; None unless asked for.", nullptr},
+    {"faults", &ColumnGetter<&Columns::faults>, nullptr,
+     "Each row's escaped fault message, or None; None unless asked for.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 Py_ssize_t BatchLength(PyObject* self) {
-    return PyList_GET_SIZE(ColumnsOf(self).texts.ptr());
+    return static_cast<Py_ssize_t>(ColumnsOf(self).rows);
 }
 
 PyObject* BatchRepr(PyObject* self) {
@@ -241,17 +294,47 @@ void AddBatchType(py::module_& module) {
     batchType->tp_new = nullptr;
 }
 
-py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads) {
+unsigned WantedColumns(const py::handle& names) {
+    if (names.is_none()) {
+        return kColumnsAll;
+    }
+    if (py::isinstance<py::str>(names) || py::isinstance<py::bytes>(names)) {
+        throw py::type_error(
+            "evaluate_many() argument 'columns' takes a collection of names, "
+            "not one name");
+    }
+    unsigned wanted = 0;
+    for (const py::handle item : names) {
+        if (!py::isinstance<py::str>(item)) {
+            throw py::type_error("evaluate_many(): a column's name is a str, not " +
+                                 std::string(Py_TYPE(item.ptr())->tp_name));
+        }
+        const std::string name = item.cast<std::string>();
+        const auto* found =
+            std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                         [&](const ColumnName& column) { return column.name == name; });
+        if (found == kColumnNames.end()) {
+            throw py::value_error("evaluate_many(): no column '" + name +
+                                  "'; the columns are code, value, text, boxes and fault");
+        }
+        wanted |= found->flag;
+    }
+    return wanted;
+}
+
+py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads,
+                        unsigned wanted) {
     const Rows rows(texts);
     const std::size_t count = rows.Views().size();
-    py::object batch = NewBatch(count);
+    py::object batch = NewBatch(count, wanted);
     Columns& columns = ColumnsOf(batch.ptr());
+    const unsigned parts = columns.OutcomeParts();
     if (threads > 1 && count > 0) {
         // The evaluator itself is only read, for its settings.
         const evalcalc::Settings settings =
             Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
         FillWhileEvaluating(columns, evalcalc::BatchParts(count, threads), [&](const auto& sink) {
-            evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, sink);
+            evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, parts, sink);
         });
         return batch;
     }
@@ -262,7 +345,7 @@ py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threa
     std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
     FillWhileEvaluating(columns, 1, [&](const auto& sink) {
         lock.lock();
-        evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), sink);
+        evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), parts, sink);
     });
     return batch;
 }

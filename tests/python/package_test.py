@@ -340,6 +340,32 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(len(batch.boxes[2]), 2)
         self.assertTrue(math.isnan(batch.values[5]))
 
+    def test_columns_hold_the_whole_batchs_and_the_others_are_none(self):
+        fields = {"code": "codes", "value": "values", "text": "texts", "boxes": "boxes",
+                  "fault": "faults"}
+        choices = [("code", "value"), ("text",), ("boxes", "fault"), ["value"], (),
+                   tuple(fields)]
+        for threads in (1, 2):
+            whole = evalcalc.Evaluator("second").evaluate_many(TEXTS, threads=threads)
+            for columns in choices:
+                with self.subTest(threads=threads, columns=columns):
+                    part = evalcalc.Evaluator("second").evaluate_many(
+                        TEXTS, threads=threads, columns=columns)
+                    self.assertEqual(len(part), len(TEXTS))
+                    for name, field in fields.items():
+                        if name in columns:
+                            # NaN rows are equal only as bits.
+                            self.assertEqual(repr(list(getattr(part, field))),
+                                             repr(list(getattr(whole, field))))
+                        else:
+                            self.assertIsNone(getattr(part, field))
+        evaluator = evalcalc.Evaluator()
+        for bad, error in (("code", TypeError), (["codes"], ValueError), ([1], TypeError),
+                           (5, TypeError)):
+            with self.subTest(bad=bad):
+                with self.assertRaises(error):
+                    evaluator.evaluate_many(["1"], columns=bad)
+
     def test_a_long_batch_is_one_call_among_another_threads_calls(self):
         # More rows than the engine evaluates between two conversions to
         # Python objects (when the GIL is taken back): no call of another
