@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         status = evalcalc_evaluate_many(context, texts, lengths, count, 1, codes, values, NULL);
 #ifdef EVALCALC_COLUMN_TEXT
     } else if (strcmp(argv[2], "columns") == 0) {
-        status = evalcalc_evaluate_columns(context, texts, lengths, count, 1, 0, codes, values,
-                                           NULL);
+        status =
+            evalcalc_evaluate_columns(context, texts, lengths, count, 1, 0, codes, values, NULL);
 #endif
     } else {
         fprintf(stderr, "c_batch: no mode %s here\n", argv[2]);
