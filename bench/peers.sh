@@ -15,7 +15,10 @@
 # between runs, so the two programs run interleaved (eval-cli, tecli,
 # eval-cli, ...) and the figure is the median of the per-round ratios.
 #   peers.sh [BIN_DIR]     (default: build/bin)
-#   ROUNDS=N   rounds per TinyExpr workload (default 7)
+#   ROUNDS=N   rounds per TinyExpr workload (default 7; five times as many
+#              for the one-line run, start-up alone)
+#   CPU=N      every run pinned to processor N
+#   BASELINE=DIR  another eval-cli's folder, run in the same rounds
 #   PEERS=DIR  the peers' folder (default /work/shared/peers); without it
 #              the TinyExpr comparison is skipped with a note
 set -euo pipefail
@@ -66,18 +69,44 @@ python=/usr/bin/python3
 # Built from the peers' folder, not kept: it is no part of the project.
 (cd "$peers" && gcc -O2 -o "$work/tecli" tinyexpr/tecli.c tinyexpr/tinyexpr.c -lm)
 
+# One line: start-up and exit, more than anything else; its rounds are
+# cheap, so there are more of them.
+head -n 1 "$work/peers/ours-short.txt" >"$work/peers/ours-one.txt"
+head -n 1 "$work/peers/te-short.txt" >"$work/peers/te-one.txt"
+
+# BASELINE=DIR: another build's eval-cli (e.g. an earlier commit's) runs in
+# the same rounds, its ratio to tecli and this one's to it printed beside.
+baseline=""
+if [ -n "${BASELINE:-}" ]; then
+  baseline=$(cd "$BASELINE" && pwd)/eval-cli
+fi
+cpu_note=""
+pin=()
+if [ -n "${CPU:-}" ]; then
+  pin=(taskset -c "$CPU")
+  cpu_note=", pinned to processor $CPU"
+fi
+
 echo
-echo "eval-cli against TinyExpr (tecli), medians of $rounds interleaved rounds"
-printf '%-8s %8s %12s %12s %10s\n' workload lines eval-cli tecli ratio
-for name in short long nested func nums; do
+echo "eval-cli against TinyExpr (tecli), medians of $rounds interleaved rounds$cpu_note (one line: $((rounds * 5)))"
+printf '%-8s %8s %12s %12s %22s' workload lines eval-cli tecli "ratio (min-max)"
+[ -n "$baseline" ] && printf ' %22s %22s' "baseline (min-max)" "to baseline (min-max)"
+echo
+for name in short long nested func nums one; do
   ours_file="$work/peers/ours-$name.txt"
   peer_file="$work/peers/te-$name.txt"
   lines=$(wc -l <"$ours_file")
+  count=$rounds
+  [ "$name" = one ] && count=$((rounds * 5))
   results=""
-  for ((round = 0; round < rounds; ++round)); do
-    ours=$(elapsed_us "$ours_file" "$bin/eval-cli" --decimal=.)
-    peer=$(elapsed_us "$peer_file" "$work/tecli")
-    results+="$ours $peer"$'\n'
+  for ((round = 0; round < count; ++round)); do
+    ours=$(elapsed_us "$ours_file" "${pin[@]}" "$bin/eval-cli" --decimal=.)
+    peer=$(elapsed_us "$peer_file" "${pin[@]}" "$work/tecli")
+    before=0
+    if [ -n "$baseline" ]; then
+      before=$(elapsed_us "$ours_file" "${pin[@]}" "$baseline" --decimal=.)
+    fi
+    results+="$ours $peer $before"$'\n'
   done
   printf '%s' "$results" | awk -v n="$name" -v lines="$lines" '
     function median(values, count,    i, j, swap) {
@@ -87,10 +116,23 @@ for name in short long nested func nums; do
         }
       return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
     }
-    { ++count; ours[count] = $1; peer[count] = $2; ratio[count] = $1 / $2 }
+    {
+      ++count; ours[count] = $1; peer[count] = $2; ratio[count] = $1 / $2
+      if ($3 > 0) { base[count] = $3 / $2; gain[count] = $1 / $3 }
+    }
     END {
-      printf "%-8s %8d %9.1f ms %9.1f ms %10.3f\n", n, lines, median(ours, count) / 1000,
-        median(peer, count) / 1000, median(ratio, count)
+      printf "%-8s %8d %9.1f ms %9.1f ms", n, lines, median(ours, count) / 1000,
+        median(peer, count) / 1000
+      m = median(ratio, count)
+      printf " %9.3f (%.3f-%.3f)", m, ratio[1], ratio[count]
+      if (length(base) > 0) {
+        m = median(base, count)
+        printf " %9.3f (%.3f-%.3f)", m, base[1], base[count]
+        m = median(gain, count)
+        printf " %9.3f (%.3f-%.3f)", m, gain[1], gain[count]
+      }
+      printf "\n"
     }'
 done
-echo "(ratio: median of eval-cli's time over tecli's in each round; the goal is 0.7 or less)"
+echo "(ratio: median of eval-cli's time over tecli's in each round, lowest and highest;"
+echo " the goal is 0.5 or less on the five workloads and 1.0 or less on one line)"

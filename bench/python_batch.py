@@ -7,7 +7,7 @@ Python package (targets evalcalc and evalcalc_python). The script compiles
 its two helpers there (bench/make_expressions.cpp, bench/c_loop.c), makes
 10^5 short (about 93 characters) and 10^4 long (about 680) expressions, and
 prints the time per expression of: a loop of Evaluator.evaluate;
-evaluate_many on 1 and 2 threads; the C interface's loop; simpleeval, asteval
+evaluate_many on 1 and 2 threads, and on 1 with codes and values alone; the C interface's loop; simpleeval, asteval
 and Python's eval on the same expressions translated (SQR -> sqrt, ^ -> **;
 one run on a part of them, they are slow); and Dask on a LocalCluster of 1
 and 2 worker processes over 10^6 rows (five interleaved rounds). Then the ratios
@@ -115,7 +115,7 @@ def bench_engine(texts, loop_binary, work, name):
     # by a third in speed, which would otherwise land in the ratios.
     processors = os.sched_getaffinity(0)
     one_processor = {min(processors)}
-    rounds = {"loop": [], "one": [], "free": [], "two": [], "c": []}
+    rounds = {"loop": [], "one": [], "codes": [], "free": [], "two": [], "c": []}
     faults = 0
     for _ in range(ROUNDS):
         os.sched_setaffinity(0, one_processor)
@@ -123,6 +123,8 @@ def bench_engine(texts, loop_binary, work, name):
         before = resource.getrusage(resource.RUSAGE_SELF).ru_minflt
         rounds["one"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts)))
         faults += resource.getrusage(resource.RUSAGE_SELF).ru_minflt - before
+        rounds["codes"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(
+            texts, columns=("code", "value"))))
         rounds["c"].append(c_loop())
         # The speed-up on two threads is held against one thread that is as
         # free to run on either processor.
@@ -131,7 +133,7 @@ def bench_engine(texts, loop_binary, work, name):
         rounds["two"].append(timed(lambda: evalcalc.Evaluator().evaluate_many(texts, threads=2)))
     times = {key: per_row(median(values), len(texts)) for key, values in rounds.items()}
     ratios = {key: median([a / c for a, c in zip(rounds[key], rounds["c"])])
-              for key in ("loop", "one")}
+              for key in ("loop", "one", "codes")}
     ratios["speed-up"] = median([a / b for a, b in zip(rounds["free"], rounds["two"])])
     ratios["faults"] = faults / ROUNDS / len(texts) * 1000  # per 1,000 rows
     return times, ratios
@@ -259,6 +261,8 @@ def main():
                  ratios["loop"] <= 1.10),
                 (f"{name}: evaluate_many(1 thread) / C loop", ratios["one"], "<= 1.05",
                  ratios["one"] <= 1.05),
+                (f"{name}: evaluate_many(columns=('code', 'value')) / C loop", ratios["codes"],
+                 "<= 1.00", ratios["codes"] <= 1.0),
                 (f"{name}: evaluate_many speed-up, 2 threads over 1", ratios["speed-up"],
                  ">= 1.50", ratios["speed-up"] >= 1.5),
                 (f"{name}: simpleeval / evaluate_many(1 thread)", peers["simpleeval"] / one,

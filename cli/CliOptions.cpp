@@ -78,8 +78,13 @@ constexpr std::array<Flag, 9> kFlags{{
     {"-V", &Options::version},
 }};
 
+// Appended to a string rather than a literal put before a temporary, which
+// gcc 12 at -O3 takes for an overlapping copy (-Wrestrict).
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
 }
 
 // The number of `count` digits at text[at], or -1 when one of them is not a

@@ -1,6 +1,5 @@
 #include "cli/Interactive.h"
 
-#include <histedit.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
@@ -17,6 +16,7 @@
 #include <evalcalc/evalcalc.hpp>
 #include <vector>
 
+#include "cli/EditLineLibrary.h"
 #include "cli/History.h"
 #include "cli/OutputChannel.h"
 #include "cli/PromptLoop.h"
@@ -26,6 +26,12 @@ namespace evalcalc::cli {
 
 namespace {
 
+// libedit, loaded: called only in a session at a terminal, which has found
+// it (RunInteractive).
+const EditLineLibrary& Editor() {
+    return *LoadEditLineLibrary();
+}
+
 struct Session {
     bool abandoned = false;
     std::FILE* output = stdout;
@@ -34,7 +40,7 @@ struct Session {
 
 Session* SessionOf(EditLine* editLine) {
     void* data = nullptr;
-    el_get(editLine, EL_CLIENTDATA, &data);
+    Editor().get(editLine, EL_CLIENTDATA, &data);
     return static_cast<Session*>(data);
 }
 
@@ -48,7 +54,7 @@ const char* Prompt(EditLine*) {
 // in columns. After ":help" the names go without "(", as the command takes
 // them.
 unsigned char CompleteName(EditLine* editLine, int) {
-    const LineInfo* line = el_line(editLine);
+    const LineInfo* line = Editor().line(editLine);
     const char* start = line->cursor;
     while (start > line->buffer && std::isalpha(static_cast<unsigned char>(start[-1]))) {
         --start;
@@ -72,13 +78,13 @@ unsigned char CompleteName(EditLine* editLine, int) {
     }
     if (names.size() > 1 && shared.size() == word.size()) {
         std::FILE* output = SessionOf(editLine)->output;
-        const std::string list = "\n" + InColumns(names, TerminalWidth(::fileno(output)));
-        std::fputs(list.c_str(), output);
+        std::fputc('\n', output);
+        std::fputs(InColumns(names, TerminalWidth(::fileno(output))).c_str(), output);
         std::fflush(output);
         return CC_REDISPLAY;
     }
-    el_deletestr(editLine, static_cast<int>(line->cursor - start));
-    el_insertstr(editLine, shared.c_str());
+    Editor().deleteText(editLine, static_cast<int>(line->cursor - start));
+    Editor().insertText(editLine, shared.c_str());
     return CC_REFRESH;
 }
 
@@ -90,19 +96,19 @@ unsigned char Suspend(EditLine* editLine, int) {
     std::FILE* output = SessionOf(editLine)->output;
     std::fputs("^Z\n", output);
     std::fflush(output);
-    el_set(editLine, EL_PREP_TERM, 0);
+    Editor().set(editLine, EL_PREP_TERM, 0);
     ::kill(0, SIGTSTP);
-    el_set(editLine, EL_PREP_TERM, 1);
+    Editor().set(editLine, EL_PREP_TERM, 1);
     return CC_REDISPLAY;
 }
 
 // Ctrl+C: the line is shown with "^C" behind it and then dropped.
 unsigned char AbandonLine(EditLine* editLine, int) {
-    const LineInfo* line = el_line(editLine);
-    el_cursor(editLine, static_cast<int>(line->lastchar - line->cursor));
-    el_insertstr(editLine, "^C");
+    const LineInfo* line = Editor().line(editLine);
+    Editor().cursor(editLine, static_cast<int>(line->lastchar - line->cursor));
+    Editor().insertText(editLine, "^C");
     SessionOf(editLine)->abandoned = true;
-    el_push(editLine, "\n");
+    Editor().push(editLine, "\n");
     return CC_REFRESH;
 }
 
@@ -156,11 +162,11 @@ std::string HomeFolder() {
 // editor, and the file that keeps them for the next sessions.
 class TerminalHistory : public LineHistory {
   public:
-    TerminalHistory() : entries(history_init()) {
-        history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
-        history(entries, &event, H_SETUNIQUE, 1);
+    TerminalHistory() : entries(Editor().historyInit()) {
+        Editor().history(entries, &event, H_SETSIZE, static_cast<int>(kHistoryEntries));
+        Editor().history(entries, &event, H_SETUNIQUE, 1);
     }
-    ~TerminalHistory() { history_end(entries); }
+    ~TerminalHistory() { Editor().historyEnd(entries); }
     TerminalHistory(const TerminalHistory&) = delete;
     TerminalHistory& operator=(const TerminalHistory&) = delete;
 
@@ -176,13 +182,13 @@ class TerminalHistory : public LineHistory {
         }
         for (const auto& entry : saved) {
             if (IsTerminalText(entry)) {
-                history(entries, &event, H_ENTER, entry.c_str());
+                Editor().history(entries, &event, H_ENTER, entry.c_str());
             }
         }
     }
 
     void Remember(const std::string& entry) override {
-        history(entries, &event, H_ENTER, entry.c_str());
+        Editor().history(entries, &event, H_ENTER, entry.c_str());
         if (fileOn) {
             std::string problem;
             fileOn = file.Add(entry, problem);
@@ -200,29 +206,30 @@ class TerminalHistory : public LineHistory {
 };
 
 void SetUpEditor(EditLine* editLine, Session& session, History* entries) {
-    el_set(editLine, EL_CLIENTDATA, &session);
-    el_set(editLine, EL_EDITOR, "emacs");
-    el_set(editLine, EL_SIGNAL, 1);
-    el_set(editLine, EL_PROMPT, &Prompt);
-    el_set(editLine, EL_GETCFN, &ReadCharacter);
-    el_set(editLine, EL_HIST, history, entries);
-    el_set(editLine, EL_ADDFN, "evalcalc-complete", "complete a built-in name", &CompleteName);
-    el_set(editLine, EL_BIND, "^I", "evalcalc-complete", nullptr);
+    Editor().set(editLine, EL_CLIENTDATA, &session);
+    Editor().set(editLine, EL_EDITOR, "emacs");
+    Editor().set(editLine, EL_SIGNAL, 1);
+    Editor().set(editLine, EL_PROMPT, &Prompt);
+    Editor().set(editLine, EL_GETCFN, &ReadCharacter);
+    Editor().set(editLine, EL_HIST, Editor().history, entries);
+    Editor().set(editLine, EL_ADDFN, "evalcalc-complete", "complete a built-in name",
+                 &CompleteName);
+    Editor().set(editLine, EL_BIND, "^I", "evalcalc-complete", nullptr);
     // While a line is edited Ctrl+C is a key, not a signal, so that it can
     // drop the line and leave the session running.
-    el_set(editLine, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(editLine, EL_ADDFN, "evalcalc-abandon", "abandon the line", &AbandonLine);
-    el_set(editLine, EL_BIND, "^C", "evalcalc-abandon", nullptr);
-    el_set(editLine, EL_ADDFN, "evalcalc-suspend", "suspend the session", &Suspend);
-    el_set(editLine, EL_BIND, "^Z", "evalcalc-suspend", nullptr);
-    el_source(editLine, nullptr);
+    Editor().set(editLine, EL_SETTY, "-d", "-isig", nullptr);
+    Editor().set(editLine, EL_ADDFN, "evalcalc-abandon", "abandon the line", &AbandonLine);
+    Editor().set(editLine, EL_BIND, "^C", "evalcalc-abandon", nullptr);
+    Editor().set(editLine, EL_ADDFN, "evalcalc-suspend", "suspend the session", &Suspend);
+    Editor().set(editLine, EL_BIND, "^Z", "evalcalc-suspend", nullptr);
+    Editor().source(editLine, nullptr);
 }
 
 // Lines typed at a terminal, edited with libedit.
 void RunAtTerminal(LineEvaluator& evaluator, AnswerWriter& writer, const Options& options,
                    const std::string& banner) {
     Session session;
-    EditLine* editLine = el_init("eval-cli", stdin, stdout, stderr);
+    EditLine* editLine = Editor().init("eval-cli", stdin, stdout, stderr);
     TerminalHistory history;
     history.Open();
     SetUpEditor(editLine, session, history.Entries());
@@ -231,7 +238,7 @@ void RunAtTerminal(LineEvaluator& evaluator, AnswerWriter& writer, const Options
     bool written = loop.Prompt();
     bool ended = false;
     int count = 0;
-    while (const char* raw = written ? el_gets(editLine, &count) : nullptr) {
+    while (const char* raw = written ? Editor().gets(editLine, &count) : nullptr) {
         std::string_view line(raw, static_cast<std::size_t>(count));
         if (line.ends_with('\n')) {
             line.remove_suffix(1);
@@ -252,7 +259,7 @@ void RunAtTerminal(LineEvaluator& evaluator, AnswerWriter& writer, const Options
     if (written && !ended && ::isatty(STDOUT_FILENO)) {
         loop.EndLine();
     }
-    el_end(editLine);
+    Editor().end(editLine);
 }
 
 }  // namespace
@@ -270,6 +277,14 @@ bool RunInteractive(LineEvaluator& evaluator, AnswerWriter& writer, const Option
     // Characters are read in the terminal's encoding, from a pipe too.
     std::setlocale(LC_CTYPE, "");
     if (::isatty(STDIN_FILENO) == 0) {
+        return RunPlainPrompt(evaluator, writer, options, banner);
+    }
+    // Without libedit the session goes on as it does on piped lines: the
+    // prompt and its answers, without editing or history.
+    if (LoadEditLineLibrary() == nullptr) {
+        StandardError().Write(
+            "eval-cli: line editing and history are off: libedit.so.2 is not installed\n");
+        StandardError().Flush();
         return RunPlainPrompt(evaluator, writer, options, banner);
     }
     RunAtTerminal(evaluator, writer, options, banner);

@@ -264,15 +264,25 @@ Answer AnswerOf(const evalcalc_outcome* outcome, std::string_view input) {
 
 // What an outcome must be whatever the clock read: a final code, NaN and
 // the code's message when it is not a number, boxes of known kinds.
-void CheckConsistent(const Answer& answer, std::string_view input) {
+// columns: the parts that the answer was asked to hold (a batch of
+// evalcalc_evaluate_columns); a part left out is empty.
+void CheckConsistent(const Answer& answer, std::string_view input,
+                     unsigned columns = EVALCALC_COLUMNS_ALL) {
     const int code = answer.code;
     Require(code == 0 || code == 2 || code == 4 || code == 8 || code == 16, "a final code", input);
     const double value = std::bit_cast<double>(answer.valueBits);
+    const bool text = (columns & EVALCALC_COLUMN_TEXT) != 0;
+    const bool message = (columns & EVALCALC_COLUMN_FAULT) != 0;
+    Require(text || answer.text.empty(), "no text unless asked for", input);
+    Require(message || answer.faultMessage.empty(), "no fault message unless asked for", input);
+    Require((columns & EVALCALC_COLUMN_BOXES) != 0 || answer.boxes.empty(),
+            "no boxes unless asked for", input);
     if (answer.faultEscaped) {
-        Require(std::isnan(value) && answer.text.empty() && !answer.faultMessage.empty(),
-                "an escaped fault shows no number and has its message", input);
+        Require(
+            std::isnan(value) && answer.text.empty() && (!message || !answer.faultMessage.empty()),
+            "an escaped fault shows no number and has its message", input);
     } else if (code != 0) {
-        Require(std::isnan(value) && answer.text == evalcalc::ErrorText(code),
+        Require(std::isnan(value) && (!text || answer.text == evalcalc::ErrorText(code)),
                 "an error shows its message and no number", input);
     } else {
         Require(answer.faultMessage.empty(), "no message without a fault", input);
@@ -285,8 +295,8 @@ void CheckConsistent(const Answer& answer, std::string_view input) {
 }
 
 void CheckAnswer(const Answer& got, const evalcalc::Outcome& expected, bool comparable,
-                 std::string_view input) {
-    CheckConsistent(got, input);
+                 std::string_view input, unsigned columns = EVALCALC_COLUMNS_ALL) {
+    CheckConsistent(got, input, columns);
     if (comparable) {
         Require(got == AnswerOf(expected), "the C outcome is the C++ one", input);
     }
@@ -414,13 +424,16 @@ void SetSeparator(Pair& pair, Input& in) {
 }
 
 // A batch of up to eight rows. The operands: the row count and thread
-// count, a byte of which results to ask for and which bad argument to give,
-// then per row a byte of flags (a null text, a length beyond PTRDIFF_MAX)
-// and its text.
+// count, a byte of which results to ask for and which bad argument to give
+// (0x40: through evalcalc_evaluate_columns, with the columns of the next
+// byte, an unknown flag among them at times), then per row a byte of flags
+// (a null text, a length beyond PTRDIFF_MAX) and its text.
 void EvaluateMany(Pair& pair, Input& in) {
     const std::size_t count = in.Byte() % 9;
     const int threads = static_cast<int>(in.Byte() % 6) - 1;
     const std::uint8_t asked = in.Byte();
+    const bool byColumns = (asked & 0x40) != 0;
+    const unsigned columns = byColumns ? in.Byte() % 9U : EVALCALC_COLUMNS_ALL;
     std::vector<ExactText> texts;
     std::vector<const char*> pointers;
     std::vector<std::size_t> lengths;
@@ -445,22 +458,27 @@ void EvaluateMany(Pair& pair, Input& in) {
         lengths.push_back(length);
     }
     const bool nullArrays = count != 0 && (asked & 0x18) != 0;
-    const int expectedStatus = (asked & 0x20) != 0 || nullArrays || nullRow
-                                   ? EVALCALC_ERROR_NULL_ARGUMENT
-                               : threads < 1 || hugeRow ? EVALCALC_ERROR_INVALID_ARGUMENT
-                                                        : EVALCALC_OK;
+    const int expectedStatus =
+        (asked & 0x20) != 0 || nullArrays || nullRow               ? EVALCALC_ERROR_NULL_ARGUMENT
+        : threads < 1 || hugeRow || columns > EVALCALC_COLUMNS_ALL ? EVALCALC_ERROR_INVALID_ARGUMENT
+                                                                   : EVALCALC_OK;
     // Neither is anything a row can give.
     constexpr int kUnwritten = -7;
     constexpr std::uint64_t kUnwrittenValue = 0x7FF4DEADBEEF0001u;
     std::vector<int> codes(count, kUnwritten);
     std::vector<double> values(count, std::bit_cast<double>(kUnwrittenValue));
     evalcalc_batch* batch = reinterpret_cast<evalcalc_batch*>(&pair);
-    const int status = evalcalc_evaluate_many((asked & 0x20) != 0 ? nullptr : pair.c.get(),
-                                              (asked & 0x08) != 0 ? nullptr : pointers.data(),
-                                              (asked & 0x10) != 0 ? nullptr : lengths.data(), count,
-                                              threads, (asked & 1) != 0 ? codes.data() : nullptr,
-                                              (asked & 2) != 0 ? values.data() : nullptr,
-                                              (asked & 4) != 0 ? &batch : nullptr);
+    evalcalc_context* context = (asked & 0x20) != 0 ? nullptr : pair.c.get();
+    const char* const* textsGiven = (asked & 0x08) != 0 ? nullptr : pointers.data();
+    const std::size_t* lengthsGiven = (asked & 0x10) != 0 ? nullptr : lengths.data();
+    int* codesAsked = (asked & 1) != 0 ? codes.data() : nullptr;
+    double* valuesAsked = (asked & 2) != 0 ? values.data() : nullptr;
+    evalcalc_batch** batchAsked = (asked & 4) != 0 ? &batch : nullptr;
+    const int status =
+        byColumns ? evalcalc_evaluate_columns(context, textsGiven, lengthsGiven, count, threads,
+                                              columns, codesAsked, valuesAsked, batchAsked)
+                  : evalcalc_evaluate_many(context, textsGiven, lengthsGiven, count, threads,
+                                           codesAsked, valuesAsked, batchAsked);
     Require(status == expectedStatus, "a batch answers the status its arguments ask for",
             in.Whole());
     if ((asked & 4) != 0 && status != EVALCALC_OK) {
@@ -507,12 +525,23 @@ void EvaluateMany(Pair& pair, Input& in) {
                 "a batch refuses a row beyond its count and null places", in.Whole());
     }
     for (std::size_t row = 0; row < count; ++row) {
-        const evalcalc::Outcome& want = expected[row];
+        // A batch keeps only the parts of each row asked for; the others
+        // are empty.
+        evalcalc::Outcome want = expected[row];
+        if ((columns & EVALCALC_COLUMN_TEXT) == 0) {
+            want.text.clear();
+        }
+        if ((columns & EVALCALC_COLUMN_BOXES) == 0) {
+            want.boxes.clear();
+        }
+        if ((columns & EVALCALC_COLUMN_FAULT) == 0) {
+            want.faultMessage.clear();
+        }
         if ((asked & 4) != 0) {
             const evalcalc_outcome* outcome = nullptr;
             Require(evalcalc_batch_outcome(batch, row, &outcome) == EVALCALC_OK, "a row is read",
                     in.Whole());
-            CheckAnswer(AnswerOf(outcome, in.Whole()), want, comparable[row], in.Whole());
+            CheckAnswer(AnswerOf(outcome, in.Whole()), want, comparable[row], in.Whole(), columns);
         }
         if ((asked & 1) != 0) {
             Require(codes[row] == 0 || codes[row] == 2 || codes[row] == 4 || codes[row] == 8 ||

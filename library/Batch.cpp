@@ -22,15 +22,15 @@ constexpr std::size_t kBlockRows = 1024;
 
 // Rows [begin, end) on context, a block at a time; stops early once stop is
 // set (another part failed).
-void EvaluatePart(Context& context, std::span<const std::string_view> texts, std::size_t part,
-                  std::size_t begin, std::size_t end, const BatchBlockSink& sink,
+void EvaluatePart(Context& context, std::span<const std::string_view> texts, unsigned columns,
+                  std::size_t part, std::size_t begin, std::size_t end, const BatchBlockSink& sink,
                   const std::atomic<bool>& stop) {
     std::vector<Outcome> block(std::min(kBlockRows, end - begin));
     for (std::size_t first = begin; first < end && !stop.load(std::memory_order_relaxed);
          first += kBlockRows) {
         const std::size_t size = std::min(kBlockRows, end - first);
         for (std::size_t i = 0; i < size; ++i) {
-            block[i] = context.Evaluate(texts[first + i], true);
+            block[i] = context.Evaluate(texts[first + i], true, columns);
         }
         sink(part, first, std::span<Outcome>(block.data(), size));
     }
@@ -49,12 +49,22 @@ std::size_t BatchParts(std::size_t count, int threads) {
 
 void EvaluateInBlocks(Context& context, std::span<const std::string_view> texts,
                       const BatchBlockSink& sink) {
-    const std::atomic<bool> never{false};
-    EvaluatePart(context, texts, 0, 0, texts.size(), sink, never);
+    EvaluateInBlocks(context, texts, kOutcomeAll, sink);
 }
 
 void EvaluateInBlocks(const Settings& settings, std::span<const std::string_view> texts,
                       int threads, const BatchBlockSink& sink) {
+    EvaluateInBlocks(settings, texts, threads, kOutcomeAll, sink);
+}
+
+void EvaluateInBlocks(Context& context, std::span<const std::string_view> texts, unsigned columns,
+                      const BatchBlockSink& sink) {
+    const std::atomic<bool> never{false};
+    EvaluatePart(context, texts, columns, 0, 0, texts.size(), sink, never);
+}
+
+void EvaluateInBlocks(const Settings& settings, std::span<const std::string_view> texts,
+                      int threads, unsigned columns, const BatchBlockSink& sink) {
     const std::size_t count = texts.size();
     if (count == 0) {
         return;
@@ -69,7 +79,7 @@ void EvaluateInBlocks(const Settings& settings, std::span<const std::string_view
     const auto runPart = [&](std::size_t part) {
         try {
             Context context(settings);
-            EvaluatePart(context, texts, part, bound(part), bound(part + 1), sink, stop);
+            EvaluatePart(context, texts, columns, part, bound(part), bound(part + 1), sink, stop);
         } catch (...) {
             failures[part] = std::current_exception();
             stop = true;

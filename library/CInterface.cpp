@@ -4,12 +4,15 @@
 
 #include <evalcalc/evalcalc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <evalcalc/evalcalc.hpp>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -69,6 +72,10 @@ int Guarded(Body body) {
         return EVALCALC_ERROR_INTERNAL;
     }
 }
+
+// Rows whose views a one-thread batch makes at a time: four of the engine's
+// blocks of 1,024.
+constexpr size_t kViewRows = 4096;
 
 // A length beyond PTRDIFF_MAX is no real text's: C libraries pass (size_t)-1
 // to mean "up to the terminating NUL", which this interface does not read.
@@ -248,6 +255,14 @@ int evalcalc_format_number(double value, const char* separator, size_t separator
 int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
                            const size_t* lengths, size_t count, int threads, int* codes,
                            double* values, evalcalc_batch** batch) {
+    return evalcalc_evaluate_columns(context, texts, lengths, count, threads,
+                                     batch != nullptr ? EVALCALC_COLUMNS_ALL : 0U, codes, values,
+                                     batch);
+}
+
+int evalcalc_evaluate_columns(evalcalc_context* context, const char* const* texts,
+                              const size_t* lengths, size_t count, int threads, unsigned columns,
+                              int* codes, double* values, evalcalc_batch** batch) {
     if (batch != nullptr) {
         *batch = nullptr;
     }
@@ -259,7 +274,7 @@ int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
             return EVALCALC_ERROR_NULL_ARGUMENT;
         }
     }
-    if (threads < 1) {
+    if (threads < 1 || (columns & ~EVALCALC_COLUMNS_ALL) != 0) {
         return EVALCALC_ERROR_INVALID_ARGUMENT;
     }
     for (size_t row = 0; row < count; ++row) {
@@ -267,32 +282,60 @@ int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
             return EVALCALC_ERROR_INVALID_ARGUMENT;
         }
     }
-    return Guarded([&] {
-        std::vector<std::string_view> lines(count);
-        for (size_t row = 0; row < count; ++row) {
-            if (lengths[row] != 0) {
-                lines[row] = std::string_view(texts[row], lengths[row]);
-            }
+    // Without a batch no part of a row outlives its block.
+    const unsigned kept = batch != nullptr ? columns : 0U;
+    // The rows' views, from row first on, as many as fit in lines.
+    const auto view = [&](std::size_t first, std::vector<std::string_view>& lines) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const size_t row = first + i;
+            lines[i] =
+                lengths[row] != 0 ? std::string_view(texts[row], lengths[row]) : std::string_view();
         }
-        std::vector<evalcalc::Outcome> outcomes =
-            context->context.EvaluateMany(lines.data(), lines.size(), threads);
-        for (size_t row = 0; row < count; ++row) {
-            const evalcalc::Outcome& outcome = outcomes[row];
-            if (codes != nullptr) {
-                codes[row] = outcome.code;
+    };
+    return Guarded([&] {
+        std::unique_ptr<evalcalc_batch> made;
+        if (batch != nullptr) {
+            made = std::make_unique<evalcalc_batch>();
+            made->rows.resize(count);
+        }
+        // Called for one part's block at a time; parts write disjoint rows.
+        // offset: the first row of the views that EvaluateInBlocks was given.
+        std::size_t offset = 0;
+        const evalcalc::BatchBlockSink fill = [&](std::size_t, std::size_t first,
+                                                  std::span<evalcalc::Outcome> block) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                const std::size_t row = offset + first + i;
+                if (codes != nullptr) {
+                    codes[row] = block[i].code;
+                }
+                if (values != nullptr) {
+                    // An outcome that is no number already holds NaN.
+                    values[row] = block[i].value;
+                }
+                if (made) {
+                    made->rows[row].outcome = std::move(block[i]);
+                }
             }
-            if (values != nullptr) {
-                // An outcome that is no number already holds NaN.
-                values[row] = outcome.value;
+        };
+        const evalcalc::Settings settings = context->context.CurrentSettings();
+        // As EvaluateMany: a box sink is never called from two threads.
+        if (settings.boxSink || threads <= 1) {
+            // On this context, in order, a stretch of views at a time: views
+            // of every row would be fresh memory as large as the codes and
+            // values together, for rows that one thread reads once.
+            std::vector<std::string_view> lines(std::min<size_t>(count, kViewRows));
+            for (; offset < count; offset += lines.size()) {
+                lines.resize(std::min(lines.size(), count - offset));
+                view(offset, lines);
+                evalcalc::EvaluateInBlocks(context->context, lines, kept, fill);
             }
+        } else {
+            std::vector<std::string_view> lines(count);
+            view(0, lines);
+            evalcalc::EvaluateInBlocks(settings, lines, threads, kept, fill);
         }
         if (batch != nullptr) {
-            auto kept = new evalcalc_batch;
-            kept->rows.reserve(count);
-            for (evalcalc::Outcome& outcome : outcomes) {
-                kept->rows.push_back(evalcalc_outcome{std::move(outcome)});
-            }
-            *batch = kept;
+            *batch = made.release();
         }
         return EVALCALC_OK;
     });

@@ -48,7 +48,7 @@ struct Context::State {
     void Deliver(Box box) {
         if (sink) {
             sink(box);
-        } else if (collecting != nullptr) {
+        } else if (collecting != nullptr && keepBoxes) {
             collecting->boxes.push_back(std::move(box));
         }
     }
@@ -57,6 +57,7 @@ struct Context::State {
     EvaluationContext context;
     Evaluator evaluator;
     Outcome* collecting = nullptr;
+    bool keepBoxes = true;
 };
 
 Context::Context(Build build) : Context(Settings{build, ".", {}, {}}) {}
@@ -101,6 +102,10 @@ Context::State& Context::Live() const {
 }
 
 Outcome Context::Evaluate(std::string_view text, bool silent) {
+    return Evaluate(text, silent, kOutcomeAll);
+}
+
+Outcome Context::Evaluate(std::string_view text, bool silent, unsigned columns) {
     State& current = Live();
     if (current.collecting != nullptr) {
         throw std::logic_error(
@@ -113,18 +118,25 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
         ~Collecting() { state.collecting = nullptr; }
     } collecting{current};
     current.collecting = &outcome;
+    current.keepBoxes = (columns & kOutcomeBoxes) != 0;
     const DefaultFloatingPointEnvironment environment;
+    // The shown text is also the result box's.
+    const bool shown = (columns & kOutcomeText) != 0 || !silent;
     try {
         std::string converted;
         const double value = current.evaluator.Evaluate(Latin1View(text, converted));
         outcome.code = current.evaluator.ErrorCode();
-        outcome.text = ShownOutcome(outcome.code, value, current.context.decimalSeparator);
+        if (shown) {
+            outcome.text = ShownOutcome(outcome.code, value, current.context.decimalSeparator);
+        }
         outcome.value = outcome.code == 0 ? value : kNotANumber;
     } catch (const PlatformError& fault) {
         outcome.code = current.evaluator.ErrorCode();
         outcome.value = kNotANumber;
         outcome.faultEscaped = true;
-        outcome.faultMessage = fault.what();
+        if ((columns & kOutcomeFault) != 0) {
+            outcome.faultMessage = fault.what();
+        }
         return outcome;
     }
     if (!silent) {
@@ -133,6 +145,9 @@ Outcome Context::Evaluate(std::string_view text, bool silent) {
         } else {
             current.Deliver(
                 Box{BoxKind::Result, "Eval Result", "Result: " + outcome.text, BoxIcon::Warning});
+        }
+        if ((columns & kOutcomeText) == 0) {
+            outcome.text.clear();
         }
     }
     return outcome;

@@ -9,6 +9,7 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -145,59 +146,114 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 // the numbers and codes > 0 the errors.
 constexpr std::int64_t kMissingCode = -1;
 
+// The columns a batch can hold, by the names that columns= takes.
+struct ColumnName {
+    std::string_view name;
+    unsigned flag;
+};
+constexpr std::array<ColumnName, 5> kColumnNames{{
+    {"code", kColumnCode},
+    {"value", kColumnValue},
+    {"text", kColumnText},
+    {"boxes", kColumnBoxes},
+    {"fault", kColumnFault},
+}};
+
 // The columns of a batch: codes and values as NumPy arrays, the rest as
-// lists, one entry per row, filled a block of rows at a time.
+// lists, one entry per row, filled a block of rows at a time; a column not
+// asked for is None and costs nothing.
 struct Columns {
-    explicit Columns(std::size_t count)
-        : codes(static_cast<py::ssize_t>(count)),
-          values(static_cast<py::ssize_t>(count)),
-          texts(count),
-          boxes(count),
-          faults(count) {}
+    Columns(std::size_t count, unsigned wanted) : count(count), wanted(wanted) {
+        if ((wanted & kColumnCode) != 0) {
+            py::array_t<std::int64_t> array(static_cast<py::ssize_t>(count));
+            code = array.mutable_data();
+            codes = std::move(array);
+        }
+        if ((wanted & kColumnValue) != 0) {
+            py::array_t<double> array(static_cast<py::ssize_t>(count));
+            value = array.mutable_data();
+            values = std::move(array);
+        }
+        if ((wanted & kColumnText) != 0) {
+            texts = py::list(count);
+        }
+        if ((wanted & kColumnBoxes) != 0) {
+            boxes = py::list(count);
+        }
+        if ((wanted & kColumnFault) != 0) {
+            faults = py::list(count);
+        }
+    }
+
+    // What the engine is asked to fill in of each outcome for these columns.
+    unsigned OutcomeParts() const {
+        return ((wanted & kColumnText) != 0 ? evalcalc::kOutcomeText : 0U) |
+               ((wanted & kColumnBoxes) != 0 ? evalcalc::kOutcomeBoxes : 0U) |
+               ((wanted & kColumnFault) != 0 ? evalcalc::kOutcomeFault : 0U);
+    }
 
     // The rows of texts [first, first + block.size()) from block, with the
     // GIL held. The lists start with no items, and each row's are set once,
     // so they are set in place.
     void Fill(const Rows& rows, std::size_t first, std::span<const evalcalc::Outcome> block) {
-        std::int64_t* code = codes.mutable_data();
-        double* value = values.mutable_data();
         for (std::size_t i = 0; i < block.size(); ++i) {
             const evalcalc::Outcome& outcome = block[i];
-            const std::size_t row = rows.RowOf(first + i);
-            const auto at = static_cast<Py_ssize_t>(row);
-            code[row] = outcome.code;
-            value[row] = IsNumber(outcome) ? outcome.value : kNotANumber;
-            PyList_SET_ITEM(texts.ptr(), at, py::str(outcome.text).release().ptr());
-            PyList_SET_ITEM(boxes.ptr(), at,
-                            outcome.boxes.empty() ? py::tuple().release().ptr()
-                                                  : BoxesTuple(outcome.boxes).release().ptr());
-            PyList_SET_ITEM(faults.ptr(), at,
-                            outcome.faultEscaped ? py::str(outcome.faultMessage).release().ptr()
-                                                 : py::none().release().ptr());
+            Set(
+                rows.RowOf(first + i), outcome.code,
+                IsNumber(outcome) ? outcome.value : kNotANumber,
+                [&] { return py::str(outcome.text); },
+                [&] { return outcome.boxes.empty() ? py::tuple() : BoxesTuple(outcome.boxes); },
+                [&] {
+                    return outcome.faultEscaped ? py::object(py::str(outcome.faultMessage))
+                                                : py::object(py::none());
+                });
         }
     }
 
     // A missing cell's row: no number and nothing shown, raised or escaped.
-    void FillMissing(std::span<const std::size_t> rows) {
-        std::int64_t* code = codes.mutable_data();
-        double* value = values.mutable_data();
-        for (const std::size_t row : rows) {
-            const auto at = static_cast<Py_ssize_t>(row);
-            code[row] = kMissingCode;
-            value[row] = kNotANumber;
-            PyList_SET_ITEM(texts.ptr(), at, py::str().release().ptr());
-            PyList_SET_ITEM(boxes.ptr(), at, py::tuple().release().ptr());
-            PyList_SET_ITEM(faults.ptr(), at, py::none().release().ptr());
+    void FillMissing(std::span<const std::size_t> missing) {
+        for (const std::size_t row : missing) {
+            Set(
+                row, kMissingCode, kNotANumber, [] { return py::str(); },
+                [] { return py::tuple(); }, [] { return py::object(py::none()); });
         }
     }
 
-    py::array_t<std::int64_t> codes;
-    py::array_t<double> values;
-    py::list texts;
-    py::list boxes;
-    py::list faults;
+    std::size_t count;
+    unsigned wanted;
+    std::int64_t* code = nullptr;
+    double* value = nullptr;
+    py::object codes = py::none();
+    py::object values = py::none();
+    py::object texts = py::none();
+    py::object boxes = py::none();
+    py::object faults = py::none();
     // The rows' labels for to_pandas: the input Series' index, or None.
     py::object index = py::none();
+
+  private:
+    // One row of the columns asked for; the lists' items are made only for
+    // those.
+    template <class Text, class Boxes, class Fault>
+    void Set(std::size_t row, std::int64_t rowCode, double rowValue, Text text, Boxes rowBoxes,
+             Fault fault) {
+        const auto at = static_cast<Py_ssize_t>(row);
+        if (code != nullptr) {
+            code[row] = rowCode;
+        }
+        if (value != nullptr) {
+            value[row] = rowValue;
+        }
+        if ((wanted & kColumnText) != 0) {
+            PyList_SET_ITEM(texts.ptr(), at, text().release().ptr());
+        }
+        if ((wanted & kColumnBoxes) != 0) {
+            PyList_SET_ITEM(boxes.ptr(), at, rowBoxes().release().ptr());
+        }
+        if ((wanted & kColumnFault) != 0) {
+            PyList_SET_ITEM(faults.ptr(), at, fault().release().ptr());
+        }
+    }
 };
 
 // The Python object, with its columns in place; made only by
@@ -224,8 +280,8 @@ py::object NewBatch(Columns&& columns) {
     return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(batch));
 }
 
-py::object NewBatch(std::size_t count) {
-    return NewBatch(Columns(count));
+py::object NewBatch(std::size_t count, unsigned wanted) {
+    return NewBatch(Columns(count, wanted));
 }
 
 [[noreturn]] void NotABatchState() {
@@ -235,17 +291,17 @@ py::object NewBatch(std::size_t count) {
 // A NumPy column of the state into place, as a one-dimensional array of
 // count entries of its own type.
 template <class Item>
-void CopyArray(const py::handle& given, py::array_t<Item>& into, std::size_t count) {
+void CopyArray(const py::handle& given, Item* into, std::size_t count) {
     const auto array = py::array_t<Item, py::array::c_style | py::array::forcecast>::ensure(given);
     if (!array || array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
         NotABatchState();
     }
-    std::copy_n(array.data(), count, into.mutable_data());
+    std::copy_n(array.data(), count, into);
 }
 
 // A list column of the state into place; every item must pass fits.
 template <class Fits>
-void CopyList(const py::handle& given, py::list& into, std::size_t count, Fits fits) {
+void CopyList(const py::handle& given, const py::object& into, std::size_t count, Fits fits) {
     if (!PyList_Check(given.ptr()) ||
         static_cast<std::size_t>(PyList_GET_SIZE(given.ptr())) != count) {
         NotABatchState();
@@ -259,30 +315,44 @@ void CopyList(const py::handle& given, py::list& into, std::size_t count, Fits f
     }
 }
 
-// What pickling keeps of a batch: its columns and its index, in the order
-// of the fields.
+// What pickling keeps of a batch: its number of rows, its columns (None
+// for one not asked for) and its index, in the order of the fields.
 py::tuple BatchState(const Columns& columns) {
-    return py::make_tuple(columns.codes, columns.values, columns.texts, columns.boxes,
-                          columns.faults, columns.index);
+    return py::make_tuple(columns.count, columns.codes, columns.values, columns.texts,
+                          columns.boxes, columns.faults, columns.index);
 }
 
 Columns ColumnsFromState(const py::handle& given) {
-    if (!py::isinstance<py::tuple>(given) || py::len(given) != 6) {
+    if (!py::isinstance<py::tuple>(given) || py::len(given) != 7 ||
+        !PyLong_Check(py::reinterpret_borrow<py::tuple>(given)[0].ptr())) {
         NotABatchState();
     }
     const auto state = py::reinterpret_borrow<py::tuple>(given);
-    if (!PyList_Check(state[2].ptr())) {
-        NotABatchState();
+    const auto count = state[0].cast<std::size_t>();
+    unsigned wanted = 0;
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+        wanted |= state[i + 1].is_none() ? 0U : kColumnNames[i].flag;
     }
-    const auto count = static_cast<std::size_t>(PyList_GET_SIZE(state[2].ptr()));
-    Columns columns(count);
-    CopyArray(state[0], columns.codes, count);
-    CopyArray(state[1], columns.values, count);
-    CopyList(state[2], columns.texts, count, [](PyObject* item) { return PyUnicode_Check(item); });
-    CopyList(state[3], columns.boxes, count, [](PyObject* item) { return PyTuple_Check(item); });
-    CopyList(state[4], columns.faults, count,
-             [](PyObject* item) { return item == Py_None || PyUnicode_Check(item); });
-    columns.index = state[5];
+    Columns columns(count, wanted);
+    if (columns.code != nullptr) {
+        CopyArray(state[1], columns.code, count);
+    }
+    if (columns.value != nullptr) {
+        CopyArray(state[2], columns.value, count);
+    }
+    if ((wanted & kColumnText) != 0) {
+        CopyList(state[3], columns.texts, count,
+                 [](PyObject* item) { return PyUnicode_Check(item); });
+    }
+    if ((wanted & kColumnBoxes) != 0) {
+        CopyList(state[4], columns.boxes, count,
+                 [](PyObject* item) { return PyTuple_Check(item); });
+    }
+    if ((wanted & kColumnFault) != 0) {
+        CopyList(state[5], columns.faults, count,
+                 [](PyObject* item) { return item == Py_None || PyUnicode_Check(item); });
+    }
+    columns.index = state[6];
     return columns;
 }
 
@@ -293,28 +363,31 @@ void BatchDealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-template <class Column, Column Columns::*member>
+template <py::object Columns::*member>
 PyObject* ColumnGetter(PyObject* self, void* /*closure*/) {
     return py::object(ColumnsOf(self).*member).release().ptr();
 }
 
 PyGetSetDef batchFields[] = {
-    {"codes", &ColumnGetter<py::array_t<std::int64_t>, &Columns::codes>, nullptr,
-     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16; -1 for a missing cell).",
+    {"codes", &ColumnGetter<&Columns::codes>, nullptr,
+     "Each row's code as a NumPy int64 array (0, 1, 2, 4, 8 or 16; -1 for a missing cell);\n"
+     "None unless asked for.",
      nullptr},
-    {"values", &ColumnGetter<py::array_t<double>, &Columns::values>, nullptr,
-     "Each row's number as a NumPy float64 array; NaN where the row is not a number.", nullptr},
-    {"texts", &ColumnGetter<py::list, &Columns::texts>, nullptr,
-     "Each row's shown text, a list of str.", nullptr},
-    {"boxes", &ColumnGetter<py::list, &Columns::boxes>, nullptr,
-     "Each row's boxes, a list of tuples of Box.", nullptr},
-    {"faults", &ColumnGetter<py::list, &Columns::faults>, nullptr,
-     "Each row's escaped fault message, or None.", nullptr},
+    {"values", &ColumnGetter<&Columns::values>, nullptr,
+     "Each row's number as a NumPy float64 array; NaN where the row is not a number; None\n"
+     "unless asked for.",
+     nullptr},
+    {"texts", &ColumnGetter<&Columns::texts>, nullptr,
+     "Each row's shown text, a list of str; None unless asked for.", nullptr},
+    {"boxes", &ColumnGetter<&Columns::boxes>, nullptr,
+     "Each row's boxes, a list of tuples of Box; None unless asked for.", nullptr},
+    {"faults", &ColumnGetter<&Columns::faults>, nullptr,
+     "Each row's escaped fault message, or None; None unless asked for.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 Py_ssize_t BatchLength(PyObject* self) {
-    return PyList_GET_SIZE(ColumnsOf(self).texts.ptr());
+    return static_cast<Py_ssize_t>(ColumnsOf(self).count);
 }
 
 PyObject* BatchRepr(PyObject* self) {
@@ -326,11 +399,13 @@ PyObject* BatchToPandas(PyObject* self, PyObject* /*unused*/) {
     return Guarded([&] {
         const Columns& columns = ColumnsOf(self);
         py::dict fields;
-        fields["code"] = columns.codes;
-        fields["value"] = columns.values;
-        fields["text"] = columns.texts;
-        fields["boxes"] = columns.boxes;
-        fields["fault"] = columns.faults;
+        const py::object* column[] = {&columns.codes, &columns.values, &columns.texts,
+                                      &columns.boxes, &columns.faults};
+        for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+            if (!column[i]->is_none()) {
+                fields[py::str(std::string(kColumnNames[i].name))] = *column[i];
+            }
+        }
         return py::module_::import("pandas").attr("DataFrame")(
             fields, py::arg("index") = columns.index, py::arg("copy") = true);
     });
@@ -350,8 +425,8 @@ PyObject* BatchMade(PyObject* /*module*/, PyObject* state) {
 PyMethodDef batchMethods[] = {
     {"to_pandas", &BatchToPandas, METH_NOARGS,
      "to_pandas($self, /)\n--\n\n"
-     "A new pandas DataFrame with one column per field: code (int64), value (float64),\n"
-     "text, boxes and fault, one row per row; its index is the input Series' index\n"
+     "A new pandas DataFrame with one column per field asked for: code (int64), value\n"
+     "(float64), text, boxes and fault, one row per row; its index is the input Series' index\n"
      "when evaluate_many was given a Series, else 0, 1, 2, ..."},
     {"__reduce__", &BatchReduce, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -426,21 +501,51 @@ void AddBatchType(py::module_& module) {
     batchFromState = AddFunction(module, batchMadeDefinition);
 }
 
-py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads) {
+unsigned WantedColumns(const py::handle& names) {
+    if (names.is_none()) {
+        return kColumnsAll;
+    }
+    if (py::isinstance<py::str>(names) || py::isinstance<py::bytes>(names)) {
+        throw py::type_error(
+            "evaluate_many() argument 'columns' takes a collection of names, "
+            "not one name");
+    }
+    unsigned wanted = 0;
+    for (const py::handle item : names) {
+        if (!py::isinstance<py::str>(item)) {
+            throw py::type_error("evaluate_many(): a column's name is a str, not " +
+                                 std::string(Py_TYPE(item.ptr())->tp_name));
+        }
+        const std::string name = item.cast<std::string>();
+        const auto* found =
+            std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                         [&](const ColumnName& column) { return column.name == name; });
+        if (found == kColumnNames.end()) {
+            throw py::value_error("evaluate_many(): no column '" + name +
+                                  "'; the columns are code, value, text, boxes and fault");
+        }
+        wanted |= found->flag;
+    }
+    return wanted;
+}
+
+py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threads,
+                        unsigned wanted) {
     const Rows rows(texts);
     const std::size_t count = rows.Views().size();
-    py::object batch = NewBatch(rows.Count());
+    py::object batch = NewBatch(rows.Count(), wanted);
     Columns& columns = ColumnsOf(batch.ptr());
     columns.index = rows.Labels();
     columns.FillMissing(rows.Missing());
+    const unsigned parts = columns.OutcomeParts();
     if (threads > 1 && count > 0) {
         // The evaluator itself is only read, for its settings.
         const evalcalc::Settings settings =
             Locked(evaluator, [](evalcalc::Context& context) { return context.CurrentSettings(); });
-        FillWhileEvaluating(columns, rows, evalcalc::BatchParts(count, threads),
-                            [&](const auto& sink) {
-                                evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, sink);
-                            });
+        FillWhileEvaluating(
+            columns, rows, evalcalc::BatchParts(count, threads), [&](const auto& sink) {
+                evalcalc::EvaluateInBlocks(settings, rows.Views(), threads, parts, sink);
+            });
         return batch;
     }
     // One thread: the evaluator is held for the whole batch, so that no
@@ -450,7 +555,7 @@ py::object EvaluateMany(Evaluator& evaluator, const py::handle& texts, int threa
     std::unique_lock<std::mutex> lock(evaluator.mutex, std::defer_lock);
     FillWhileEvaluating(columns, rows, 1, [&](const auto& sink) {
         lock.lock();
-        evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), sink);
+        evalcalc::EvaluateInBlocks(evaluator.context, rows.Views(), parts, sink);
     });
     return batch;
 }

@@ -152,9 +152,9 @@ int ThreadsOf(PyObject* given) {
 
 PyObject* EvaluateManyMethod(PyObject* self, PyObject* const* args, Py_ssize_t positional,
                              PyObject* keywords) {
-    constexpr std::array<const char*, 2> names{"texts", "threads"};
-    std::array<PyObject*, 2> given{};
-    // threads is keyword-only.
+    constexpr std::array<const char*, 3> names{"texts", "threads", "columns"};
+    std::array<PyObject*, 3> given{};
+    // threads and columns are keyword-only.
     if (!TakeArguments("evaluate_many", names, 1, args, positional, keywords, given)) {
         return nullptr;
     }
@@ -165,7 +165,8 @@ PyObject* EvaluateManyMethod(PyObject* self, PyObject* const* args, Py_ssize_t p
     return Guarded([&] {
         Evaluator& evaluator = EvaluatorOf(self);
         const int threads = ThreadsOf(given[1]);
-        return EvaluateMany(evaluator, given[0], threads);
+        const unsigned wanted = given[2] == nullptr ? kColumnsAll : WantedColumns(given[2]);
+        return EvaluateMany(evaluator, given[0], threads, wanted);
     });
 }
 
@@ -178,7 +179,7 @@ PyMethodDef evaluatorMethods[] = {
     {"evaluate_many",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&EvaluateManyMethod)),
      METH_FASTCALL | METH_KEYWORDS,
-     "evaluate_many($self, /, texts, *, threads=1)\n--\n\n"
+     "evaluate_many($self, /, texts, *, threads=1, columns=None)\n--\n\n"
      "Evaluates every text silently (a list, tuple, NumPy array of str or pandas\n"
      "Series) and answers a BatchOutcome. The texts are taken first (a snapshot of\n"
      "the sequence); the GIL is released while the engine works. A missing cell\n"
@@ -190,7 +191,10 @@ PyMethodDef evaluatorMethods[] = {
      "on its own thread by a new evaluator of the same build and separator; this\n"
      "evaluator is left as it was. RND's sequence starts afresh in each part (as in\n"
      "a new evaluator), and each part reads the system clock itself, so date and\n"
-     "time functions may see different instants in different parts."},
+     "time functions may see different instants in different parts.\n"
+     "columns: the names of the columns to fill, from \"code\", \"value\", \"text\",\n"
+     "\"boxes\" and \"fault\"; the others are None, and their work is skipped (no\n"
+     "text is made without \"text\"). None: all of them."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -16,6 +16,7 @@
 #include <evalcalc/evalcalc.hpp>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,15 +140,18 @@ class Evaluator {
     // evaluate()'s texts are, so that a batch answers as a loop of it does.
     // Answers the number of rows, or -1 when the memory ran out, and the
     // evaluator gave back its areas.
-    int EvaluateRows(std::size_t count) {
+    // parts: the parts of each outcome wanted beyond code and value
+    // (evalcalc::OutcomeColumns); a row's boxes are kept only with
+    // kOutcomeBoxes.
+    int EvaluateRows(std::size_t count, unsigned parts) {
         try {
-            return static_cast<int>(EvaluateRowsIn(count));
+            return static_cast<int>(EvaluateRowsIn(count, parts & evalcalc::kOutcomeAll));
         } catch (const std::bad_alloc&) {
             GiveBack();
             return -1;
         }
     }
-    std::size_t EvaluateRowsIn(std::size_t count) {
+    std::size_t EvaluateRowsIn(std::size_t count, unsigned parts) {
         count = count < ends.size() ? count : ends.size();
         std::vector<std::string_view> views;
         views.reserve(count);
@@ -160,21 +164,34 @@ class Evaluator {
             begin = end;
         }
         // One thread: the rows answer as a loop of evaluate() on this
-        // evaluator would, and a page has no threads to give anyway.
-        batch = context.EvaluateMany(views.data(), count, 1);
+        // evaluator would, and a page has no threads to give anyway. Each
+        // block's outcomes go into the columns as they are made; only their
+        // boxes, read row by row afterwards, are kept.
+        ReleaseBatch();
         batchCodes.resize(count);
         batchValues.resize(count);
         batchFlags.resize(count);
         batchTextEnds.resize(count);
-        batchTexts.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            const evalcalc::Outcome& outcome = batch[i];
-            batchCodes[i] = outcome.code;
-            batchValues[i] = outcome.value;
-            batchFlags[i] = FlagsOf(outcome);
-            batchTexts += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
-            batchTextEnds[i] = static_cast<std::uint32_t>(batchTexts.size());
+        const bool keepBoxes = (parts & evalcalc::kOutcomeBoxes) != 0;
+        if (keepBoxes) {
+            batch.resize(count);
         }
+        evalcalc::EvaluateInBlocks(
+            context, views, parts,
+            [&](std::size_t, std::size_t first, std::span<evalcalc::Outcome> block) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    evalcalc::Outcome& outcome = block[i];
+                    const std::size_t row = first + i;
+                    batchCodes[row] = outcome.code;
+                    batchValues[row] = outcome.value;
+                    batchFlags[row] = FlagsOf(outcome);
+                    batchTexts += outcome.faultEscaped ? outcome.faultMessage : outcome.text;
+                    batchTextEnds[row] = static_cast<std::uint32_t>(batchTexts.size());
+                    if (keepBoxes && !outcome.boxes.empty()) {
+                        batch[row] = std::move(outcome);
+                    }
+                }
+            });
         columns.codes = reinterpret_cast<std::uintptr_t>(batchCodes.data());
         columns.values = reinterpret_cast<std::uintptr_t>(batchValues.data());
         columns.flags = reinterpret_cast<std::uintptr_t>(batchFlags.data());

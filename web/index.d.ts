@@ -56,6 +56,14 @@ export interface Columns {
   hints: (Hint | null)[];
 }
 
+/** The name of a column of evaluateMany's answer, for its columns option. */
+export type ColumnName = "code" | "value" | "text" | "boxes" | "fault" | "hint";
+
+export interface EvaluateManyOptions {
+  /** The columns to fill; all of them when absent. */
+  columns?: Iterable<ColumnName>;
+}
+
 export interface Evaluator {
   readonly build: Build;
   readonly decimal: string;
@@ -78,6 +86,13 @@ export interface Evaluator {
    * RangeError.
    */
   evaluateMany(texts: Iterable<string>): Columns;
+  /**
+   * The same with only the columns named (codes for "code", values for
+   * "value", and so on); the others are absent, and the work of making
+   * them is skipped: without "text" and "fault" no row's text is made. An
+   * unknown name is a RangeError.
+   */
+  evaluateMany(texts: Iterable<string>, options: EvaluateManyOptions): Partial<Columns>;
   /** The programs' number text (15 significant digits); decimal defaults to the evaluator's. */
   formatNumber(x: number, decimal?: string): string;
   /**

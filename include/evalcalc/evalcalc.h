@@ -184,6 +184,49 @@ EVALCALC_API void evalcalc_outcome_free(evalcalc_outcome* outcome);
 EVALCALC_API int evalcalc_evaluate_many(evalcalc_context* context, const char* const* texts,
                                         const size_t* lengths, size_t count, int threads,
                                         int* codes, double* values, evalcalc_batch** batch);
+/** @name Columns
+ *  The parts of each row that evalcalc_evaluate_columns keeps in its batch
+ *  besides code and value (flags, combined with |); a part left out reads
+ *  as empty (no text, no boxes, no fault message), and the work of making
+ *  it is skipped.
+ *  @{ */
+/** The shown text (evalcalc_outcome_text). */
+#define EVALCALC_COLUMN_TEXT 1u
+/** The boxes raised (evalcalc_outcome_box_count, evalcalc_outcome_box). */
+#define EVALCALC_COLUMN_BOXES 2u
+/** An escaped fault's message (evalcalc_outcome_fault; whether a fault
+ *  escaped is given either way). */
+#define EVALCALC_COLUMN_FAULT 4u
+/** Every part: the batch of evalcalc_evaluate_many. */
+#define EVALCALC_COLUMNS_ALL 7u
+/** @} */
+
+/** evalcalc_evaluate_many with the parts of each row that columns names
+ *  (EVALCALC_COLUMN_ flags) kept in the batch. The codes and values are
+ *  written as each block of rows is evaluated, and nothing of a row is kept
+ *  beyond what is asked: with batch NULL (or columns 0) no row's text is
+ *  made at all. The rows, threads and answers are those of
+ *  evalcalc_evaluate_many.
+ *  @param context the context.
+ *  @param texts count pointers to the lines (UTF-8); one may be NULL when
+ *         its length is 0.
+ *  @param lengths count lengths in bytes.
+ *  @param count the number of rows; texts and lengths may be NULL when 0.
+ *  @param threads 1 or more.
+ *  @param columns EVALCALC_COLUMN_ flags, or 0 for code and value alone.
+ *  @param codes NULL, or count places for each row's code.
+ *  @param values NULL, or count places for each row's number (NaN when it
+ *         is none).
+ *  @param batch NULL, or receives a new batch of the rows with the asked
+ *         parts, freed with evalcalc_batch_free; NULL on any status but
+ *         EVALCALC_OK.
+ *  @return EVALCALC_OK or a status code; EVALCALC_ERROR_INVALID_ARGUMENT
+ *          for an unknown flag in columns; nothing is evaluated when an
+ *          argument is refused. */
+EVALCALC_API int evalcalc_evaluate_columns(evalcalc_context* context, const char* const* texts,
+                                           const size_t* lengths, size_t count, int threads,
+                                           unsigned columns, int* codes, double* values,
+                                           evalcalc_batch** batch);
 /** The number of rows of a batch.
  *  @param batch the batch.
  *  @param count receives the number of rows.

@@ -87,6 +87,17 @@ struct Outcome {
     bool Ok() const { return code == 0 && !faultEscaped; }
 };
 
+// The parts of an outcome that an evaluation fills in besides its code,
+// value and faultEscaped, which it always gives; what is left out stays
+// empty. A batch that needs codes and values alone then neither formats
+// each number nor keeps its boxes. Flags, combined with |.
+enum OutcomeColumns : unsigned {
+    kOutcomeText = 1,   // text
+    kOutcomeBoxes = 2,  // boxes (a box sink gets every box regardless)
+    kOutcomeFault = 4,  // faultMessage
+    kOutcomeAll = 7,
+};
+
 // Receives each box as it is raised, instead of the outcome.
 using BoxSink = std::function<void(const Box& box)>;
 
@@ -127,6 +138,10 @@ class EVALCALC_API Context {
     // clock), and whatever the context's own box sink or clock throws,
     // which leaves Evaluate unchanged.
     Outcome Evaluate(std::string_view text, bool silent = true);
+    // The same with only the parts of the outcome that columns names
+    // (OutcomeColumns) filled in; the evaluation itself, its boxes to a box
+    // sink included, is the same.
+    Outcome Evaluate(std::string_view text, bool silent, unsigned columns);
 
     // Evaluates count texts silently, one outcome per text in order.
     // threads <= 1: on this context, exactly as a loop of Evaluate (random
@@ -194,6 +209,13 @@ EVALCALC_API void EvaluateInBlocks(Context& context, std::span<const std::string
 EVALCALC_API void EvaluateInBlocks(const Settings& settings,
                                    std::span<const std::string_view> texts, int threads,
                                    const BatchBlockSink& sink);
+// Both with only the parts of each outcome that columns names
+// (OutcomeColumns); the two above fill in every part.
+EVALCALC_API void EvaluateInBlocks(Context& context, std::span<const std::string_view> texts,
+                                   unsigned columns, const BatchBlockSink& sink);
+EVALCALC_API void EvaluateInBlocks(const Settings& settings,
+                                   std::span<const std::string_view> texts, int threads,
+                                   unsigned columns, const BatchBlockSink& sink);
 #endif
 
 // Whether a text can be a decimal separator: exactly one well-formed UTF-8

@@ -67,8 +67,14 @@ class Evaluator:
     def __init__(self, build: Literal["first", "second"] = "first", decimal: str = ".") -> None: ...
     def evaluate(self, text: str, silent: bool = True) -> Outcome: ...
     # None, NaN and pd.NA are missing cells; a pandas Series is not typed.
-    def evaluate_many(self, texts: Iterable[Optional[str]], *,
-                      threads: int = 1) -> BatchOutcome: ...
+    # columns: the columns to fill; the BatchOutcome's others are None.
+    def evaluate_many(
+        self,
+        texts: Iterable[Optional[str]],
+        *,
+        threads: int = 1,
+        columns: Optional[Iterable[Literal["code", "value", "text", "boxes", "fault"]]] = None,
+    ) -> BatchOutcome: ...
     decimal: str
     @property
     def build(self) -> Literal["first", "second"]: ...

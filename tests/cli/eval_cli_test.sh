@@ -60,5 +60,19 @@ done
 [ "$("$cli" -h 2>&1)" == "$help" ] ||
   { failures=$((failures + 1)); echo "FAIL -h is not --help"; }
 
+# The engine is linked into eval-cli, and libedit is loaded only for a
+# session at a terminal: answering lines maps neither library. (Not for a
+# WebAssembly eval-cli, which has no ELF header.)
+if [ "$(head -c 4 "$cli" | tr -d '\0')" = $'\x7fELF' ] && command -v readelf >/dev/null; then
+  needed=$(readelf -d "$cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  loaded=$(LD_DEBUG=files "$cli" --decimal=. '1+1' 2>&1 >/dev/null | grep -o 'file=[^ ]*' | sort -u)
+  if grep -qE 'libevalcalc|libedit' <<<"$needed$loaded" || [ -z "$needed" ]; then
+    failures=$((failures + 1))
+    printf 'FAIL eval-cli needs or loads the engine library or libedit:\n%s\n%s\n' "$needed" "$loaded"
+  else
+    passes=$((passes + 1))
+  fi
+fi
+
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

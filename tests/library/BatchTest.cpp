@@ -287,6 +287,133 @@ TEST(BatchTest, TheCBatchGivesTheRowsOfItsOwnLoop) {
     }
 }
 
+// What a batch of evalcalc_evaluate_columns holds of a row when columns
+// leaves parts out: the whole row's code, value and whether a fault escaped,
+// and of the rest only what was asked.
+Answer Kept(Answer whole, unsigned columns) {
+    if ((columns & EVALCALC_COLUMN_TEXT) == 0) {
+        whole.text.clear();
+    }
+    if ((columns & EVALCALC_COLUMN_BOXES) == 0) {
+        whole.boxes.clear();
+    }
+    if ((columns & EVALCALC_COLUMN_FAULT) == 0) {
+        whole.faultMessage.clear();
+    }
+    return whole;
+}
+
+TEST(BatchTest, TheCColumnsBatchKeepsWhatIsAskedAndAnswersAsTheWholeBatch) {
+    const std::vector<const char*> texts = Pointers();
+    const std::vector<size_t> lengths = Lengths();
+    const std::size_t count = texts.size();
+    struct Case {
+        unsigned columns;
+        bool withBatch;
+    };
+    const std::vector<Case> cases = {
+        {0, false},
+        {0, true},
+        {EVALCALC_COLUMN_TEXT, true},
+        {EVALCALC_COLUMN_BOXES, true},
+        {EVALCALC_COLUMN_FAULT, true},
+        {EVALCALC_COLUMN_TEXT | EVALCALC_COLUMN_FAULT, true},
+        {EVALCALC_COLUMNS_ALL, true},
+        {EVALCALC_COLUMNS_ALL, false},
+    };
+    for (const int build : {EVALCALC_BUILD_FIRST, EVALCALC_BUILD_SECOND}) {
+        for (const int threads : {1, 2}) {
+            // The whole batch, every part kept, on a context of its own.
+            evalcalc_context* whole = evalcalc_new(build);
+            ASSERT_NE(whole, nullptr);
+            std::vector<int> wholeCodes(count, -1);
+            std::vector<double> wholeValues(count, 0);
+            evalcalc_batch* wholeBatch = nullptr;
+            ASSERT_EQ(evalcalc_evaluate_many(whole, texts.data(), lengths.data(), count, threads,
+                                             wholeCodes.data(), wholeValues.data(), &wholeBatch),
+                      EVALCALC_OK);
+            for (const Case& test : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << "build " << build << ", threads " << threads << ", columns "
+                             << test.columns << ", batch " << test.withBatch);
+                evalcalc_context* context = evalcalc_new(build);
+                ASSERT_NE(context, nullptr);
+                std::vector<int> codes(count, -1);
+                std::vector<double> values(count, 0);
+                evalcalc_batch* batch = nullptr;
+                ASSERT_EQ(evalcalc_evaluate_columns(
+                              context, texts.data(), lengths.data(), count, threads, test.columns,
+                              codes.data(), values.data(), test.withBatch ? &batch : nullptr),
+                          EVALCALC_OK);
+                for (std::size_t row = 0; row < count; ++row) {
+                    SCOPED_TRACE(kTexts[row]);
+                    EXPECT_EQ(codes[row], wholeCodes[row]);
+                    if (kTexts[row].starts_with("YEAR")) {
+                        continue;
+                    }
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(values[row]),
+                              std::bit_cast<std::uint64_t>(wholeValues[row]));
+                    if (!test.withBatch) {
+                        continue;
+                    }
+                    const evalcalc_outcome* kept = nullptr;
+                    const evalcalc_outcome* all = nullptr;
+                    ASSERT_EQ(evalcalc_batch_outcome(batch, row, &kept), EVALCALC_OK);
+                    ASSERT_EQ(evalcalc_batch_outcome(wholeBatch, row, &all), EVALCALC_OK);
+                    EXPECT_EQ(AnswerOf(kept), Kept(AnswerOf(all), test.columns));
+                }
+                evalcalc_batch_free(batch);
+                evalcalc_free(context);
+            }
+            evalcalc_batch_free(wholeBatch);
+            evalcalc_free(whole);
+        }
+    }
+    // Unknown flags are refused before anything is evaluated.
+    evalcalc_context* context = evalcalc_new(EVALCALC_BUILD_FIRST);
+    ASSERT_NE(context, nullptr);
+    int code = -1;
+    evalcalc_batch* batch = nullptr;
+    EXPECT_EQ(evalcalc_evaluate_columns(context, texts.data(), lengths.data(), 1, 1,
+                                        EVALCALC_COLUMNS_ALL + 1, &code, nullptr, &batch),
+              EVALCALC_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(batch, nullptr);
+    evalcalc_free(context);
+}
+
+// The C++ face of the same choice: an outcome with only some parts is the
+// whole outcome with the others left empty, and a box raised for a caller
+// that is not silent still carries the shown text.
+TEST(BatchTest, AnOutcomeWithFewerPartsIsTheWholeOneWithTheOthersEmpty) {
+    const std::vector<unsigned> choices = {0, evalcalc::kOutcomeText, evalcalc::kOutcomeBoxes,
+                                           evalcalc::kOutcomeFault, evalcalc::kOutcomeAll};
+    for (const unsigned columns : choices) {
+        SCOPED_TRACE(columns);
+        Context whole(SettingsOf(Build::First));
+        Context part(SettingsOf(Build::First));
+        for (const std::string_view text : kTexts) {
+            SCOPED_TRACE(text);
+            Answer expected = AnswerOf(whole.Evaluate(text));
+            if ((columns & evalcalc::kOutcomeText) == 0) {
+                expected.text.clear();
+            }
+            if ((columns & evalcalc::kOutcomeBoxes) == 0) {
+                expected.boxes.clear();
+            }
+            if ((columns & evalcalc::kOutcomeFault) == 0) {
+                expected.faultMessage.clear();
+            }
+            EXPECT_EQ(AnswerOf(part.Evaluate(text, true, columns)), expected);
+        }
+    }
+    std::vector<std::string> shown;
+    Context showing(SettingsOf(Build::First));
+    showing.SetBoxSink([&](const evalcalc::Box& box) { shown.push_back(box.text); });
+    EXPECT_EQ(showing.Evaluate("1+2", false, 0).text, "");
+    EXPECT_EQ(shown, std::vector<std::string>{"Result: 3"});
+}
+
 TEST(BatchTest, TheCBatchRefusesBadArgumentsBeforeEvaluating) {
     evalcalc_context* context = evalcalc_new(EVALCALC_BUILD_FIRST);
     ASSERT_NE(context, nullptr);

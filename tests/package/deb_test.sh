@@ -52,7 +52,11 @@ check_package() {
 # icons come through the SVG icon engine plugin.
 check_package evalcalc libevalcalc1 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 libstdc++6 \
     fonts-liberation libqt6svg6
-check_package evalcalc-cli libevalcalc1 libc6 libstdc++6 libedit2
+# eval-cli holds the engine and loads libedit only for a session at a
+# terminal, which works without it: libedit2 is recommended.
+check_package evalcalc-cli libc6 libstdc++6
+[ "$(dpkg-deb -f "$(deb_of evalcalc-cli)" Recommends)" = libedit2 ] ||
+    fail "evalcalc-cli: Recommends is not libedit2"
 check_package libevalcalc1 libc6 libstdc++6
 check_package libevalcalc-dev libevalcalc1
 check_package python3-evalcalc libevalcalc1 python3 python3-numpy

@@ -346,6 +346,32 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(len(batch.boxes[2]), 2)
         self.assertTrue(math.isnan(batch.values[5]))
 
+    def test_columns_hold_the_whole_batchs_and_the_others_are_none(self):
+        fields = {"code": "codes", "value": "values", "text": "texts", "boxes": "boxes",
+                  "fault": "faults"}
+        choices = [("code", "value"), ("text",), ("boxes", "fault"), ["value"], (),
+                   tuple(fields)]
+        for threads in (1, 2):
+            whole = evalcalc.Evaluator("second").evaluate_many(TEXTS, threads=threads)
+            for columns in choices:
+                with self.subTest(threads=threads, columns=columns):
+                    part = evalcalc.Evaluator("second").evaluate_many(
+                        TEXTS, threads=threads, columns=columns)
+                    self.assertEqual(len(part), len(TEXTS))
+                    for name, field in fields.items():
+                        if name in columns:
+                            # NaN rows are equal only as bits.
+                            self.assertEqual(repr(list(getattr(part, field))),
+                                             repr(list(getattr(whole, field))))
+                        else:
+                            self.assertIsNone(getattr(part, field))
+        evaluator = evalcalc.Evaluator()
+        for bad, error in (("code", TypeError), (["codes"], ValueError), ([1], TypeError),
+                           (5, TypeError)):
+            with self.subTest(bad=bad):
+                with self.assertRaises(error):
+                    evaluator.evaluate_many(["1"], columns=bad)
+
     def test_a_long_batch_is_one_call_among_another_threads_calls(self):
         # More rows than the engine evaluates between two conversions to
         # Python objects (when the GIL is taken back): no call of another
@@ -480,9 +506,22 @@ class BatchTest(unittest.TestCase):
                 self.assertEqual((copy.texts, copy.boxes, copy.faults),
                                  (batch.texts, batch.boxes, batch.faults))
                 pd.testing.assert_frame_equal(copy.to_pandas(), batch.to_pandas())
-        for state in ((), (1, 2, 3, 4, 5, 6), "codes",
-                      (np.zeros(2, np.int64), np.zeros(2), ["1", "2"], [(), ()], [None], None),
-                      (np.zeros(1, np.int64), np.zeros(1), [5], [()], [None], None)):
+        # Only the columns asked for, missing cells among the rows.
+        for columns in (("code", "value"), ("text", "fault"), ()):
+            with self.subTest(columns=columns):
+                batch = evaluator.evaluate_many(["1+1", None, "2)"], columns=columns)
+                copy = pickle.loads(pickle.dumps(batch))
+                self.assertEqual(len(copy), 3)
+                self.assertEqual(repr([getattr(copy, field) for field in ("codes", "values", "texts",
+                                                                         "boxes", "faults")]),
+                                 repr([getattr(batch, field) for field in ("codes", "values", "texts",
+                                                                          "boxes", "faults")]))
+                pd.testing.assert_frame_equal(copy.to_pandas(), batch.to_pandas())
+                self.assertEqual(list(batch.to_pandas().columns), list(columns))
+        for state in ((), (1, 2, 3, 4, 5, 6, 7), "codes",
+                      (2, np.zeros(2, np.int64), np.zeros(2), ["1", "2"], [(), ()], [None], None),
+                      (1, np.zeros(1, np.int64), np.zeros(1), [5], [()], [None], None),
+                      (3, np.zeros(2, np.int64), None, None, None, None, None)):
             with self.subTest(state=state):
                 with self.assertRaisesRegex(ValueError, "not the state of an evalcalc.Batch"):
                     evalcalc._evalcalc._batch(state)

@@ -6,11 +6,13 @@
 //
 // WL is a folder of /work/shared/peers/workloads.py (ours-short.txt and
 // ours-long.txt are used); DIR a folder of scripts/build-web.sh (its page).
-// Each round runs the native program and the package one after the other
-// on the same lines; the ratio is the median of the rounds' ratios, since
-// absolute times on a shared machine vary from run to run.
+// Each round runs the native program (standard input from the workload's
+// file, as bench/peers.sh runs it) and the package one after the other on
+// the same lines; the ratio is the median of the rounds' ratios, with the
+// lowest and highest, since absolute times on a shared machine vary from
+// run to run. Pin it with taskset to compare on one processor.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -31,13 +33,20 @@ const rounds = Number(options.rounds);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (ns) => Number(ns) / 1e6;
 
+// eval-cli as bench/peers.sh runs it: standard input from the file itself
+// and the answers thrown away. Fed through a pipe from node instead, it was
+// up to 2.8x slower, which flattered the package.
 function native(file) {
-  const started = process.hrtime.bigint();
-  const done = spawnSync(options.cli, ["--table"], { input: readFileSync(file), stdio: ["pipe", "ignore", "inherit"],
-                                                     maxBuffer: 1 << 30 });
-  const elapsed = process.hrtime.bigint() - started;
-  if (done.status !== 0 && done.status !== 1) throw new Error(`eval-cli ended with ${done.status}`);
-  return ms(elapsed);
+  const input = openSync(file, "r");
+  try {
+    const started = process.hrtime.bigint();
+    const done = spawnSync(options.cli, ["--decimal=."], { stdio: [input, "ignore", "ignore"] });
+    const elapsed = process.hrtime.bigint() - started;
+    if (done.status !== 0 && done.status !== 1) throw new Error(`eval-cli ended with ${done.status}`);
+    return ms(elapsed);
+  } finally {
+    closeSync(input);
+  }
 }
 
 // What eval-cli does for each line, in the package: evaluate it and make
@@ -52,33 +61,45 @@ function loop(evaluator, lines) {
   return [ms(process.hrtime.bigint() - started), bytes];
 }
 
-function batch(evaluator, lines) {
+// A batch with the columns that eval-cli's answers need (the shown text or
+// the fault message), or codes and values alone.
+function batch(evaluator, lines, columns) {
   const started = process.hrtime.bigint();
   let bytes = 0;
   for (let i = 0; i < lines.length; i += 10000) {
-    const columns = evaluator.evaluateMany(lines.slice(i, i + 10000));
-    for (const text of columns.texts) bytes += text.length;
+    const answers = evaluator.evaluateMany(lines.slice(i, i + 10000), { columns });
+    for (const text of answers.texts ?? []) bytes += text.length;
+    bytes += answers.codes.length;
   }
   return [ms(process.hrtime.bigint() - started), bytes];
 }
 
 console.log(`rounds: ${rounds}; eval-cli: ${options.cli}; node ${process.version}`);
+const spread = (xs) => `${Math.min(...xs).toFixed(2)}-${Math.max(...xs).toFixed(2)}`;
 for (const kind of ["short", "long"]) {
   const file = join(options.workloads, `ours-${kind}.txt`);
   const lines = readFileSync(file, "utf8").split("\n").filter((line) => line !== "");
-  const ratios = { loop: [], batch: [] };
-  const times = { native: [], loop: [], batch: [] };
+  const ways = {
+    loop: (evaluator) => loop(evaluator, lines),
+    batch: (evaluator) => batch(evaluator, lines, ["code", "value", "text", "fault"]),
+    codes: (evaluator) => batch(evaluator, lines, ["code", "value"]),
+  };
+  const ratios = { loop: [], batch: [], codes: [] };
+  const times = { native: [], loop: [], batch: [], codes: [] };
   for (let round = 0; round < rounds; ++round) {
     const n = native(file);
-    const [l] = loop(await createEvaluator(), lines);
-    const [b] = batch(await createEvaluator(), lines);
-    times.native.push(n); times.loop.push(l); times.batch.push(b);
-    ratios.loop.push(l / n); ratios.batch.push(b / n);
+    times.native.push(n);
+    for (const [way, run] of Object.entries(ways)) {
+      const [t] = run(await createEvaluator());
+      times[way].push(t);
+      ratios[way].push(t / n);
+    }
   }
   const per = (t) => `${(median(t) * 1e6 / lines.length).toFixed(0)} ns`;
-  console.log(`${kind} (${lines.length} lines): eval-cli ${per(times.native)}/expression (whole process), ` +
-              `evaluate() ${per(times.loop)} = ${median(ratios.loop).toFixed(2)}x, ` +
-              `evaluateMany() ${per(times.batch)} = ${median(ratios.batch).toFixed(2)}x`);
+  const shown = (way) => `${per(times[way])} = ${median(ratios[way]).toFixed(2)}x (${spread(ratios[way])})`;
+  console.log(`${kind} (${lines.length} lines): eval-cli ${per(times.native)}/expression (whole process, ` +
+              `input from the file), evaluate() ${shown("loop")}, evaluateMany() texts ${shown("batch")}, ` +
+              `codes and values ${shown("codes")}`);
 }
 
 if (options.web) {

@@ -125,6 +125,37 @@ function evalcalcApi(createCore) {
     return rows;
   }
 
+  // The columns evaluateMany can fill, and the parts of the engine's
+  // outcomes each needs beyond code and value (OutcomeColumns in
+  // evalcalc.hpp: 1 text, 2 boxes, 4 fault message).
+  const batchColumns = { code: 0, value: 0, text: 1, boxes: 2, fault: 4, hint: 4 };
+  const allColumns = Object.keys(batchColumns);
+
+  // The names of evaluateMany's options.columns, checked: every column
+  // without it.
+  function wantedColumns(options) {
+    if (options === undefined) return allColumns;
+    if (options === null || typeof options !== "object") {
+      throw new TypeError(`evaluateMany: the options must be an object, not ${describe(options)}`);
+    }
+    const given = options.columns;
+    if (given === undefined) return allColumns;
+    if (given === null || typeof given !== "object" || typeof given[Symbol.iterator] !== "function") {
+      throw new TypeError(`evaluateMany: columns must be an array or another iterable of names, not ${describe(given)}`);
+    }
+    const names = [];
+    for (const name of given) {
+      if (typeof name !== "string") {
+        throw new TypeError(`evaluateMany: a column's name must be a string, not ${describe(name)}`);
+      }
+      if (!Object.prototype.hasOwnProperty.call(batchColumns, name)) {
+        throw new RangeError(`evaluateMany: no column ${JSON.stringify(name)}; the columns are ${allColumns.join(", ")}`);
+      }
+      if (!names.includes(name)) names.push(name);
+    }
+    return names;
+  }
+
   function describe(value) {
     if (value === null) return "null";
     if (Array.isArray(value)) return "an array";
@@ -234,10 +265,13 @@ function evalcalcApi(createCore) {
       this.#input = null;
     }
 
-    evaluateMany(texts) {
+    evaluateMany(texts, options) {
       if (texts === null || typeof texts !== "object" || typeof texts[Symbol.iterator] !== "function") {
         throw new TypeError(`evaluateMany: the texts must be an array or another iterable of strings, not ${describe(texts)}`);
       }
+      const wanted = wantedColumns(options);
+      let parts = 0;
+      for (const name of wanted) parts |= batchColumns[name];
       // Each row is read once, into an array of our own: the caller's array
       // may be a Proxy or have getters, and one that grows or changes while
       // the rows are written would write past the areas sized for it.
@@ -267,12 +301,12 @@ function evalcalcApi(createCore) {
           ends[endsAt + i] = written;
         }
         if (fits) {
-          const answered = native.evaluateRows(count);
+          const answered = native.evaluateRows(count, parts);
           if (answered < 0) {
             this.#lost();
             throw outOfMemory("evaluateMany");
           }
-          return this.#columns(native, answered, rows);
+          return this.#columns(native, answered, rows, wanted);
         }
         this.#reserve(native, units * 3 + 1, "evaluateMany");
       }
@@ -281,40 +315,54 @@ function evalcalcApi(createCore) {
 
     // The last batch's columns, read from the engine's memory (see
     // ColumnsArea in binding.cpp), then freed there.
-    #columns(native, count, rows) {
+    #columns(native, count, rows, wanted) {
       const core = this.#core;
       const area = core.HEAPU32.subarray(this.#columnsAt >> 2, (this.#columnsAt >> 2) + 5);
       const [codesAt, valuesAt, flagsAt, endsAt, textsAt] = area;
+      const want = (name) => wanted.includes(name);
       const codes = core.HEAP32.slice(codesAt >> 2, (codesAt >> 2) + count);
-      const values = core.HEAPF64.slice(valuesAt >> 3, (valuesAt >> 3) + count);
+      const result = {};
+      if (want("code")) result.codes = codes;
+      if (want("value")) result.values = core.HEAPF64.slice(valuesAt >> 3, (valuesAt >> 3) + count);
+      const escaped = new Uint8Array(count);
       let heap = core.HEAPU8;
-      let ends = core.HEAPU32;
-      const texts = new Array(count);
-      const boxes = new Array(count);
-      const faults = new Array(count);
-      for (let i = 0, begin = 0; i < count; ++i) {
-        const end = ends[(endsAt >> 2) + i];
-        const shown = readText(heap, textsAt + begin, end - begin);
-        begin = end;
-        const flags = heap[flagsAt + i];
-        texts[i] = (flags & FAULT_ESCAPED) !== 0 ? "" : shown;
-        faults[i] = (flags & FAULT_ESCAPED) !== 0 ? shown : null;
-        if ((flags & BOXES_RAISED) !== 0) {
-          boxes[i] = native.rowBoxes(i);
-          // The call may have grown the engine's memory.
-          heap = core.HEAPU8;
-          ends = core.HEAPU32;
-        } else {
-          boxes[i] = [];
+      for (let i = 0; i < count; ++i) escaped[i] = (heap[flagsAt + i] & FAULT_ESCAPED) !== 0 ? 1 : 0;
+      if (want("text") || want("fault")) {
+        let ends = core.HEAPU32;
+        const texts = want("text") ? new Array(count) : null;
+        const faults = want("fault") ? new Array(count) : null;
+        for (let i = 0, begin = 0; i < count; ++i) {
+          const end = ends[(endsAt >> 2) + i];
+          const shown = readText(heap, textsAt + begin, end - begin);
+          begin = end;
+          if (texts !== null) texts[i] = escaped[i] ? "" : shown;
+          if (faults !== null) faults[i] = escaped[i] ? shown : null;
         }
+        if (texts !== null) result.texts = texts;
+        if (faults !== null) result.faults = faults;
+      }
+      if (want("boxes")) {
+        const boxes = new Array(count);
+        for (let i = 0; i < count; ++i) {
+          boxes[i] = (core.HEAPU8[flagsAt + i] & BOXES_RAISED) !== 0 ? native.rowBoxes(i) : [];
+        }
+        result.boxes = boxes;
       }
       native.releaseBatch();
       // As evaluate() gives them; asked only for the rows with an error code.
-      const hints = new Array(count);
-      for (let i = 0; i < count; ++i) {
-        hints[i] = faults[i] !== null ? null : hintFor(core, codes[i], rows[i]);
+      if (want("hint")) {
+        const hints = new Array(count);
+        for (let i = 0; i < count; ++i) {
+          hints[i] = escaped[i] ? null : hintFor(core, codes[i], rows[i]);
+        }
+        result.hints = hints;
       }
-      return { codes, values, texts, boxes, faults, hints };
+      // In the order of a batch with every column.
+      const ordered = {};
+      for (const key of ["codes", "values", "texts", "boxes", "faults", "hints"]) {
+        if (key in result) ordered[key] = result[key];
+      }
+      return ordered;
     }
 
     formatNumber(x, decimal = this.#decimal) {

@@ -40,6 +40,24 @@ for (const combination of COMBINATIONS) {
   });
 }
 
+// Each choice of columns holds exactly those of the whole batch, row for row.
+const COLUMN_CHOICES = [
+  { columns: ["code", "value"], keys: ["codes", "values"] },
+  { columns: ["text"], keys: ["texts"] },
+  { columns: ["fault", "code"], keys: ["codes", "faults"] },
+  { columns: ["boxes"], keys: ["boxes"] },
+  { columns: ["hint", "value"], keys: ["values", "hints"] },
+  { columns: [], keys: [] },
+];
+for (const choice of COLUMN_CHOICES) {
+  test(`evaluateMany with columns ${JSON.stringify(choice.columns)} holds the whole batch's`, async () => {
+    const whole = (await createEvaluator({ build: "second" })).evaluateMany(EXPRESSIONS);
+    const part = (await createEvaluator({ build: "second" })).evaluateMany(EXPRESSIONS, { columns: choice.columns });
+    assert.deepEqual(Object.keys(part), choice.keys);
+    for (const key of choice.keys) assert.deepEqual(part[key], whole[key], key);
+  });
+}
+
 test("evaluators keep their own random sequences", async () => {
   const a = await createEvaluator();
   const b = await createEvaluator();
@@ -100,6 +118,10 @@ test("bad arguments throw TypeError or RangeError and leave the module working",
     [() => evaluator.evaluateMany("12"), TypeError],
     [() => evaluator.evaluateMany(["1", 2]), TypeError],
     [() => evaluator.evaluateMany(null), TypeError],
+    [() => evaluator.evaluateMany(["1"], null), TypeError],
+    [() => evaluator.evaluateMany(["1"], { columns: "code" }), TypeError],
+    [() => evaluator.evaluateMany(["1"], { columns: [1] }), TypeError],
+    [() => evaluator.evaluateMany(["1"], { columns: ["codes"] }), RangeError],
     [() => evaluator.formatNumber("1"), TypeError],
     [() => evaluator.formatNumber(1, ""), RangeError],
     [() => evaluator.formatNumber(1, "ab"), RangeError],
