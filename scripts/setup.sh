@@ -103,8 +103,9 @@ add cross g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs googletes
 # --- windows: eval-cli, the engine's DLL and the test programs for Windows x64
 # (scripts/build-cross.sh windows), built with mingw-w64 (its posix threads
 # variant: std::thread and std::mutex) and run under wine; the zip of them;
-# GoogleTest from Debian's sources
-add windows g++-mingw-w64-x86-64-posix wine wine64 zip unzip googletest
+# GoogleTest from Debian's sources; the locales' data, for the German locale
+# that wine reads the Windows separator from (below)
+add windows g++-mingw-w64-x86-64-posix wine wine64 zip unzip googletest locales
 
 # --- web: the npm package and the web page (scripts/build-web.sh)
 add web emscripten node-acorn nodejs
@@ -203,6 +204,8 @@ if ((list_only)); then
   exit 0
 fi
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 missing=()
 for p in "${packages[@]}"; do
   if [ -n "${present_as_command[$p]+set}" ]; then
@@ -214,12 +217,18 @@ done
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   wait_for_apt_locks
   # apt waits too, should another one take the locks after the wait above.
   apt_wait=(-o "DPkg::Lock::Timeout=${EVALCALC_APT_LOCK_WAIT:-600}")
   "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y \
     --no-install-recommends "${missing[@]}"
+fi
+
+# wine takes the Windows user's regional settings (the decimal separator
+# among them) from LANG only for a locale that the C library has; the
+# Windows tests ask for the German one.
+if [ -n "${seen[wine]+set}" ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\{0,1\}8'; then
+  echo "setup: making the locale de_DE.UTF-8 (wine's German regional settings)"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -186,11 +186,13 @@ def user_separator_differs(native, platform, command):
     ones under each locale of USER_LOCALES."""
     differs = False
     for locale in USER_LOCALES:
-        environment = dict(os.environ, LC_ALL=locale)
+        # As a user sets it: LANG alone, no LC_ variable above it.
+        environment = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
+        environment["LANG"] = locale
         answers = [subprocess.run(program + USER_SEPARATOR_TEXTS, capture_output=True, env=environment).stdout
                    for program in ([native], command)]
         alike = answers[0] == answers[1]
-        print(f"{platform:7} user separator, LC_ALL={locale}: "
+        print(f"{platform:7} user separator, LANG={locale}: "
               f"{answers[1].decode('utf-8', 'backslashreplace')!r}"
               + ("" if alike else f", native {answers[0].decode('utf-8', 'backslashreplace')!r}"))
         differs = differs or not alike
