@@ -11,6 +11,15 @@
 
 #include <cfenv>
 
+// A 32-bit x86 that computes its doubles on the x87 (Debian's i386) rounds
+// them to 53 bits, not to the unit's 64, in the engine's environment: one
+// rounding per operation, as amd64's SSE gives (docs/platforms.md, "x87").
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#define EVALCALC_X87_DOUBLES 1
+#else
+#define EVALCALC_X87_DOUBLES 0
+#endif
+
 namespace evalcalc {
 
 class DefaultFloatingPointEnvironment {
@@ -18,6 +27,10 @@ class DefaultFloatingPointEnvironment {
     DefaultFloatingPointEnvironment() {
         if (!IsDefault()) {
             changed = std::fegetenv(&caller) == 0 && std::fesetenv(FE_DFL_ENV) == 0;
+#if EVALCALC_X87_DOUBLES
+            const unsigned short doublePrecision = kX87DoublePrecision;
+            asm volatile("fldcw %0" : : "m"(doublePrecision));
+#endif
         }
     }
     ~DefaultFloatingPointEnvironment() {
@@ -29,6 +42,9 @@ class DefaultFloatingPointEnvironment {
     DefaultFloatingPointEnvironment& operator=(const DefaultFloatingPointEnvironment&) = delete;
 
   private:
+#if EVALCALC_X87_DOUBLES
+    static constexpr unsigned short kX87DoublePrecision = 0x027F;
+#endif
     static bool IsDefault() {
 #if defined(__x86_64__)
         // SSE: every exception masked, round to nearest, no flush-to-zero and
@@ -38,6 +54,11 @@ class DefaultFloatingPointEnvironment {
         unsigned short control = 0;
         asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(control));
         return (mxcsr & 0xFFC0u) == 0x1F80u && (control & 0x0F3Fu) == 0x033Fu;
+#elif EVALCALC_X87_DOUBLES
+        // x87: every exception masked, round to nearest, 53-bit precision.
+        unsigned short control = 0;
+        asm volatile("fnstcw %0" : "=m"(control));
+        return (control & 0x0F3Fu) == (kX87DoublePrecision & 0x0F3Fu);
 #elif defined(__aarch64__)
         // Round to nearest, no trap enabled, no flush-to-zero, IEEE NaNs.
         unsigned long control = 0;

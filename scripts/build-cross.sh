@@ -2,37 +2,73 @@
 # Builds the engine, its library, eval-cli and the engine's test programs for
 # another platform:
 #
-#   bash scripts/build-cross.sh arm64 DIR   DIR/bin/eval-cli, run by qemu-aarch64
-#   bash scripts/build-cross.sh wasm DIR    DIR/bin/eval-cli.js, run by node
+#   bash scripts/build-cross.sh PLATFORM DIR
 #
-# Then `ctest --test-dir DIR` runs the test programs through the emulator.
+# DIR/bin/eval-cli (eval-cli.js for wasm), run through the emulator that
+# CMAKE_CROSSCOMPILING_EMULATOR names in DIR/CMakeCache.txt (qemu-user, or
+# node); `ctest --test-dir DIR` runs the test programs through it.
+#   bash scripts/build-cross.sh --list      the platforms, one a line
 # Exits non-zero when eval-cli or one of the test programs did not build.
 # Without the windows, benchmarks, eval-cli's terminal mode and Python.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -ne 2 ] || { [ "$1" != arm64 ] && [ "$1" != wasm ]; }; then
-  echo "usage: bash scripts/build-cross.sh arm64|wasm DIR" >&2
+
+# The Linux architectures, built with Debian's cross compiler of the triplet
+# and cmake/toolchains/debian-cross.cmake, run by qemu-user:
+#   platform  triplet                 processor  qemu program    maths     link options
+linux_platforms="
+  arm64     aarch64-linux-gnu       aarch64    qemu-aarch64    software  -
+  i386      i686-linux-gnu          i686       qemu-i386       software  -mpc64
+  armel     arm-linux-gnueabi       arm        qemu-arm        software  -
+  armhf     arm-linux-gnueabihf     arm        qemu-arm        software  -
+  mips64el  mips64el-linux-gnuabi64 mips64     qemu-mips64el   software  -
+  ppc64el   powerpc64le-linux-gnu   ppc64le    qemu-ppc64le    software  -
+  s390x     s390x-linux-gnu         s390x      qemu-s390x      software  -
+  riscv64   riscv64-linux-gnu       riscv64    qemu-riscv64    software  -
+"
+# The maths column is EVALCALC_MATHS (docs/platforms.md): the system's libm
+# only where the differential test has shown it to answer as the software
+# functions do, which is amd64's alone. -mpc64 on i386 starts every program
+# with the x87 rounding doubles to 53 bits (docs/platforms.md, "x87").
+platforms=($(awk 'NF { print $1 }' <<<"$linux_platforms") wasm)
+
+usage() {
+  echo "usage: bash scripts/build-cross.sh PLATFORM DIR | --list (platforms: ${platforms[*]})" >&2
   exit 2
+}
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${platforms[@]}"
+  exit 0
 fi
+[ $# -eq 2 ] || usage
 platform=$1 build=$2
-bash "$root/scripts/setup.sh" build cross
+row=$(awk -v p="$platform" '$1 == p' <<<"$linux_platforms")
+[ -n "$row" ] || [ "$platform" = wasm ] || usage
+
 common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEVALCALC_WITH_GUI=OFF -DEVALCALC_WITH_BENCH=OFF
         -DEVALCALC_WITH_TERMINAL=OFF -DEVALCALC_WITH_PYTHON=OFF)
-case $platform in
-  arm64)
-    cmake -S "$root" -B "$build" "${common[@]}" \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null ;;
-  wasm)
-    # Emscripten's compiler is itself a node program; it finds Debian's acorn
-    # through NODE_PATH when the node on the path is not Debian's own.
-    export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-    node=$(command -v node)
-    emcmake cmake -S "$root" -B "$build" "${common[@]}" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$node" >/dev/null ;;
-esac
+if [ -n "$row" ]; then
+  read -r _ triplet processor qemu maths link <<<"$row"
+  [ "$link" != - ] || link=
+  bash "$root/scripts/setup.sh" build "cross-$platform"
+  cmake -S "$root" -B "$build" "${common[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/debian-cross.cmake" \
+    -DEVALCALC_CROSS_TRIPLET="$triplet" -DEVALCALC_CROSS_PROCESSOR="$processor" \
+    -DEVALCALC_CROSS_QEMU="$qemu" -DEVALCALC_CROSS_LINK_FLAGS="$link" \
+    -DEVALCALC_MATHS="$maths" >/dev/null
+else
+  bash "$root/scripts/setup.sh" build cross-wasm
+  # Emscripten's compiler is itself a node program; it finds Debian's acorn
+  # through NODE_PATH when the node on the path is not Debian's own.
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  node=$(command -v node)
+  emcmake cmake -S "$root" -B "$build" "${common[@]}" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$node" -DEVALCALC_MATHS=software >/dev/null
+fi
 # eval-cli first: a test program that does not build for the platform
 # leaves it usable. Then as many of the test programs as build (-k 0).
-cmake --build "$build" --target eval-cli -j "$(nproc)"
+jobs=${EVALCALC_CROSS_JOBS:-$(nproc)}
+cmake --build "$build" --target eval-cli -j "$jobs"
 # EVALCALC_CROSS_TESTS=0: eval-cli alone; =engine: eval-cli and the
 # engine's test tables (scripts/test.sh, which compares eval-cli and runs
 # the tables there).
@@ -46,4 +82,4 @@ for test in "${tests[@]}"; do
   rm -f "$build/bin/$test" "$build/bin/$test.js" "$build/bin/$test.wasm" \
         "$build"/tests/*/"$test"\[*\]_tests.cmake
 done
-cmake --build "$build" --target "${tests[@]}" -j "$(nproc)" -- -k 0
+cmake --build "$build" --target "${tests[@]}" -j "$jobs" -- -k 0

@@ -62,6 +62,19 @@ void SetMxcsr(unsigned value) {
 }
 #endif
 
+// Where doubles are computed on the x87 (i386), the engine rounds them to 53
+// bits whatever precision the caller left the unit in.
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+unsigned short X87Control() {
+    unsigned short value = 0;
+    asm volatile("fnstcw %0" : "=m"(value));
+    return value;
+}
+void SetX87Control(unsigned short value) {
+    asm volatile("fldcw %0" : : "m"(value));
+}
+#endif
+
 struct Environment {
     int line;
     const char* name;
@@ -89,6 +102,9 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
                 SetMxcsr(Mxcsr() | 0x8040u);
             }),
 #endif
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+        ROW("the x87's 64-bit precision", [] { SetX87Control(X87Control() | 0x0300u); }),
+#endif
     };
     for (const Environment& environment : environments) {
         TRACE_ROW(environment);
@@ -97,12 +113,18 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         std::fenv_t before;
         ASSERT_EQ(std::fegetenv(&before), 0);
         const int rounding = std::fegetround();
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+        const unsigned short controlBefore = X87Control();
+#endif
 #if defined(__x86_64__)
         const unsigned control = Mxcsr() & 0xFFC0u;
 #endif
         const std::vector<std::string> first = Answers(Build::First);
         const std::vector<std::string> second = Answers(Build::Second);
         EXPECT_EQ(std::fegetround(), rounding) << "the caller's rounding mode comes back";
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+        EXPECT_EQ(X87Control(), controlBefore) << "the caller's x87 precision comes back";
+#endif
 #if defined(__x86_64__)
         EXPECT_EQ(Mxcsr() & 0xFFC0u, control) << "the caller's masks and modes come back";
 #endif
