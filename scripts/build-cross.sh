@@ -8,6 +8,8 @@
 # CMAKE_CROSSCOMPILING_EMULATOR names in DIR/CMakeCache.txt (qemu-user, or
 # node); `ctest --test-dir DIR` runs the test programs through it.
 #   bash scripts/build-cross.sh --list      the platforms, one a line
+#   bash scripts/build-cross.sh --run DIR PROGRAM [ARGUMENT...]
+#                                           DIR/bin/PROGRAM (.js, .exe) through that emulator
 # Exits non-zero when eval-cli or one of the test programs did not build.
 # Without the windows, benchmarks, eval-cli's terminal mode and Python.
 set -euo pipefail
@@ -36,10 +38,21 @@ usage() {
   echo "usage: bash scripts/build-cross.sh PLATFORM DIR | --list (platforms: ${platforms[*]})" >&2
   exit 2
 }
-if [ "${1:-}" = --list ]; then
-  printf '%s\n' "${platforms[@]}"
-  exit 0
-fi
+case ${1:-} in
+  --list)
+    printf '%s\n' "${platforms[@]}"
+    exit 0 ;;
+  --run)
+    [ $# -ge 3 ] || usage
+    dir=$2 program=$3
+    shift 3
+    emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$dir/CMakeCache.txt" | tr ';' ' ')
+    for suffix in .js .exe ''; do
+      [ ! -f "$dir/bin/$program$suffix" ] || exec $emulator "$dir/bin/$program$suffix" "$@"
+    done
+    echo "build-cross: no $program in $dir/bin" >&2
+    exit 1 ;;
+esac
 [ $# -eq 2 ] || usage
 platform=$1 build=$2
 row=$(awk -v p="$platform" '$1 == p' <<<"$linux_platforms")

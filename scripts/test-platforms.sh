@@ -40,10 +40,20 @@ for platform in "${platforms[@]}"; do
     continue
   fi
   seconds=$((SECONDS - started))
+  # Each test program once through the emulator (a process per test, as
+  # ctest runs them, would start the emulator hundreds of times).
   started=$SECONDS
-  summary=$(ctest --test-dir "$dir" -j "$(nproc)" 2>&1 | tee -a "$log" | grep -E 'tests passed' || true)
-  outcome[$platform]="built in $seconds s; test programs in $((SECONDS - started)) s: ${summary:-no result}"
-  [[ $summary == "100% tests passed"* ]] || failed=1
+  passed=0 failing=0 programs=()
+  for program in $(ls "$dir/bin" | sed -n 's/^\([a-z_]*_tests\)\(\.js\|\.exe\)\{0,1\}$/\1/p' | sort -u); do
+    programs+=("$program")
+    bash "$root/scripts/build-cross.sh" --run "$dir" "$program" --gtest_brief=1 >"$dir/$program.out" 2>&1 || true
+    cat "$dir/$program.out" >>"$log"
+    passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9][0-9]*\) test.*/\1/p' "$dir/$program.out" | head -1 | grep . || echo 0)))
+    failing=$((failing + $(sed -n 's/^\[  FAILED  \] \([0-9][0-9]*\) test.*/\1/p' "$dir/$program.out" | head -1 | grep . || echo 0)))
+    grep -q '^\[  PASSED  \]' "$dir/$program.out" || { failing=$((failing + 1)); echo "$program did not finish" >>"$log"; }
+  done
+  outcome[$platform]="built in $seconds s; ${programs[*]:-no test program}: $passed passed, $failing failed, in $((SECONDS - started)) s"
+  ((failing == 0)) || failed=1
   built+=("$platform=$dir")
 done
 

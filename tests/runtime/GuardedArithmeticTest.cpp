@@ -17,6 +17,7 @@
 // The second model needs the unit's status flags, which WebAssembly has not.
 #if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 #define EVALCALC_HAS_FAULT_FLAGS 1
+#include "extended/Bits.h"
 #include "tests/support/FlaggedArithmetic.h"
 #endif
 
@@ -28,7 +29,7 @@ namespace {
 using model::Operation;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = bits::QuietNaN();
 
 const std::vector<double> kNotableOperands = {
     0.0,          -0.0,     1.0,    -1.0,    2.0,    -2.0,   0.5,       3.0,        -3.5,
@@ -101,7 +102,7 @@ TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnRandomOperands) {
 }
 
 // The rounding of an x87 value: only where long double is that format.
-#if defined(__x86_64__) || defined(__i386__)
+#if LDBL_MANT_DIG == 64
 TEST(GuardedArithmeticTest, RoundingAgreesWithTheFlags) {
     const long double max = DBL_MAX;
     const long double halfStep = std::ldexp(1.0L, 1023 - 53);

@@ -117,7 +117,10 @@ TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
     ASSERT_EQ(std::string_view(digits, end), "1.23456789012345e+00");
 
     EXPECT_EQ(FormatNumber(testing::AsExtended(value), "."), "1.23456789012346");
-    EXPECT_EQ(FormatNumber(testing::AsExtended(-value * 1e-10L), "."), "-1.23456789012346E-10");
+    // Folded by the compiler, at the 80 bits of the x87 format, also where the
+    // program computes its long doubles otherwise.
+    constexpr long double kScaled = -1.2345678901234549975L * 1e-10L;
+    EXPECT_EQ(FormatNumber(testing::AsExtended(kScaled), "."), "-1.23456789012346E-10");
 }
 
 // A second model of the rule for doubles, from the exact decimal expansion:
