@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "extended/Bits.h"
+
 #if (defined(__x86_64__) || defined(__i386__)) && __FLT_EVAL_METHOD__ == 0 && \
     !defined(EVALCALC_SOFT_EXTENDED)
 #define EVALCALC_HARDWARE_EXTENDED 1
@@ -133,9 +135,12 @@ inline std::to_chars_result ToScientificChars(char* first, char* last, Extended 
 // The 64-bit maths functions, which the first build's formulas and both
 // builds' powers call.
 namespace double_maths {
-// IEEE square roots are correctly rounded on every platform.
+// IEEE square roots are correctly rounded on every platform. A
+// not-a-number is handed on by its bits, quieted, as amd64 answers it: a
+// processor of legacy NaNs (mips64el) takes the engine's quiet one for
+// signalling and answers with its own.
 inline double Sqrt(double x) {
-    return std::sqrt(x);
+    return std::isnan(x) ? bits::Quieted(x) : std::sqrt(x);
 }
 #if defined(EVALCALC_SOFTWARE_MATHS)
 inline double Log(double x) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/FloatingPointEnvironment.h"
 #include "tests/support/TableRow.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::vector<std::string> Answers(Build build) {
     return answers;
 }
 
-#if defined(__x86_64__)
+#if defined(__SSE__)
 unsigned Mxcsr() {
     unsigned value = 0;
     asm volatile("stmxcsr %0" : "=m"(value));
@@ -62,9 +63,9 @@ void SetMxcsr(unsigned value) {
 }
 #endif
 
-// Where doubles are computed on the x87 (i386), the engine rounds them to 53
+// Where doubles are computed on the x87 (Debian's i386), the engine rounds them to 53
 // bits whatever precision the caller left the unit in.
-#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#if EVALCALC_X87_DOUBLES
 unsigned short X87Control() {
     unsigned short value = 0;
     asm volatile("fnstcw %0" : "=m"(value));
@@ -93,7 +94,7 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         ROW("traps on division by zero, invalid operation and overflow",
             [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
 #endif
-#if defined(__x86_64__)
+#if defined(__SSE__)
         ROW("flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }),
         ROW("all of them",
             [] {
@@ -102,7 +103,7 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
                 SetMxcsr(Mxcsr() | 0x8040u);
             }),
 #endif
-#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#if EVALCALC_X87_DOUBLES
         ROW("the x87's 64-bit precision", [] { SetX87Control(X87Control() | 0x0300u); }),
 #endif
     };
@@ -113,19 +114,19 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         std::fenv_t before;
         ASSERT_EQ(std::fegetenv(&before), 0);
         const int rounding = std::fegetround();
-#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#if EVALCALC_X87_DOUBLES
         const unsigned short controlBefore = X87Control();
 #endif
-#if defined(__x86_64__)
+#if defined(__SSE__)
         const unsigned control = Mxcsr() & 0xFFC0u;
 #endif
         const std::vector<std::string> first = Answers(Build::First);
         const std::vector<std::string> second = Answers(Build::Second);
         EXPECT_EQ(std::fegetround(), rounding) << "the caller's rounding mode comes back";
-#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#if EVALCALC_X87_DOUBLES
         EXPECT_EQ(X87Control(), controlBefore) << "the caller's x87 precision comes back";
 #endif
-#if defined(__x86_64__)
+#if defined(__SSE__)
         EXPECT_EQ(Mxcsr() & 0xFFC0u, control) << "the caller's masks and modes come back";
 #endif
         std::fesetenv(&standard);
