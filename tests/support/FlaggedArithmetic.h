@@ -67,6 +67,20 @@ inline const char* Describe(Operation operation) {
     return kNames[static_cast<int>(operation)];
 }
 
+// Whether a raised status flag can be cleared: under qemu-mips64el
+// feclearexcept leaves the flags standing, and one operation's flag is then
+// read as the next one's. Without it the flags model nothing.
+inline bool StatusFlagsClear() {
+    static const bool clear = [] {
+        volatile double largest = std::numeric_limits<double>::max();
+        volatile double overflowed = largest * 2;
+        static_cast<void>(overflowed);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        return std::fetestexcept(FE_ALL_EXCEPT) == 0;
+    }();
+    return clear;
+}
+
 // Whether the processor reads a not-a-number as the engine does, the quiet
 // bit set being quiet: adding 1 to the engine's quiet one raises no flag.
 // Not so on a processor of legacy NaNs (Debian's mips64el), whose flags
