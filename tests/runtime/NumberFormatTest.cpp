@@ -117,10 +117,11 @@ TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
     ASSERT_EQ(std::string_view(digits, end), "1.23456789012345e+00");
 
     EXPECT_EQ(FormatNumber(testing::AsExtended(value), "."), "1.23456789012346");
-    // Folded by the compiler, at the 80 bits of the x87 format, also where the
-    // program computes its long doubles otherwise.
-    constexpr long double kScaled = -1.2345678901234549975L * 1e-10L;
-    EXPECT_EQ(FormatNumber(testing::AsExtended(kScaled), "."), "-1.23456789012346E-10");
+    // The same digits a power of ten lower, as a literal: a product computed
+    // by the program would be rounded to 53 bits where the x87 runs at
+    // doubles' precision (i386).
+    EXPECT_EQ(FormatNumber(testing::AsExtended(-1.2345678901234549975e-10L), "."),
+              "-1.23456789012346E-10");
 }
 
 // A second model of the rule for doubles, from the exact decimal expansion:
