@@ -90,7 +90,8 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         ROW("rounding upward", [] { std::fesetround(FE_UPWARD); }),
         ROW("rounding downward", [] { std::fesetround(FE_DOWNWARD); }),
         ROW("rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }),
-#if defined(__GLIBC__) && defined(FE_DIVBYZERO)
+// Not where the C library has the function as a stub that always fails (riscv64).
+#if defined(__GLIBC__) && defined(FE_DIVBYZERO) && !defined(__stub_feenableexcept)
         ROW("traps on division by zero, invalid operation and overflow",
             [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
 #endif
