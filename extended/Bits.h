@@ -40,6 +40,33 @@ inline double DoubleFromBits(std::uint64_t bits) {
     return BitCast<double>(bits);
 }
 
+// Not-a-number as the engine makes and reads it, by its bits: the highest
+// bit of the significand set is a quiet one, clear a signalling one, as
+// IEEE 754-2008 and amd64 have it. The C library's quiet_NaN() and the
+// processor's own answers are not used, as some processors read that bit
+// the other way round (the legacy NaNs of Debian's mips64el).
+inline constexpr std::uint64_t kQuietNaNBits = 0x7FF8000000000000ULL;
+inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+
+inline bool IsNaNBits(std::uint64_t bits) {
+    return (bits & 0x7FFFFFFFFFFFFFFFULL) > 0x7FF0000000000000ULL;
+}
+
+inline double QuietNaN() {
+    return DoubleFromBits(kQuietNaNBits);
+}
+
+inline bool IsSignallingNaN(double x) {
+    const std::uint64_t bits = DoubleBits(x);
+    return IsNaNBits(bits) && (bits & kQuietBit) == 0;
+}
+
+// A not-a-number operand as amd64's arithmetic hands it on: quieted, with
+// its sign and payload.
+inline double Quieted(double x) {
+    return DoubleFromBits(DoubleBits(x) | kQuietBit);
+}
+
 // The whole 128-bit product of two 64-bit numbers as its two words, from
 // four 32-bit products.
 constexpr void ProductByHalves(std::uint64_t a, std::uint64_t b, std::uint64_t& high,

@@ -90,32 +90,4 @@ inline std::to_chars_result ToScientificChars(char* first, char* last, Extended 
 }
 }  // namespace extended
 
-namespace double_maths {
-// IEEE square roots are correctly rounded on every platform.
-inline double Sqrt(double x) {
-    return std::sqrt(x);
-}
-inline double Log(double x) {
-    return soft::LogDouble(x);
-}
-inline double Exp(double x) {
-    return soft::ExpDouble(x);
-}
-inline double Atan(double x) {
-    return soft::AtanDouble(x);
-}
-inline double Sin(double x) {
-    return soft::SinDouble(x);
-}
-inline double Cos(double x) {
-    return soft::CosDouble(x);
-}
-inline double Tan(double x) {
-    return soft::TanDouble(x);
-}
-inline double Pow(double x, double y) {
-    return soft::PowDouble(x, y);
-}
-}  // namespace double_maths
-
 }  // namespace evalcalc

@@ -12,6 +12,7 @@
 #include "engine/BuiltinNotes.h"
 #include "engine/Builtins.h"
 #include "engine/Evaluator.h"
+#include "extended/Bits.h"
 #include "library/FloatingPointEnvironment.h"
 #include "library/Utf8.h"
 #include "runtime/EvaluationContext.h"
@@ -22,7 +23,7 @@ namespace evalcalc {
 
 namespace {
 
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = bits::QuietNaN();
 
 std::string CheckedSeparator(std::string separator) {
     if (!IsDecimalSeparator(separator)) {

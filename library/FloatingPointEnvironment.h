@@ -11,6 +11,15 @@
 
 #include <cfenv>
 
+// A 32-bit x86 that computes its doubles on the x87 (Debian's i386) rounds
+// them to 53 bits, not to the unit's 64, in the engine's environment: one
+// rounding per operation, as amd64's SSE gives (docs/platforms.md, "x87").
+#if defined(__i386__) && __FLT_EVAL_METHOD__ == 2
+#define EVALCALC_X87_DOUBLES 1
+#else
+#define EVALCALC_X87_DOUBLES 0
+#endif
+
 namespace evalcalc {
 
 class DefaultFloatingPointEnvironment {
@@ -32,6 +41,10 @@ class DefaultFloatingPointEnvironment {
                 asm volatile("fnclex\n\tfldcw %0\n\tldmxcsr %1" : : "m"(control), "m"(mxcsr));
             }
 #endif
+#if EVALCALC_X87_DOUBLES
+            const unsigned short doublePrecision = kX87DoublePrecision;
+            asm volatile("fldcw %0" : : "m"(doublePrecision));
+#endif
         }
     }
     ~DefaultFloatingPointEnvironment() {
@@ -52,6 +65,9 @@ class DefaultFloatingPointEnvironment {
     DefaultFloatingPointEnvironment& operator=(const DefaultFloatingPointEnvironment&) = delete;
 
   private:
+#if EVALCALC_X87_DOUBLES
+    static constexpr unsigned short kX87DoublePrecision = 0x027F;
+#endif
     static bool IsDefault() {
 #if defined(__x86_64__)
         // SSE: every exception masked, round to nearest, no flush-to-zero and
@@ -61,6 +77,11 @@ class DefaultFloatingPointEnvironment {
         unsigned short control = 0;
         asm volatile("stmxcsr %0\n\tfnstcw %1" : "=m"(mxcsr), "=m"(control));
         return (mxcsr & 0xFFC0u) == 0x1F80u && (control & 0x0F3Fu) == 0x033Fu;
+#elif EVALCALC_X87_DOUBLES
+        // x87: every exception masked, round to nearest, 53-bit precision.
+        unsigned short control = 0;
+        asm volatile("fnstcw %0" : "=m"(control));
+        return (control & 0x0F3Fu) == (kX87DoublePrecision & 0x0F3Fu);
 #elif defined(__aarch64__)
         // Round to nearest, no trap enabled, no flush-to-zero, IEEE NaNs.
         unsigned long control = 0;

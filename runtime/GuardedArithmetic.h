@@ -16,14 +16,20 @@ namespace evalcalc {
 //
 // A signalling not-a-number operand is an invalid operation too; the unit
 // never makes one, so only bit patterns from outside can carry it.
+//
+// Not-a-number is read and made by its bits (extended/Bits.h): one carried
+// through is the first not-a-number operand, quieted, as amd64 hands it
+// on, not the processor's own answer, which elsewhere may be a not-a-number
+// of another encoding that the next operation would take for signalling.
 namespace guarded_detail {
 // The fault of a result that is not finite, or 0.
 unsigned NonFiniteFault(double result, double a, double b, bool division);
+// A result that is not finite: its fault thrown, or the infinity, or the
+// operands' not-a-number carried through.
+double NonFiniteResult(double result, double a, double b, bool division);
 inline double Checked(double result, double a, double b, bool division) {
     if (!std::isfinite(result)) [[unlikely]] {
-        if (const unsigned fault = NonFiniteFault(result, a, b, division); fault != kNoFault) {
-            ThrowFault(fault);
-        }
+        return NonFiniteResult(result, a, b, division);
     }
     return result;
 }

@@ -11,7 +11,7 @@ namespace evalcalc {
 
 namespace {
 
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = bits::QuietNaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The two undefined powers that both builds refuse before computing: IEEE's
@@ -178,10 +178,7 @@ double Power(double base, double exponent, Build build, const ReportSink& report
     // operands an overflow.
     const double result = double_maths::Pow(base, exponent);
     if (!std::isfinite(result)) {
-        if (const unsigned fault = guarded_detail::NonFiniteFault(result, base, exponent, false);
-            fault != kNoFault) {
-            ThrowFault(fault);
-        }
+        return guarded_detail::NonFiniteResult(result, base, exponent, false);
     }
     return result;
 }
@@ -302,12 +299,15 @@ int SignOf(double x) {
     return x == 0 ? 0 : -1;
 }
 
+// Not-a-number passes through as it is, by its bits: the library's trunc
+// and floor answer it with x + x, which a processor of legacy not-a-numbers
+// (mips64el) takes for a signalling one and answers with its own.
 double WholePartTowardZero(double x) {
-    return Unsigned(std::trunc(x));
+    return std::isfinite(x) ? Unsigned(std::trunc(x)) : x;
 }
 
 double WholePartFloor(double x) {
-    return Unsigned(std::floor(x));
+    return std::isfinite(x) ? Unsigned(std::floor(x)) : x;
 }
 
 }  // namespace evalcalc

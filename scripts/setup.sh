@@ -23,7 +23,9 @@
 # waits for them, saying so, up to EVALCALC_APT_LOCK_WAIT seconds (600).
 set -euo pipefail
 
-group_names=(build run test python package bench peers harden cross web windows)
+group_names=(build run test python package bench peers harden cross web windows
+             cross-arm64 cross-i386 cross-armel cross-armhf cross-mips64el cross-ppc64el cross-s390x
+             cross-riscv64 cross-wasm cross-windows)
 declare -A groups=()
 add() { local group=$1; shift; groups[$group]+=" $*"; }
 
@@ -95,10 +97,24 @@ add peers python3-simpleeval python3-asteval
 # --- harden: sanitizer and fuzzing builds (scripts/harden.sh, scripts/tsan.sh)
 add harden clang libclang-rt-14-dev
 
-# --- cross: the engine on other platforms (scripts/build-cross.sh): arm64
-# cross builds run under qemu, and WebAssembly built with emscripten and run
-# under node; their test programs build GoogleTest from Debian's sources
-add cross g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs googletest
+# --- cross-PLATFORM: the engine on another platform (scripts/build-cross.sh
+# PLATFORM), one group each, so that a run that builds only some of them
+# installs only theirs: Debian's cross compiler and qemu-user to run what it
+# built, or emscripten and node for WebAssembly; their test programs build
+# GoogleTest from Debian's sources.
+add cross-arm64 g++-aarch64-linux-gnu qemu-user googletest
+add cross-i386 g++-i686-linux-gnu qemu-user googletest
+add cross-armel g++-arm-linux-gnueabi qemu-user googletest
+add cross-armhf g++-arm-linux-gnueabihf qemu-user googletest
+add cross-mips64el g++-mips64el-linux-gnuabi64 qemu-user googletest
+add cross-ppc64el g++-powerpc64le-linux-gnu qemu-user googletest
+add cross-s390x g++-s390x-linux-gnu qemu-user googletest
+add cross-riscv64 g++-riscv64-linux-gnu qemu-user googletest
+add cross-wasm emscripten node-acorn nodejs googletest
+# --- cross: every one of them (Windows is the group windows)
+for group in "${group_names[@]}"; do
+  [[ $group != cross-* ]] || [ -z "${groups[$group]+set}" ] || add cross ${groups[$group]}
+done
 
 # --- windows: eval-cli, the engine's DLL and the test programs for Windows x64
 # (scripts/build-cross.sh windows), built with mingw-w64 (its posix threads
@@ -106,6 +122,8 @@ add cross g++-aarch64-linux-gnu qemu-user emscripten node-acorn nodejs googletes
 # GoogleTest from Debian's sources; the locales' data, for the German locale
 # that wine reads the Windows separator from (below)
 add windows g++-mingw-w64-x86-64-posix wine wine64 zip unzip googletest locales
+# the same, by the name scripts/test-platforms.sh asks for
+add cross-windows ${groups[windows]}
 
 # --- web: the npm package and the web page (scripts/build-web.sh)
 add web emscripten node-acorn nodejs

@@ -7,19 +7,24 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 groups=(build run test python package bench)
-[ "${EVALCALC_CROSS:-1}" != 1 ] || groups+=(cross windows)
+# The other platforms CI builds and compares: one of each kind beside arm64
+# and WebAssembly: 32-bit x87 (i386), big-endian (s390x), legacy NaNs
+# (mips64el), and Windows x64. scripts/test-platforms.sh checks any or all of
+# them.
+cross_platforms=(${EVALCALC_CROSS_PLATFORMS:-arm64 wasm i386 s390x mips64el windows})
+[ "${EVALCALC_CROSS:-1}" != 1 ] || groups+=("${cross_platforms[@]/#/cross-}")
 [ "${EVALCALC_WEB:-1}" != 1 ] || groups+=(web)
 [ "${EVALCALC_HARDEN:-0}" != 1 ] || groups+=(harden)
 bash "$root/scripts/setup.sh" "${groups[@]}"
 build=${BUILD_DIR:-$root/build}
-# eval-cli for arm64, WebAssembly and Windows x64 beside the native one: the
-# native tests then hold their answers against its own (tests/cross).
-# EVALCALC_CROSS=0 leaves them out.
-# The engine's test tables run there too, under qemu-aarch64, node and wine.
-# A build or a table that fails there fails the run.
+# eval-cli for those platforms beside the native one: the native tests then
+# hold their answers against its own (tests/cross). EVALCALC_CROSS=0 leaves
+# them out.
+# The engine's test tables run there too, under qemu-user, node and wine. A
+# build or a table that fails there fails the run.
 cross_dirs=()
 if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
-  for platform in arm64 wasm windows; do
+  for platform in "${cross_platforms[@]}"; do
     dir=$build-$platform
     started=$SECONDS
     if ! EVALCALC_CROSS_TESTS=engine bash "$root/scripts/build-cross.sh" "$platform" "$dir" \
@@ -29,11 +34,9 @@ if [ "${EVALCALC_CROSS:-1}" = 1 ]; then
       exit 1
     fi
     echo "test: $platform built in $((SECONDS - started)) s"
-    case $platform in
-      arm64) qemu-aarch64 "$dir/bin/engine_tests" --gtest_brief=1 ;;
-      wasm) node "$dir/bin/engine_tests.js" --gtest_brief=1 ;;
-      windows) WINEPREFIX=$dir/wine WINEDEBUG=-all wine "$dir/bin/engine_tests.exe" --gtest_brief=1 ;;
-    esac
+    started=$SECONDS
+    bash "$root/scripts/build-cross.sh" --run "$dir" engine_tests --gtest_brief=1
+    echo "test: $platform's engine tests ran in $((SECONDS - started)) s"
     cross_dirs+=("$platform=$dir")
   done
 fi

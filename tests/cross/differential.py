@@ -9,14 +9,14 @@ compares standard output, standard error and the exit status. For each
 combination it prints the number of lines, the number of differing lines and
 the first few differences (input, native answer, other answer).
 
-usage: differential.py --native EVAL_CLI [--arm64 BUILD_DIR] [--wasm BUILD_DIR]
-                       [--windows BUILD_DIR] [--count N] [--seed S] [--show K] [--keep DIR]
+usage: differential.py --native EVAL_CLI --platform NAME=BUILD_DIR [--platform ...]
+                       [--count N] [--seed S] [--show K] [--keep DIR]
                        [--allow PLATFORM=FRACTION ...]
 
-arm64 runs BUILD_DIR/bin/eval-cli under qemu-aarch64, wasm runs
-BUILD_DIR/bin/eval-cli.js under node, windows runs BUILD_DIR/bin/eval-cli.exe
-under wine (quiet: WINEDEBUG=-all; in the wine prefix BUILD_DIR/wine that
-scripts/build-cross.sh makes, unless WINEPREFIX names another). Exits 1 when a platform differs on a
+Each platform's eval-cli is BUILD_DIR/bin/eval-cli (eval-cli.js, eval-cli.exe),
+run through the emulator that BUILD_DIR/CMakeCache.txt names
+(CMAKE_CROSSCOMPILING_EMULATOR: qemu-user, node, ...), as scripts/build-cross.sh
+leaves it. Exits 1 when a platform differs on a
 larger fraction of lines than --allow grants it (none by default), or when
 its exit status or standard error differs; 2 on a usage error.
 """
@@ -167,6 +167,23 @@ def write_expressions(path, count, seed):
         sys.exit(f"differential.py: names never generated: {sorted(missing)}")
 
 
+def platform_command(name, build_dir):
+    """The command that runs the platform's eval-cli: its emulator, if the
+    build names one, and the program."""
+    programs = [os.path.join(build_dir, "bin", "eval-cli" + suffix) for suffix in (".js", ".exe", "")]
+    program = next((p for p in programs if os.path.isfile(p)), None)
+    if program is None:
+        sys.exit(f"differential.py: {name}: no eval-cli in {os.path.join(build_dir, 'bin')}")
+    emulator = []
+    cache = os.path.join(build_dir, "CMakeCache.txt")
+    if os.path.isfile(cache):
+        with open(cache, encoding="utf-8") as text:
+            found = re.search(r"^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]+=(.*)$", text.read(), re.MULTILINE)
+        if found and found.group(1):
+            emulator = found.group(1).split(";")
+    return emulator + [program]
+
+
 def run(command, input_path, options):
     started = time.monotonic()
     with open(input_path, "rb") as stdin:
@@ -202,9 +219,7 @@ def user_separator_differs(native, platform, command):
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.split("usage: ")[1].split("\n\n")[0])
     parser.add_argument("--native", required=True)
-    parser.add_argument("--arm64")
-    parser.add_argument("--wasm")
-    parser.add_argument("--windows")
+    parser.add_argument("--platform", action="append", default=[], help="NAME=BUILD_DIR of a cross build")
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--seed", type=int, default=20240229)
     parser.add_argument("--show", type=int, default=5)
@@ -214,22 +229,13 @@ def main():
     args = parser.parse_args()
 
     platforms = []
-    if args.arm64:
-        platforms.append(("arm64", [shutil.which("qemu-aarch64") or "qemu-aarch64",
-                                    os.path.join(args.arm64, "bin", "eval-cli")]))
-    if args.wasm:
-        platforms.append(("wasm", [shutil.which("node") or "node",
-                                   os.path.join(args.wasm, "bin", "eval-cli.js")]))
-    if args.windows:
-        platforms.append(("windows", [shutil.which("wine") or "wine",
-                                      os.path.join(args.windows, "bin", "eval-cli.exe")]))
-        # Wine's own diagnostics would be taken for eval-cli's standard error.
-        os.environ["WINEDEBUG"] = "-all"
-        prefix = os.path.abspath(os.path.join(args.windows, "wine"))
-        if "WINEPREFIX" not in os.environ and os.path.isdir(prefix):
-            os.environ["WINEPREFIX"] = prefix
+    for entry in args.platform:
+        name, _, build_dir = entry.partition("=")
+        if not name or not build_dir:
+            parser.error(f"--platform {entry}: not NAME=BUILD_DIR")
+        platforms.append((name, platform_command(name, build_dir)))
     if not platforms:
-        parser.error("no other platform given (--arm64, --wasm, --windows)")
+        parser.error("no other platform given (--platform NAME=BUILD_DIR)")
     allowed = {}
     for allowance in args.allow:
         platform, _, fraction = allowance.partition("=")
@@ -264,14 +270,14 @@ def main():
             differing = [i for i in range(count)
                          if i >= len(native_lines) or i >= len(other_lines) or native_lines[i] != other_lines[i]]
             fraction = len(differing) / max(count, 1)
-            print(f"{platform:7} {build:6} build, decimal {separator}: {count} lines, {len(differing)} differ "
+            print(f"{platform:8} {build:6} build, decimal {separator}: {count} lines, {len(differing)} differ "
                   f"({100 * fraction:.3f}%); native {native[3]:.2f} s, {platform} {other[3]:.2f} s")
             for i in differing[:args.show]:
                 def line(lines):
                     return lines[i].decode("utf-8", "backslashreplace") if i < len(lines) else "(no line)"
                 source = inputs[i].decode("utf-8", "backslashreplace") if i < len(inputs) else "(no input)"
-                print(f"    line {i + 1}: {source}\n      native: {line(native_lines)}\n"
-                      f"      {platform + ':':8} {line(other_lines)}")
+                print(f"    line {i + 1}: {source}\n      native:   {line(native_lines)}\n"
+                      f"      {platform + ':':9} {line(other_lines)}")
             if len(native_lines) - 1 != len(inputs):
                 print(f"    native answered {len(native_lines) - 1} of {len(inputs)} lines")
                 failed = True

@@ -23,7 +23,7 @@
 namespace evalcalc::soft {
 namespace {
 
-#if defined(__x86_64__)
+#if EVALCALC_X87_LONG_DOUBLE
 
 struct Binary {
     const char* name;
@@ -194,7 +194,7 @@ TEST(SoftExtendedTest, NamedCasesMatchTheX87) {
 #else
 
 TEST(SoftExtendedTest, MatchesTheX87BitForBit) {
-    GTEST_SKIP() << "the x87 to compare with is amd64's long double";
+    GTEST_SKIP() << "no long double of the x87's format and precision to compare with";
 }
 
 #endif

@@ -23,7 +23,7 @@
 namespace evalcalc::soft {
 namespace {
 
-#if defined(__x86_64__)
+#if EVALCALC_X87_LONG_DOUBLE
 
 // Extended values at the edges of the double and float ranges, with the
 // bits below the narrow format's last place set to halfway or one unit off.

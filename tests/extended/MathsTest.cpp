@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -265,7 +266,7 @@ TEST(SoftMathsTest, DoubleSpecialAndExactCases) {
     }
 }
 
-#if defined(__x86_64__) && defined(__GLIBC__)
+#if LDBL_MANT_DIG == 64 && __FLT_EVAL_METHOD__ == 0 && defined(__GLIBC__)
 
 long double LongDoubleOf(Extended80 x) {
     long double value = 0;

@@ -23,7 +23,7 @@
 namespace evalcalc::soft {
 namespace {
 
-#if defined(__x86_64__)
+#if EVALCALC_X87_LONG_DOUBLE
 
 // How many values the text conversion test writes; a long run sets
 // EVALCALC_SOFT_EXTENDED_TEXTS (1000000 and more).

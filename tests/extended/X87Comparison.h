@@ -24,9 +24,17 @@
 // What the tests of the 80-bit arithmetic hold it against: the x87 itself,
 // which amd64's long double is (g++ computes long double arithmetic there
 // with the x87 at its default 64-bit precision, rounding to nearest), and
-// the operands drawn where such arithmetic goes wrong. Elsewhere there is
-// nothing to compare with, and the tests are skipped.
-#if defined(__x86_64__)
+// the operands drawn where such arithmetic goes wrong. Where long double is
+// not that format, or where the program runs the unit at doubles' 53 bits
+// (a 32-bit x86 computing its doubles on it), there is nothing to compare
+// with, and the tests are skipped.
+#if LDBL_MANT_DIG == 64 && __FLT_EVAL_METHOD__ == 0
+#define EVALCALC_X87_LONG_DOUBLE 1
+#else
+#define EVALCALC_X87_LONG_DOUBLE 0
+#endif
+
+#if EVALCALC_X87_LONG_DOUBLE
 
 namespace evalcalc::soft {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/FloatingPointEnvironment.h"
 #include "tests/support/TableRow.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::vector<std::string> Answers(Build build) {
     return answers;
 }
 
-#if defined(__x86_64__)
+#if defined(__SSE__)
 unsigned Mxcsr() {
     unsigned value = 0;
     asm volatile("stmxcsr %0" : "=m"(value));
@@ -62,6 +63,19 @@ void SetMxcsr(unsigned value) {
 }
 #endif
 
+// Where doubles are computed on the x87 (Debian's i386), the engine rounds them to 53
+// bits whatever precision the caller left the unit in.
+#if EVALCALC_X87_DOUBLES
+unsigned short X87Control() {
+    unsigned short value = 0;
+    asm volatile("fnstcw %0" : "=m"(value));
+    return value;
+}
+void SetX87Control(unsigned short value) {
+    asm volatile("fldcw %0" : : "m"(value));
+}
+#endif
+
 struct Environment {
     int line;
     const char* name;
@@ -69,8 +83,8 @@ struct Environment {
 };
 
 // Each environment set in turn: the answers of both builds are the ones of
-// the default environment, and the caller's rounding, masks and modes come
-// back after each evaluation.
+// the default environment, and the caller's rounding, masks, modes and
+// precision come back after each evaluation.
 void ExpectAnswersAlikeIn(const std::vector<Environment>& environments) {
     std::fenv_t standard;
     ASSERT_EQ(std::fegetenv(&standard), 0);
@@ -82,13 +96,19 @@ void ExpectAnswersAlikeIn(const std::vector<Environment>& environments) {
         std::fenv_t before;
         ASSERT_EQ(std::fegetenv(&before), 0);
         const int rounding = std::fegetround();
-#if defined(__x86_64__)
+#if EVALCALC_X87_DOUBLES
+        const unsigned short controlBefore = X87Control();
+#endif
+#if defined(__SSE__)
         const unsigned control = Mxcsr() & 0xFFC0u;
 #endif
         const std::vector<std::string> first = Answers(Build::First);
         const std::vector<std::string> second = Answers(Build::Second);
         EXPECT_EQ(std::fegetround(), rounding) << "the caller's rounding mode comes back";
-#if defined(__x86_64__)
+#if EVALCALC_X87_DOUBLES
+        EXPECT_EQ(X87Control(), controlBefore) << "the caller's x87 precision comes back";
+#endif
+#if defined(__SSE__)
         EXPECT_EQ(Mxcsr() & 0xFFC0u, control) << "the caller's masks and modes come back";
 #endif
         std::fesetenv(&standard);
@@ -102,20 +122,24 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersEnvironment) {
         ROW("rounding upward", [] { std::fesetround(FE_UPWARD); }),
             ROW("rounding downward", [] { std::fesetround(FE_DOWNWARD); }),
             ROW("rounding toward zero", [] { std::fesetround(FE_TOWARDZERO); }),
-#if defined(__x86_64__)
+#if defined(__SSE__)
             ROW("flush-to-zero and denormals-are-zero", [] { SetMxcsr(Mxcsr() | 0x8040u); }),
+#endif
+#if EVALCALC_X87_DOUBLES
+            ROW("the x87's 64-bit precision", [] { SetX87Control(X87Control() | 0x0300u); }),
 #endif
     });
 }
 
 // Traps are unmasked with glibc's feenableexcept, which other C libraries
-// (mingw-w64's among them) do not have; CMake looks for it.
+// (mingw-w64's among them) do not have, CMake looks for it; and which some
+// of glibc's ports have as a stub that always fails (riscv64).
 TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersTraps) {
-#if EVALCALC_HAVE_FEENABLEEXCEPT
+#if EVALCALC_HAVE_FEENABLEEXCEPT && !defined(__stub_feenableexcept)
     ExpectAnswersAlikeIn({
         ROW("traps on division by zero, invalid operation and overflow",
             [] { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }),
-#if defined(__x86_64__)
+#if defined(__SSE__)
             ROW("all of them", [] {
                 std::fesetround(FE_TOWARDZERO);
                 feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
@@ -124,7 +148,7 @@ TEST(FloatingPointEnvironmentTest, AnswersDoNotDependOnTheCallersTraps) {
 #endif
     });
 #else
-    GTEST_SKIP() << "no feenableexcept in this C library to unmask traps with";
+    GTEST_SKIP() << "no working feenableexcept in this C library to unmask traps with";
 #endif
 }
 

@@ -17,6 +17,7 @@
 // The second model needs the unit's status flags, which WebAssembly has not.
 #if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 #define EVALCALC_HAS_FAULT_FLAGS 1
+#include "extended/Bits.h"
 #include "tests/support/FlaggedArithmetic.h"
 #endif
 
@@ -28,7 +29,7 @@ namespace {
 using model::Operation;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = bits::QuietNaN();
 
 const std::vector<double> kNotableOperands = {
     0.0,          -0.0,     1.0,    -1.0,    2.0,    -2.0,   0.5,       3.0,        -3.5,
@@ -57,6 +58,9 @@ void ExpectSame(Operation operation, double a, double b) {
 }
 
 TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnNotableOperands) {
+    if (!model::StatusFlagsClear()) {
+        GTEST_SKIP() << "the status flags cannot be cleared here, so they model nothing";
+    }
     for (const Operation operation : model::kOperations) {
         for (const double a : kNotableOperands) {
             for (const double b : kNotableOperands) {
@@ -75,6 +79,9 @@ double FromBits(std::uint64_t bits) {
 // Random bit patterns (every exponent alike, so infinities and
 // not-a-numbers now and then) and random values near the ends of the range.
 TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnRandomOperands) {
+    if (!model::StatusFlagsClear()) {
+        GTEST_SKIP() << "the status flags cannot be cleared here, so they model nothing";
+    }
     std::mt19937_64 random(20240615);
     std::uniform_int_distribution<int> decimalExponent(-320, 308);
     std::uniform_real_distribution<double> mantissa(-10, 10);
@@ -101,8 +108,11 @@ TEST(GuardedArithmeticTest, AgreesWithTheFlagsOnRandomOperands) {
 }
 
 // The rounding of an x87 value: only where long double is that format.
-#if defined(__x86_64__) || defined(__i386__)
+#if LDBL_MANT_DIG == 64
 TEST(GuardedArithmeticTest, RoundingAgreesWithTheFlags) {
+    if (!model::StatusFlagsClear()) {
+        GTEST_SKIP() << "the status flags cannot be cleared here, so they model nothing";
+    }
     const long double max = DBL_MAX;
     const long double halfStep = std::ldexp(1.0L, 1023 - 53);
     std::vector<long double> values = {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -73,8 +74,11 @@ TEST(FormatNumberTest, Table) {
         ROW(denormal, ".", "9.99988867182683E-321", "the double nearest 1E-320, a denormal"),
         ROW(std::numeric_limits<double>::max(), ".", "1.79769313486232E308"),
         ROW(-std::numeric_limits<double>::max(), ".", "-1.79769313486232E308"),
+// Where long double has a wider range than double (not on 32-bit arm).
+#if LDBL_MAX_EXP > DBL_MAX_EXP
         ROW(1.0L / static_cast<long double>(denormal), ".", "1.00001113294126E320",
             "1/X of 1E-320 in 80 bits: beyond the double range"),
+#endif
     };
     for (const FormatRow& row : rows) {
         TRACE_ROW(row);
@@ -105,6 +109,9 @@ TEST(FormatNumberTest, TheEndsOfTheExtendedRange) {
 // rounded directly to 15 digits it is 1.23456789012345, but at 18 digits it
 // is 1.23456789012345500, whose 16th digit 5 then rounds up.
 TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
+    if (std::numeric_limits<long double>::digits < 64) {
+        GTEST_SKIP() << "long double holds fewer bits than the 80-bit value this needs";
+    }
     const long double value = 1.2345678901234549975L;
     char digits[64];
     auto end =
@@ -117,7 +124,11 @@ TEST(FormatNumberTest, RoundsThroughEighteenDigits) {
     ASSERT_EQ(std::string_view(digits, end), "1.23456789012345e+00");
 
     EXPECT_EQ(FormatNumber(testing::AsExtended(value), "."), "1.23456789012346");
-    EXPECT_EQ(FormatNumber(testing::AsExtended(-value * 1e-10L), "."), "-1.23456789012346E-10");
+    // The same digits a power of ten lower, as a literal: a product computed
+    // by the program would be rounded to 53 bits where the x87 runs at
+    // doubles' precision (i386).
+    EXPECT_EQ(FormatNumber(testing::AsExtended(-1.2345678901234549975e-10L), "."),
+              "-1.23456789012346E-10");
 }
 
 // A second model of the rule for doubles, from the exact decimal expansion:

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "extended/Bits.h"
 #include "runtime/Build.h"
 #include "runtime/Extended.h"
 #include "runtime/Faults.h"
@@ -67,17 +68,47 @@ inline const char* Describe(Operation operation) {
     return kNames[static_cast<int>(operation)];
 }
 
-inline bool IsSignalling(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return std::isnan(value) && (bits & (std::uint64_t{1} << 51)) == 0;
+// Whether a raised status flag can be cleared: under qemu-mips64el
+// feclearexcept leaves the flags standing, and one operation's flag is then
+// read as the next one's. Without it the flags model nothing.
+inline bool StatusFlagsClear() {
+    static const bool clear = [] {
+        volatile double largest = std::numeric_limits<double>::max();
+        volatile double overflowed = largest * 2;
+        static_cast<void>(overflowed);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        return std::fetestexcept(FE_ALL_EXCEPT) == 0;
+    }();
+    return clear;
+}
+
+// Whether the processor reads a not-a-number as the engine does, the quiet
+// bit set being quiet: adding 1 to the engine's quiet one raises no flag.
+// Not so on a processor of legacy NaNs (Debian's mips64el), whose flags
+// then answer for another encoding than the one the engine decides by.
+inline bool ProcessorReadsNaNsAsTheEngine() {
+    static const bool same = [] {
+        volatile double quiet = bits::QuietNaN();
+        std::feclearexcept(FE_ALL_EXCEPT);
+        volatile double sum = quiet + 1.0;
+        static_cast<void>(sum);
+        const bool raised = std::fetestexcept(FE_INVALID) != 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        return !raised;
+    }();
+    return same;
 }
 
 // The first build's power hands a not-a-number operand to pow as it is, and
 // a signalling one leaves the invalid-operation flag raised; the unit never
-// makes a signalling one, so that case is left out.
+// makes a signalling one, so that case is left out. So are not-a-number
+// operands where the flags read them otherwise than the engine.
 inline bool Compared(Operation operation, double a, double b) {
-    return operation != Operation::FirstBuildPower || (!IsSignalling(a) && !IsSignalling(b));
+    if ((std::isnan(a) || std::isnan(b)) && !ProcessorReadsNaNsAsTheEngine()) {
+        return false;
+    }
+    return operation != Operation::FirstBuildPower ||
+           (!bits::IsSignallingNaN(a) && !bits::IsSignallingNaN(b));
 }
 
 // The unit's precedence: invalid operation, division by zero, overflow.
@@ -96,7 +127,9 @@ inline Fault FlaggedFault() {
 // The reference, with the operands made opaque so that nothing is folded at
 // compile time. The first build's power goes through Power itself for its
 // refused cases (which never reach pow); for the rest the model is pow with
-// its overflow flag reported instead of faulting.
+// its overflow flag reported instead of faulting. The library's pow raises
+// the flags; the value is that of the maths route the engine was built with
+// (double_maths::Pow: the same pow, or the software one).
 inline Outcome Flagged(Operation operation, double a, double b) {
     volatile double x = a;
     volatile double y = b;
@@ -126,12 +159,9 @@ inline Outcome Flagged(Operation operation, double a, double b) {
                 outcome.fault = Fault::Invalid;
                 return outcome;
             }
-            // The flags are the C library's pow's; the value is the one of
-            // the maths the engine is built on, which is the software pow
-            // where the C library's is not exact enough (mingw-w64's).
             result = std::pow(x, y);
             outcome.fault = FlaggedFault();
-            outcome.value = double_maths::Pow(x, y);
+            outcome.value = double_maths::Pow(a, b);
             std::feclearexcept(FE_ALL_EXCEPT);
             return outcome;
         case Operation::FirstBuildPower: {
@@ -148,7 +178,7 @@ inline Outcome Flagged(Operation operation, double a, double b) {
                 outcome.value = std::numeric_limits<double>::infinity();
                 outcome.report = "pow: OVERFLOW error";
             } else {
-                const double r = double_maths::Pow(x, y);
+                const double r = double_maths::Pow(a, b);
                 outcome.value = r != 0 && std::fabs(r) < std::numeric_limits<double>::min() ? 0 : r;
             }
             return outcome;
