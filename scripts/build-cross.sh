@@ -102,7 +102,12 @@ fi
 # leaves it usable. Then as many of the test programs as build (-k 0).
 jobs=${EVALCALC_CROSS_JOBS:-$(nproc)}
 cmake --build "$build" --target eval-cli -j "$jobs"
-[ "$platform" != windows ] || bash "$root/scripts/windows-zip.sh" "$build"
+# eval-cli has the engine linked in; the zip carries the engine's DLL for
+# other programs.
+if [ "$platform" = windows ]; then
+  cmake --build "$build" --target evalcalc -j "$jobs"
+  bash "$root/scripts/windows-zip.sh" "$build"
+fi
 # EVALCALC_CROSS_TESTS=0: eval-cli alone; =engine: eval-cli and the
 # engine's test tables (scripts/test.sh, which compares eval-cli and runs
 # the tables there).
