@@ -92,6 +92,11 @@ void ExpectAnswersAlikeIn(const std::vector<Environment>& environments) {
     for (const Environment& environment : environments) {
         TRACE_ROW(environment);
         SCOPED_TRACE(environment.name);
+        // From the default environment with no flag raised: unmasking a
+        // trap while the evaluations above left its flag raised would trap
+        // at once, in the test rather than in the library.
+        std::fesetenv(&standard);
+        std::feclearexcept(FE_ALL_EXCEPT);
         environment.set();
         std::fenv_t before;
         ASSERT_EQ(std::fegetenv(&before), 0);
